@@ -1,0 +1,33 @@
+# make run   installs what is missing, builds, and runs the main job on the shipped starting data
+# make test  installs what is missing, builds, and runs every test
+BUILD ?= build
+JOBS ?= $(shell nproc)
+CMAKE_FLAGS ?=
+
+.PHONY: all deps configure build test run bench sanitize clean
+
+all: build
+
+deps:
+	@bash scripts/install-deps.sh
+
+configure: deps
+	@cmake -S . -B $(BUILD) -G Ninja $(CMAKE_FLAGS) >/dev/null
+
+build: configure
+	@cmake --build $(BUILD) -j $(JOBS)
+
+test: build
+	@bash scripts/run-tests.sh $(BUILD) $(JOBS)
+
+run: build
+	@bash scripts/run-main.sh $(BUILD)
+
+bench: build
+	@bash bench/run-all.sh $(BUILD)
+
+sanitize:
+	@$(MAKE) test BUILD=build-asan CMAKE_FLAGS="-DSTIMMWAAGE_SANITIZE=ON -DCMAKE_BUILD_TYPE=Debug"
+
+clean:
+	@rm -rf $(BUILD) build-asan

@@ -1,0 +1,35 @@
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+namespace stimmwaage::scrape {
+
+// Heading text to party code, in the site's order; lookups are exact and case-sensitive.
+extern const std::array<std::pair<std::string_view, std::string_view>, 47> PARTY_ALIASES;
+
+std::string clean_text(std::optional<std::string_view> value);
+std::string strip_accents_for_code(std::string_view text);
+std::string normalize_party(std::string_view text);
+std::optional<double> parse_percent(std::string_view text);
+std::optional<std::string> parse_date(std::string_view text);
+std::optional<int> infer_year(const std::vector<std::string_view>& texts);
+
+struct Fieldwork {
+  std::optional<std::string> start;
+  std::optional<std::string> end;
+};
+Fieldwork parse_fieldwork(std::string_view text, std::optional<std::string_view> publication_date);
+
+struct SampleAndMethod {
+  std::optional<std::int64_t> sample_size;
+  std::optional<std::string> method;
+};
+SampleAndMethod parse_sample_and_method(std::string_view text);
+
+}  // namespace stimmwaage::scrape

@@ -1,0 +1,17 @@
+#pragma once
+
+#include <filesystem>
+#include <string>
+#include <string_view>
+
+namespace stimmwaage::support {
+
+// Replaces the file with the bytes so that a reader sees either the old or the new contents:
+// writes a temporary file in the same folder, flushes it to disk and renames it over the target.
+// Creates missing parent folders. Throws std::system_error or std::runtime_error on failure.
+void write_file_atomically(const std::filesystem::path& path, std::string_view bytes);
+
+// Reads the whole file as bytes; throws when it cannot be read.
+std::string read_file(const std::filesystem::path& path);
+
+}  // namespace stimmwaage::support

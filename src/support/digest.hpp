@@ -1,0 +1,16 @@
+#pragma once
+
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace stimmwaage::support {
+
+// SHA-256 as 64 lower-case hexadecimal characters.
+std::string sha256_bytes(std::string_view bytes);
+
+// No value when the path does not exist; the file is read in chunks of 1 MiB.
+std::optional<std::string> sha256_file(const std::filesystem::path& path);
+
+}  // namespace stimmwaage::support

@@ -1,0 +1,29 @@
+#pragma once
+
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include <nlohmann/json.hpp>
+
+#include "support/line_end.hpp"
+
+namespace stimmwaage::support {
+
+using Json = nlohmann::ordered_json;
+
+// The stores' form: two spaces per level, ": " after names, "[]"/"{}" for empty containers,
+// members in insertion order, non-ASCII as itself, no line break after the last bracket.
+std::string json_indented(const Json& value, std::string_view line_end = LINE_END);
+
+// The bundle's form: no whitespace at all.
+std::string json_compact(const Json& value);
+
+// One line with ", " and ": " between items; with sort_keys, object members by name.
+std::string json_spaced(const Json& value, bool sort_keys = false);
+
+// Parses a JSON text; no value when it is not valid JSON, including a text that starts
+// with a byte-order mark. Invalid UTF-8 inside strings is an error (throws).
+std::optional<Json> parse_json(std::string_view text);
+
+}  // namespace stimmwaage::support

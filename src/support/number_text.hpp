@@ -1,0 +1,21 @@
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace stimmwaage::support {
+
+// Locale-independent number text, the same in JSON, CSV and Markdown.
+
+// The shortest digits that read back to the same double, in plain decimal notation
+// (never an exponent), with ".0" for whole numbers: 30.0, 4.9, 100000.0, 0.00001.
+std::string format_real(double value);
+
+// Reads the whole text as a decimal number ("33.5", "-2", "1e3"); no value when the text
+// is not exactly one number or does not fit.
+std::optional<double> parse_real(std::string_view text);
+std::optional<std::int64_t> parse_integer(std::string_view text);
+
+}  // namespace stimmwaage::support
