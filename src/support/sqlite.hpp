@@ -1,0 +1,77 @@
+#pragma once
+
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "support/value.hpp"
+
+struct sqlite3;
+struct sqlite3_stmt;
+
+namespace stimmwaage::support {
+
+// A result row whose values can be addressed by position or by column name.
+class Row {
+ public:
+  Row(std::shared_ptr<const std::vector<std::string>> columns, std::vector<Value> values);
+  const std::vector<std::string>& columns() const { return *columns_; }
+  const std::vector<Value>& values() const { return values_; }
+  const Value& operator[](std::size_t index) const { return values_.at(index); }
+  // Throws std::out_of_range for a column the query did not select.
+  const Value& operator[](std::string_view column) const;
+
+ private:
+  std::shared_ptr<const std::vector<std::string>> columns_;
+  std::vector<Value> values_;
+};
+
+class Statement {
+ public:
+  Statement(sqlite3* db, std::string_view sql);
+  ~Statement();
+  Statement(Statement&& other) noexcept;
+  Statement& operator=(Statement&& other) noexcept;
+  Statement(const Statement&) = delete;
+  Statement& operator=(const Statement&) = delete;
+
+  // Binds a 1-based parameter.
+  void bind(int index, const Value& value);
+  // Runs one step; true while a result row is available.
+  bool step();
+  void reset();
+  Value column(int index) const;
+  int column_count() const;
+  std::string column_name(int index) const;
+
+ private:
+  sqlite3* db_ = nullptr;
+  sqlite3_stmt* stmt_ = nullptr;
+};
+
+// One connection, closed when the object goes. Errors throw std::runtime_error with
+// SQLite's own message.
+class Database {
+ public:
+  enum class Mode { read_write_create, read_only };
+  explicit Database(const std::filesystem::path& path, Mode mode = Mode::read_write_create);
+  ~Database();
+  Database(Database&& other) noexcept;
+  Database& operator=(Database&& other) noexcept;
+  Database(const Database&) = delete;
+  Database& operator=(const Database&) = delete;
+
+  void exec(std::string_view sql);
+  Statement prepare(std::string_view sql);
+  // Runs a query and returns all its rows; SQL NULL becomes a missing value.
+  std::vector<Row> query(std::string_view sql, const std::vector<Value>& params = {});
+  void close();
+  sqlite3* handle() const { return db_; }
+
+ private:
+  sqlite3* db_ = nullptr;
+};
+
+}  // namespace stimmwaage::support
