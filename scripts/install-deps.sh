@@ -7,7 +7,7 @@ PACKAGES=(
   libgtest-dev libgmock-dev libbenchmark-dev
   libcurl4-openssl-dev libxml2-dev libpcre2-dev libicu-dev
   libsqlite3-dev sqlite3 nlohmann-json3-dev libssl-dev
-  libcpp-httplib-dev libfmt-dev locales
+  libcpp-httplib-dev libfmt-dev locales tzdata
 )
 
 missing=()
