@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <filesystem>
 #include <memory>
 #include <string>
@@ -37,8 +38,14 @@ class Statement {
   Statement(const Statement&) = delete;
   Statement& operator=(const Statement&) = delete;
 
-  // Binds a 1-based parameter.
+  // Binds a 1-based parameter; text is copied.
   void bind(int index, const Value& value);
+  void bind_null(int index);
+  void bind_int(int index, std::int64_t value);
+  void bind_real(int index, double value);
+  // The text is not copied: it must stay alive until the parameter is bound again or the
+  // statement is gone. Meant for bulk inserts from records that outlive the statement.
+  void bind_static_text(int index, std::string_view text);
   // Runs one step; true while a result row is available.
   bool step();
   void reset();
@@ -47,6 +54,9 @@ class Statement {
   std::string column_name(int index) const;
 
  private:
+  [[noreturn]] void fail(std::string_view what) const;
+  void check_bind(int code, int index) const;
+
   sqlite3* db_ = nullptr;
   sqlite3_stmt* stmt_ = nullptr;
 };
@@ -67,10 +77,15 @@ class Database {
   Statement prepare(std::string_view sql);
   // Runs a query and returns all its rows; SQL NULL becomes a missing value.
   std::vector<Row> query(std::string_view sql, const std::vector<Value>& params = {});
+  // Closes now and reports a failure (for example a statement still open), unlike the
+  // destructor; afterwards the object holds no connection.
   void close();
+  bool is_open() const { return db_ != nullptr; }
   sqlite3* handle() const { return db_; }
 
  private:
+  sqlite3* require_open() const;
+
   sqlite3* db_ = nullptr;
 };
 

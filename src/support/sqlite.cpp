@@ -1,0 +1,219 @@
+#include "support/sqlite.hpp"
+
+#include <sqlite3.h>
+
+#include <algorithm>
+#include <stdexcept>
+#include <utility>
+
+#include <fmt/format.h>
+
+namespace stimmwaage::support {
+
+namespace {
+
+// SQLite takes file names as UTF-8 on every platform.
+std::string utf8_path(const std::filesystem::path& path) {
+  const auto text = path.u8string();
+  return std::string(text.begin(), text.end());
+}
+
+// Long statements (a whole schema) would drown the message; the start is enough to find it.
+std::string sql_excerpt(std::string_view sql) {
+  constexpr std::size_t limit = 200;
+  if (sql.size() <= limit) return std::string(sql);
+  return std::string(sql.substr(0, limit)) + "...";
+}
+
+std::string error_text(sqlite3* db) {
+  return db != nullptr ? sqlite3_errmsg(db) : "out of memory";
+}
+
+Value column_value(sqlite3_stmt* stmt, int index) {
+  switch (sqlite3_column_type(stmt, index)) {
+    case SQLITE_NULL:
+      return std::monostate{};
+    case SQLITE_INTEGER:
+      return static_cast<std::int64_t>(sqlite3_column_int64(stmt, index));
+    case SQLITE_FLOAT:
+      return sqlite3_column_double(stmt, index);
+    default: {
+      // Text and blobs both come back as their bytes.
+      const auto* bytes = static_cast<const char*>(sqlite3_column_blob(stmt, index));
+      const int size = sqlite3_column_bytes(stmt, index);
+      return bytes == nullptr ? std::string() : std::string(bytes, static_cast<std::size_t>(size));
+    }
+  }
+}
+
+}  // namespace
+
+Row::Row(std::shared_ptr<const std::vector<std::string>> columns, std::vector<Value> values)
+    : columns_(std::move(columns)), values_(std::move(values)) {}
+
+const Value& Row::operator[](std::string_view column) const {
+  const auto found = std::find(columns_->begin(), columns_->end(), column);
+  if (found == columns_->end()) throw std::out_of_range(fmt::format("no column \"{}\" in row", column));
+  return values_.at(static_cast<std::size_t>(found - columns_->begin()));
+}
+
+Statement::Statement(sqlite3* db, std::string_view sql) : db_(db) {
+  if (db_ == nullptr) throw std::runtime_error("database is closed");
+  const int code = sqlite3_prepare_v2(db_, sql.data(), static_cast<int>(sql.size()), &stmt_, nullptr);
+  if (code != SQLITE_OK) {
+    sqlite3_finalize(stmt_);
+    stmt_ = nullptr;
+    throw std::runtime_error(fmt::format("{} (in: {})", error_text(db_), sql_excerpt(sql)));
+  }
+  if (stmt_ == nullptr) throw std::runtime_error(fmt::format("no statement in: {}", sql_excerpt(sql)));
+}
+
+Statement::~Statement() { sqlite3_finalize(stmt_); }
+
+Statement::Statement(Statement&& other) noexcept
+    : db_(std::exchange(other.db_, nullptr)), stmt_(std::exchange(other.stmt_, nullptr)) {}
+
+Statement& Statement::operator=(Statement&& other) noexcept {
+  if (this != &other) {
+    sqlite3_finalize(stmt_);
+    db_ = std::exchange(other.db_, nullptr);
+    stmt_ = std::exchange(other.stmt_, nullptr);
+  }
+  return *this;
+}
+
+void Statement::fail(std::string_view what) const {
+  const char* sql = stmt_ != nullptr ? sqlite3_sql(stmt_) : nullptr;
+  throw std::runtime_error(fmt::format("{}{} (in: {})", what, error_text(db_),
+                                       sql_excerpt(sql != nullptr ? sql : "")));
+}
+
+void Statement::check_bind(int code, int index) const {
+  if (code != SQLITE_OK) fail(fmt::format("cannot bind parameter {}: ", index));
+}
+
+void Statement::bind(int index, const Value& value) {
+  std::visit(
+      [&](const auto& held) {
+        using Held = std::decay_t<decltype(held)>;
+        if constexpr (std::is_same_v<Held, std::monostate>) {
+          bind_null(index);
+        } else if constexpr (std::is_same_v<Held, std::int64_t>) {
+          bind_int(index, held);
+        } else if constexpr (std::is_same_v<Held, double>) {
+          bind_real(index, held);
+        } else {
+          check_bind(sqlite3_bind_text64(stmt_, index, held.data(), held.size(), SQLITE_TRANSIENT,
+                                         SQLITE_UTF8),
+                     index);
+        }
+      },
+      value);
+}
+
+void Statement::bind_null(int index) { check_bind(sqlite3_bind_null(stmt_, index), index); }
+
+void Statement::bind_int(int index, std::int64_t value) {
+  check_bind(sqlite3_bind_int64(stmt_, index, value), index);
+}
+
+void Statement::bind_real(int index, double value) {
+  check_bind(sqlite3_bind_double(stmt_, index, value), index);
+}
+
+void Statement::bind_static_text(int index, std::string_view text) {
+  // An empty view may carry a null pointer, which SQLite would store as NULL, not as "".
+  const char* data = text.data() != nullptr ? text.data() : "";
+  check_bind(sqlite3_bind_text64(stmt_, index, data, text.size(), SQLITE_STATIC, SQLITE_UTF8), index);
+}
+
+bool Statement::step() {
+  const int code = sqlite3_step(stmt_);
+  if (code == SQLITE_ROW) return true;
+  if (code == SQLITE_DONE) return false;
+  fail("");
+}
+
+void Statement::reset() { sqlite3_reset(stmt_); }
+
+Value Statement::column(int index) const { return column_value(stmt_, index); }
+
+int Statement::column_count() const { return sqlite3_column_count(stmt_); }
+
+std::string Statement::column_name(int index) const {
+  const char* name = sqlite3_column_name(stmt_, index);
+  return name != nullptr ? name : "";
+}
+
+Database::Database(const std::filesystem::path& path, Mode mode) {
+  const int flags = mode == Mode::read_only ? SQLITE_OPEN_READONLY
+                                            : SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE;
+  const int code = sqlite3_open_v2(utf8_path(path).c_str(), &db_, flags, nullptr);
+  if (code != SQLITE_OK) {
+    const std::string message = error_text(db_);
+    sqlite3_close(db_);
+    db_ = nullptr;
+    throw std::runtime_error(fmt::format("cannot open database {}: {}", utf8_path(path), message));
+  }
+  // Another process (a reader of the previous run's file) may hold a lock for a moment.
+  sqlite3_busy_timeout(db_, 5000);
+}
+
+Database::~Database() {
+  // close_v2 defers the close until statements that outlive the connection are finalized.
+  sqlite3_close_v2(db_);
+}
+
+Database::Database(Database&& other) noexcept : db_(std::exchange(other.db_, nullptr)) {}
+
+Database& Database::operator=(Database&& other) noexcept {
+  if (this != &other) {
+    sqlite3_close_v2(db_);
+    db_ = std::exchange(other.db_, nullptr);
+  }
+  return *this;
+}
+
+sqlite3* Database::require_open() const {
+  if (db_ == nullptr) throw std::runtime_error("database is closed");
+  return db_;
+}
+
+void Database::exec(std::string_view sql) {
+  // sqlite3_exec needs a terminated string, which a view does not promise.
+  const std::string text(sql);
+  char* message = nullptr;
+  const int code = sqlite3_exec(require_open(), text.c_str(), nullptr, nullptr, &message);
+  if (code != SQLITE_OK) {
+    const std::string reason = message != nullptr ? message : error_text(db_);
+    sqlite3_free(message);
+    throw std::runtime_error(fmt::format("{} (in: {})", reason, sql_excerpt(sql)));
+  }
+}
+
+Statement Database::prepare(std::string_view sql) { return Statement(require_open(), sql); }
+
+std::vector<Row> Database::query(std::string_view sql, const std::vector<Value>& params) {
+  Statement statement = prepare(sql);
+  for (std::size_t i = 0; i < params.size(); ++i) statement.bind(static_cast<int>(i) + 1, params[i]);
+  auto columns = std::make_shared<std::vector<std::string>>();
+  for (int i = 0; i < statement.column_count(); ++i) columns->push_back(statement.column_name(i));
+  std::shared_ptr<const std::vector<std::string>> shared = std::move(columns);
+  std::vector<Row> result;
+  while (statement.step()) {
+    std::vector<Value> values;
+    values.reserve(shared->size());
+    for (std::size_t i = 0; i < shared->size(); ++i) values.push_back(statement.column(static_cast<int>(i)));
+    result.emplace_back(shared, std::move(values));
+  }
+  return result;
+}
+
+void Database::close() {
+  if (db_ == nullptr) return;
+  const int code = sqlite3_close(db_);
+  if (code != SQLITE_OK) throw std::runtime_error(fmt::format("cannot close database: {}", error_text(db_)));
+  db_ = nullptr;
+}
+
+}  // namespace stimmwaage::support
