@@ -1,0 +1,29 @@
+#include "scrape/decimal_rounding.hpp"
+
+#include <array>
+#include <charconv>
+#include <cmath>
+#include <stdexcept>
+
+namespace stimmwaage::scrape {
+
+double round_decimal(double value, int places) {
+  if (!std::isfinite(value)) {
+    return value;
+  }
+  // Fixed notation of the largest double needs 309 digits before the point.
+  std::array<char, 400> digits{};
+  const auto written =
+      std::to_chars(digits.data(), digits.data() + digits.size(), value, std::chars_format::fixed, places);
+  if (written.ec != std::errc{}) {
+    throw std::runtime_error("cannot round the number to decimal places");
+  }
+  double rounded = 0.0;
+  const auto read = std::from_chars(digits.data(), written.ptr, rounded);
+  if (read.ec != std::errc{}) {
+    throw std::runtime_error("cannot read back the rounded number");
+  }
+  return rounded;
+}
+
+}  // namespace stimmwaage::scrape

@@ -1,0 +1,233 @@
+#include "scrape/seats.hpp"
+
+#include <algorithm>
+#include <unordered_map>
+
+#include "scrape/decimal_rounding.hpp"
+
+namespace stimmwaage::scrape {
+namespace {
+
+constexpr std::size_t MIN_COALITION_SIZE = 2;
+constexpr std::size_t MAX_COALITION_SIZE = 5;
+constexpr double CANDIDATE_MIN_SHARE = 1.0;
+constexpr int SUM_DECIMALS = 3;
+
+bool is_counted_party(std::string_view party) {
+  return !party.empty() && party != "SONSTIGE" && party != "NICHTWAEHLER_UNENTSCHLOSSEN";
+}
+
+struct ObservationShares {
+  std::int64_t observation_id;
+  PartyShares shares;
+};
+
+// Shares per observation in the order of their first counted value row; a party read twice
+// for one observation gets the sum.
+std::vector<ObservationShares> gather_shares(const std::vector<PartyValue>& values) {
+  std::vector<ObservationShares> gathered;
+  std::unordered_map<std::int64_t, std::size_t> position;
+  for (const PartyValue& value : values) {
+    if (!is_counted_party(value.party)) {
+      continue;
+    }
+    auto [found, inserted] = position.try_emplace(value.observation_id, gathered.size());
+    if (inserted) {
+      gathered.push_back({value.observation_id, {}});
+    }
+    PartyShares& shares = gathered[found->second].shares;
+    auto party = std::find_if(shares.begin(), shares.end(),
+                              [&](const auto& entry) { return entry.first == value.party; });
+    if (party == shares.end()) {
+      shares.emplace_back(value.party, value.percent);
+    } else {
+      party->second += value.percent;
+    }
+  }
+  return gathered;
+}
+
+struct Candidate {
+  std::string_view party;
+  double share;
+  bool eligible;
+  std::int64_t seats;
+};
+
+std::vector<Candidate> candidates_of(const PartyShares& shares, const Observation& observation,
+                                     const PartySeats& allocation) {
+  std::vector<Candidate> candidates;
+  for (const auto& [party, share] : shares) {
+    if (share < CANDIDATE_MIN_SHARE) {
+      continue;
+    }
+    auto seats = std::find_if(allocation.begin(), allocation.end(),
+                              [&](const auto& entry) { return entry.first == party; });
+    const bool eligible =
+        share >= threshold_for_party(observation.election_type, observation.jurisdiction, party);
+    candidates.push_back({party, share, eligible, seats == allocation.end() ? 0 : seats->second});
+  }
+  std::sort(candidates.begin(), candidates.end(), [](const Candidate& a, const Candidate& b) {
+    if (a.share != b.share) {
+      return a.share > b.share;
+    }
+    return a.party < b.party;
+  });
+  return candidates;
+}
+
+CoalitionRow row_for(std::int64_t observation_id, const std::vector<Candidate>& candidates,
+                     const std::vector<std::size_t>& chosen, std::int64_t parliament) {
+  CoalitionRow row;
+  row.observation_id = observation_id;
+  row.party_count = static_cast<std::int64_t>(chosen.size());
+  std::array<std::string_view, MAX_COALITION_SIZE> parties{};
+  double percent_sum = 0.0;
+  double eligible_sum = 0.0;
+  for (std::size_t i = 0; i < chosen.size(); ++i) {
+    const Candidate& candidate = candidates[chosen[i]];
+    parties[i] = candidate.party;
+    if (i > 0) {
+      row.coalition += '+';
+    }
+    row.coalition += candidate.party;
+    percent_sum += candidate.share;
+    if (candidate.eligible) {
+      eligible_sum += candidate.share;
+    }
+    row.seat_estimate += candidate.seats;
+  }
+  if (auto name = common_coalition_name(std::span(parties.data(), chosen.size()))) {
+    row.coalition_name = std::string(*name);
+  }
+  row.percent_sum = round_decimal(percent_sum, SUM_DECIMALS);
+  row.eligible_percent_sum = round_decimal(eligible_sum, SUM_DECIMALS);
+  row.parliament_seats_model = parliament;
+  row.majority = 2 * row.seat_estimate > parliament ? 1 : 0;
+  row.seat_model = SEAT_MODEL;
+  return row;
+}
+
+// Combinations of each size in lexicographic order of candidate positions.
+void append_combinations(std::int64_t observation_id, const std::vector<Candidate>& candidates,
+                         std::int64_t parliament, std::vector<CoalitionRow>& rows) {
+  const std::size_t n = candidates.size();
+  const std::size_t largest = std::min(MAX_COALITION_SIZE, n);
+  for (std::size_t size = MIN_COALITION_SIZE; size <= largest; ++size) {
+    std::vector<std::size_t> chosen(size);
+    for (std::size_t i = 0; i < size; ++i) {
+      chosen[i] = i;
+    }
+    while (true) {
+      rows.push_back(row_for(observation_id, candidates, chosen, parliament));
+      std::size_t i = size;
+      while (i > 0 && chosen[i - 1] == n - size + (i - 1)) {
+        --i;
+      }
+      if (i == 0) {
+        break;
+      }
+      ++chosen[i - 1];
+      for (std::size_t j = i; j < size; ++j) {
+        chosen[j] = chosen[j - 1] + 1;
+      }
+    }
+  }
+}
+
+}  // namespace
+
+std::int64_t parliament_seats(std::string_view scope, std::string_view jurisdiction) {
+  for (const ScopeSeats& entry : SEATS_BY_SCOPE) {
+    if (entry.scope == scope && entry.jurisdiction == jurisdiction) {
+      return entry.seats;
+    }
+  }
+  return DEFAULT_PARLIAMENT_SEATS;
+}
+
+std::optional<std::string_view> common_coalition_name(std::span<const std::string_view> parties) {
+  for (const CommonCoalition& entry : COMMON_COALITIONS) {
+    if (entry.party_count != parties.size()) {
+      continue;
+    }
+    const bool same = std::all_of(
+        entry.parties.begin(), entry.parties.begin() + entry.party_count, [&](std::string_view party) {
+          return std::find(parties.begin(), parties.end(), party) != parties.end();
+        });
+    if (same) {
+      return entry.name;
+    }
+  }
+  return std::nullopt;
+}
+
+double threshold_for_party(std::string_view election_type, std::string_view jurisdiction,
+                           std::string_view party) {
+  if (election_type == "europawahl") {
+    return 0.0;
+  }
+  // The Danish minority party is exempt in its own state and in federal elections.
+  if (party == "SSW" && (jurisdiction == "Schleswig-Holstein" || election_type == "bundestag")) {
+    return 0.0;
+  }
+  return 5.0;
+}
+
+PartySeats allocate_sainte_lague(const PartyShares& votes, std::int64_t seats) {
+  PartySeats allocation;
+  if (votes.empty() || seats <= 0) {
+    return allocation;
+  }
+  allocation.reserve(votes.size());
+  for (const auto& [party, share] : votes) {
+    allocation.emplace_back(party, 0);
+  }
+  for (std::int64_t seat = 0; seat < seats; ++seat) {
+    std::size_t best = 0;
+    double best_quotient = votes[0].second / (static_cast<double>(allocation[0].second) + 0.5);
+    for (std::size_t i = 1; i < votes.size(); ++i) {
+      const double quotient = votes[i].second / (static_cast<double>(allocation[i].second) + 0.5);
+      // Strictly greater, so that on equal quotients the earlier party keeps the seat.
+      if (quotient > best_quotient) {
+        best = i;
+        best_quotient = quotient;
+      }
+    }
+    ++allocation[best].second;
+  }
+  return allocation;
+}
+
+std::vector<CoalitionRow> coalition_rows(const std::vector<Observation>& observations,
+                                         const std::vector<PartyValue>& values) {
+  std::unordered_map<std::int64_t, const Observation*> by_id;
+  by_id.reserve(observations.size());
+  for (const Observation& observation : observations) {
+    by_id.try_emplace(observation.observation_id, &observation);
+  }
+  std::vector<CoalitionRow> rows;
+  for (const ObservationShares& entry : gather_shares(values)) {
+    auto found = by_id.find(entry.observation_id);
+    if (found == by_id.end()) {
+      continue;  // value rows of an unknown observation have no scope to model
+    }
+    const Observation& observation = *found->second;
+    const std::string_view scope =
+        observation.page_kind == "bundestag_laender" ? std::string_view(observation.page_kind)
+                                                     : std::string_view(observation.election_type);
+    const std::int64_t parliament = parliament_seats(scope, observation.jurisdiction);
+    PartyShares eligible;
+    for (const auto& [party, share] : entry.shares) {
+      if (share >= threshold_for_party(observation.election_type, observation.jurisdiction, party)) {
+        eligible.emplace_back(party, share);
+      }
+    }
+    const PartySeats allocation = allocate_sainte_lague(eligible, parliament);
+    append_combinations(observation.observation_id, candidates_of(entry.shares, observation, allocation),
+                        parliament, rows);
+  }
+  return rows;
+}
+
+}  // namespace stimmwaage::scrape
