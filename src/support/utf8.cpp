@@ -1,0 +1,59 @@
+#include "support/utf8.hpp"
+
+#include <algorithm>
+#include <cstddef>
+#include <cstdint>
+
+#include <unicode/utf8.h>
+
+namespace stimmwaage::support {
+namespace {
+
+constexpr std::string_view REPLACEMENT_CHARACTER = "\xEF\xBF\xBD";
+
+struct Step {
+  std::size_t length;  // bytes taken: the whole character, or the maximal ill-formed subpart
+  bool valid;
+};
+
+// One character at the offset; ICU's U8_NEXT takes 32-bit offsets, so it is given a window
+// of at most four bytes (the longest sequence) and very long texts stay safe.
+Step next_character(std::string_view text, std::size_t offset) {
+  const auto* bytes = reinterpret_cast<const std::uint8_t*>(text.data() + offset);
+  if (bytes[0] < 0x80) return {1, true};
+  const auto window = static_cast<std::int32_t>(std::min<std::size_t>(text.size() - offset, 4));
+  std::int32_t index = 0;
+  UChar32 code_point = 0;
+  U8_NEXT(bytes, index, window, code_point);
+  return {static_cast<std::size_t>(index), code_point >= 0};
+}
+
+}  // namespace
+
+bool is_valid_utf8(std::string_view text) {
+  std::size_t offset = 0;
+  while (offset < text.size()) {
+    const Step step = next_character(text, offset);
+    if (!step.valid) return false;
+    offset += step.length;
+  }
+  return true;
+}
+
+std::string replace_invalid_utf8(std::string_view text) {
+  std::string out;
+  out.reserve(text.size());
+  std::size_t offset = 0;
+  while (offset < text.size()) {
+    const Step step = next_character(text, offset);
+    if (step.valid) {
+      out.append(text.substr(offset, step.length));
+    } else {
+      out.append(REPLACEMENT_CHARACTER);
+    }
+    offset += step.length;
+  }
+  return out;
+}
+
+}  // namespace stimmwaage::support
