@@ -1,0 +1,314 @@
+#include "scrape/poll_database.hpp"
+
+#include <array>
+#include <optional>
+#include <stdexcept>
+#include <string>
+#include <system_error>
+
+#include <fmt/format.h>
+#include <fmt/ranges.h>
+
+#include "support/sqlite.hpp"
+
+namespace stimmwaage::scrape {
+
+namespace {
+
+namespace fs = std::filesystem;
+using support::Database;
+using support::Statement;
+
+constexpr std::string_view CREATE_TABLES = R"sql(
+CREATE TABLE pages (
+  page_id INTEGER PRIMARY KEY,
+  url TEXT NOT NULL UNIQUE,
+  kind TEXT,
+  title TEXT,
+  fetched_at TEXT,
+  raw_path TEXT
+);
+CREATE TABLE raw_table_cells (
+  page_id INTEGER,
+  table_index INTEGER,
+  row_index INTEGER,
+  col_index INTEGER,
+  cell_text TEXT
+);
+CREATE TABLE poll_observations (
+  observation_id INTEGER PRIMARY KEY,
+  page_id INTEGER,
+  table_index INTEGER,
+  row_index INTEGER,
+  url TEXT,
+  page_kind TEXT,
+  election_type TEXT,
+  jurisdiction TEXT,
+  section TEXT,
+  row_kind TEXT,
+  institute TEXT,
+  client TEXT,
+  publication_date TEXT,
+  fieldwork_text TEXT,
+  fieldwork_start TEXT,
+  fieldwork_end TEXT,
+  method TEXT,
+  sample_size INTEGER,
+  undecided_percent REAL,
+  raw_meta_json TEXT
+);
+CREATE TABLE poll_values (
+  observation_id INTEGER,
+  party TEXT,
+  percent REAL,
+  raw_value TEXT,
+  PRIMARY KEY (observation_id, party)
+);
+CREATE TABLE coalition_sums (
+  observation_id INTEGER,
+  coalition TEXT,
+  coalition_name TEXT,
+  party_count INTEGER,
+  percent_sum REAL,
+  eligible_percent_sum REAL,
+  seat_estimate INTEGER,
+  parliament_seats_model INTEGER,
+  majority INTEGER,
+  seat_model TEXT
+);
+)sql";
+
+constexpr std::string_view CREATE_INDEXES_AND_VIEWS = R"sql(
+CREATE INDEX idx_obs_scope_date ON poll_observations (election_type, jurisdiction, publication_date);
+CREATE INDEX idx_values_party ON poll_values (party);
+CREATE INDEX idx_coalition_obs ON coalition_sums (observation_id);
+CREATE VIEW v_poll_values AS
+  SELECT o.*, v.party, v.percent, v.raw_value
+  FROM poll_observations AS o
+  JOIN poll_values AS v ON v.observation_id = o.observation_id;
+CREATE VIEW v_coalition_sums AS
+  SELECT o.election_type, o.jurisdiction, o.publication_date, o.row_kind, o.institute, c.*
+  FROM poll_observations AS o
+  JOIN coalition_sums AS c ON c.observation_id = o.observation_id;
+)sql";
+
+template <std::size_t N>
+std::string placeholders() {
+  std::string text = "?";
+  for (std::size_t i = 1; i < N; ++i) text += ", ?";
+  return text;
+}
+
+template <std::size_t N>
+std::string positional_insert(std::string_view verb, std::string_view table,
+                              const std::array<std::string_view, N>&) {
+  return fmt::format("{} INTO {} VALUES ({})", verb, table, placeholders<N>());
+}
+
+template <std::size_t N>
+std::string named_insert(std::string_view table, const std::array<std::string_view, N>& fields) {
+  return fmt::format("INSERT INTO {} ({}) VALUES ({})", table, fmt::join(fields, ", "),
+                     placeholders<N>());
+}
+
+// The records outlive every statement of one write, so their texts need not be copied.
+void bind_text(Statement& statement, int index, const std::string& text) {
+  statement.bind_static_text(index, text);
+}
+
+void bind_text(Statement& statement, int index, const std::optional<std::string>& text) {
+  if (text) statement.bind_static_text(index, *text);
+  else statement.bind_null(index);
+}
+
+void bind_int(Statement& statement, int index, const std::optional<std::int64_t>& value) {
+  if (value) statement.bind_int(index, *value);
+  else statement.bind_null(index);
+}
+
+void bind_real(Statement& statement, int index, const std::optional<double>& value) {
+  if (value) statement.bind_real(index, *value);
+  else statement.bind_null(index);
+}
+
+template <class Item, class Binder>
+void insert_all(Database& db, const std::string& sql, const std::vector<Item>& items, Binder bind_item) {
+  Statement statement = db.prepare(sql);
+  for (const Item& item : items) {
+    bind_item(statement, item);
+    statement.step();
+    statement.reset();
+  }
+}
+
+void insert_pages(Database& db, const std::vector<Page>& pages) {
+  insert_all(db, positional_insert("INSERT", "pages", PAGE_FIELDS), pages,
+             [](Statement& s, const Page& page) {
+               s.bind_int(1, page.page_id);
+               bind_text(s, 2, page.url);
+               bind_text(s, 3, page.kind);
+               bind_text(s, 4, page.title);
+               bind_text(s, 5, page.fetched_at);
+               bind_text(s, 6, page.raw_path);
+             });
+}
+
+void insert_raw_cells(Database& db, const std::vector<RawCell>& cells) {
+  insert_all(db, positional_insert("INSERT", "raw_table_cells", RAW_CELL_FIELDS), cells,
+             [](Statement& s, const RawCell& cell) {
+               s.bind_int(1, cell.page_id);
+               s.bind_int(2, cell.table_index);
+               s.bind_int(3, cell.row_index);
+               s.bind_int(4, cell.col_index);
+               bind_text(s, 5, cell.cell_text);
+             });
+}
+
+void bind_observation(Statement& s, const Observation& o) {
+  s.bind_int(1, o.observation_id);
+  s.bind_int(2, o.page_id);
+  s.bind_int(3, o.table_index);
+  s.bind_int(4, o.row_index);
+  bind_text(s, 5, o.url);
+  bind_text(s, 6, o.page_kind);
+  bind_text(s, 7, o.election_type);
+  bind_text(s, 8, o.jurisdiction);
+  bind_text(s, 9, o.section);
+  bind_text(s, 10, o.row_kind);
+  bind_text(s, 11, o.institute);
+  bind_text(s, 12, o.client);
+  bind_text(s, 13, o.publication_date);
+  bind_text(s, 14, o.fieldwork_text);
+  bind_text(s, 15, o.fieldwork_start);
+  bind_text(s, 16, o.fieldwork_end);
+  bind_text(s, 17, o.method);
+  bind_int(s, 18, o.sample_size);
+  bind_real(s, 19, o.undecided_percent);
+  bind_text(s, 20, o.raw_meta_json);
+}
+
+void insert_observations(Database& db, const std::vector<Observation>& observations) {
+  insert_all(db, positional_insert("INSERT", "poll_observations", OBSERVATION_FIELDS), observations,
+             bind_observation);
+}
+
+void insert_party_values(Database& db, const std::vector<PartyValue>& values) {
+  insert_all(db, positional_insert("INSERT OR REPLACE", "poll_values", PARTY_VALUE_FIELDS), values,
+             [](Statement& s, const PartyValue& value) {
+               s.bind_int(1, value.observation_id);
+               bind_text(s, 2, value.party);
+               s.bind_real(3, value.percent);
+               bind_text(s, 4, value.raw_value);
+             });
+}
+
+void insert_coalition_rows(Database& db, const std::vector<CoalitionRow>& rows) {
+  if (rows.empty()) return;
+  insert_all(db, named_insert("coalition_sums", COALITION_ROW_FIELDS), rows,
+             [](Statement& s, const CoalitionRow& row) {
+               s.bind_int(1, row.observation_id);
+               bind_text(s, 2, row.coalition);
+               bind_text(s, 3, row.coalition_name);
+               s.bind_int(4, row.party_count);
+               s.bind_real(5, row.percent_sum);
+               s.bind_real(6, row.eligible_percent_sum);
+               s.bind_int(7, row.seat_estimate);
+               s.bind_int(8, row.parliament_seats_model);
+               s.bind_int(9, row.majority);
+               bind_text(s, 10, row.seat_model);
+             });
+}
+
+void switch_to_wal(Database& db) {
+  const auto result = db.query("PRAGMA journal_mode = WAL");
+  const auto* mode = result.empty() ? nullptr : std::get_if<std::string>(&result.front()[0]);
+  if (mode == nullptr || *mode != "wal") {
+    throw std::runtime_error("the poll database cannot use write-ahead journal mode here");
+  }
+}
+
+fs::path with_suffix(const fs::path& path, std::string_view suffix) {
+  fs::path result = path;
+  result += suffix;
+  return result;
+}
+
+// A database file's companions. A journal or WAL left over from an older file would be
+// replayed into a new file of the same name and corrupt it, so they go with the file.
+void remove_companions(const fs::path& db_file) {
+  for (const std::string_view suffix : {"-wal", "-shm", "-journal"}) {
+    fs::remove(with_suffix(db_file, suffix));
+  }
+}
+
+// Removes the half-built file unless it has been moved into place.
+class BuildFile {
+ public:
+  explicit BuildFile(fs::path path) : path_(std::move(path)) { discard(); }
+  ~BuildFile() {
+    if (in_place_) return;
+    try {
+      discard();
+    } catch (...) {
+      // The write is already failing; its own error is the one to report.
+    }
+  }
+  BuildFile(const BuildFile&) = delete;
+  BuildFile& operator=(const BuildFile&) = delete;
+
+  const fs::path& path() const { return path_; }
+  void move_to(const fs::path& target) {
+    fs::rename(path_, target);
+    in_place_ = true;
+  }
+
+ private:
+  void discard() {
+    fs::remove(path_);
+    remove_companions(path_);
+  }
+
+  fs::path path_;
+  bool in_place_ = false;
+};
+
+void build_database(const fs::path& path, const std::vector<Page>& pages,
+                    const std::vector<RawCell>& raw_cells, const std::vector<Observation>& observations,
+                    const std::vector<PartyValue>& party_values,
+                    const std::vector<CoalitionRow>& coalition_rows) {
+  Database db(path);
+  switch_to_wal(db);
+  db.exec("BEGIN");
+  db.exec(CREATE_TABLES);
+  insert_pages(db, pages);
+  insert_raw_cells(db, raw_cells);
+  insert_observations(db, observations);
+  insert_party_values(db, party_values);
+  insert_coalition_rows(db, coalition_rows);
+  db.exec("COMMIT");
+  db.exec("BEGIN");
+  db.exec(CREATE_INDEXES_AND_VIEWS);
+  db.exec("COMMIT");
+  // The last connection to close folds the WAL into the file and removes it, so the file
+  // can be moved on its own.
+  db.close();
+}
+
+}  // namespace
+
+void write_sqlite(const std::vector<Page>& pages, const std::vector<RawCell>& raw_cells,
+                  const std::vector<Observation>& observations,
+                  const std::vector<PartyValue>& party_values,
+                  const std::vector<CoalitionRow>& coalition_rows, const fs::path& db_path) {
+  if (db_path.has_parent_path()) fs::create_directories(db_path.parent_path());
+  BuildFile build(with_suffix(db_path, ".new"));
+  build_database(build.path(), pages, raw_cells, observations, party_values, coalition_rows);
+  if (fs::exists(with_suffix(build.path(), "-wal"))) {
+    throw std::runtime_error(fmt::format("{}: write-ahead log was not folded in on close",
+                                         build.path().string()));
+  }
+  remove_companions(db_path);
+  build.move_to(db_path);
+}
+
+}  // namespace stimmwaage::scrape

@@ -1,0 +1,24 @@
+#pragma once
+
+#include <filesystem>
+#include <string_view>
+#include <vector>
+
+#include "scrape/records.hpp"
+
+namespace stimmwaage::scrape {
+
+inline constexpr std::string_view DB_FILE_NAME = "stimmwaage.sqlite";
+
+// Rebuilds the poll database from one scrape run's records: five tables, three indexes and
+// two views, in write-ahead journal mode. The new file is built beside the old one and only
+// takes its place once it is complete and closed, so a failed write (a duplicate url or
+// observation id ends it with SQLite's error) leaves the previous database as it was.
+// A later party value for the same observation and party replaces the earlier one.
+void write_sqlite(const std::vector<Page>& pages, const std::vector<RawCell>& raw_cells,
+                  const std::vector<Observation>& observations,
+                  const std::vector<PartyValue>& party_values,
+                  const std::vector<CoalitionRow>& coalition_rows,
+                  const std::filesystem::path& db_path = std::filesystem::path(OUT_DIR) / DB_FILE_NAME);
+
+}  // namespace stimmwaage::scrape
