@@ -1,0 +1,284 @@
+#include "scrape/dedup_merge.hpp"
+
+#include <algorithm>
+#include <set>
+#include <stdexcept>
+#include <unordered_map>
+#include <unordered_set>
+
+#include <fmt/format.h>
+
+#include "scrape/decimal_rounding.hpp"
+#include "scrape/poll_database.hpp"
+#include "support/json_text.hpp"
+#include "support/site_address.hpp"
+#include "support/sqlite.hpp"
+
+namespace stimmwaage::scrape {
+namespace {
+
+constexpr int SIGNATURE_DECIMALS = 4;
+
+using ValuesById = std::unordered_map<std::int64_t, std::vector<PartyValue>>;
+
+ValuesById group_by_observation(const std::vector<PartyValue>& values) {
+  ValuesById grouped;
+  for (const PartyValue& value : values) {
+    grouped[value.observation_id].push_back(value);
+  }
+  return grouped;
+}
+
+const std::vector<PartyValue>& values_of(const ValuesById& grouped, std::int64_t observation_id) {
+  static const std::vector<PartyValue> none;
+  auto found = grouped.find(observation_id);
+  return found == grouped.end() ? none : found->second;
+}
+
+// The duplicate key of one run: the identity without the client, plus the values.
+struct DuplicateKey {
+  ObservationIdentity identity;
+  ValueSignature values;
+  auto operator<=>(const DuplicateKey&) const = default;
+};
+
+// --- reading the previous database -------------------------------------------------------
+
+std::string text_of(const support::Value& value) {
+  if (const auto* text = std::get_if<std::string>(&value)) {
+    return *text;
+  }
+  if (const auto* number = std::get_if<std::int64_t>(&value)) {
+    return std::to_string(*number);
+  }
+  if (const auto* real = std::get_if<double>(&value)) {
+    return fmt::format("{}", *real);
+  }
+  return {};
+}
+
+std::optional<std::string> optional_text(const support::Value& value) {
+  if (support::is_missing(value)) {
+    return std::nullopt;
+  }
+  return text_of(value);
+}
+
+std::optional<double> optional_real(const support::Value& value) {
+  if (const auto* real = std::get_if<double>(&value)) {
+    return *real;
+  }
+  if (const auto* number = std::get_if<std::int64_t>(&value)) {
+    return static_cast<double>(*number);
+  }
+  if (support::is_missing(value)) {
+    return std::nullopt;
+  }
+  throw std::runtime_error(fmt::format("previous database holds a text where a number belongs: {}",
+                                       std::get<std::string>(value)));
+}
+
+std::optional<std::int64_t> optional_integer(const support::Value& value) {
+  if (const auto* number = std::get_if<std::int64_t>(&value)) {
+    return *number;
+  }
+  if (const auto real = optional_real(value)) {
+    return static_cast<std::int64_t>(*real);
+  }
+  return std::nullopt;
+}
+
+Observation observation_from_row(const support::Row& row) {
+  Observation o;
+  o.observation_id = optional_integer(row["observation_id"]).value_or(0);
+  o.page_id = optional_integer(row["page_id"]).value_or(0);
+  o.table_index = optional_integer(row["table_index"]).value_or(0);
+  o.row_index = optional_integer(row["row_index"]).value_or(0);
+  o.url = text_of(row["url"]);
+  o.page_kind = text_of(row["page_kind"]);
+  o.election_type = text_of(row["election_type"]);
+  o.jurisdiction = text_of(row["jurisdiction"]);
+  o.section = text_of(row["section"]);
+  o.row_kind = text_of(row["row_kind"]);
+  o.institute = optional_text(row["institute"]);
+  o.client = optional_text(row["client"]);
+  o.publication_date = optional_text(row["publication_date"]);
+  o.fieldwork_text = optional_text(row["fieldwork_text"]);
+  o.fieldwork_start = optional_text(row["fieldwork_start"]);
+  o.fieldwork_end = optional_text(row["fieldwork_end"]);
+  o.method = optional_text(row["method"]);
+  o.sample_size = optional_integer(row["sample_size"]);
+  o.undecided_percent = optional_real(row["undecided_percent"]);
+  o.raw_meta_json = text_of(row["raw_meta_json"]);
+  return o;
+}
+
+PartyValue value_from_row(const support::Row& row) {
+  const auto percent = optional_real(row["percent"]);
+  if (!percent) {
+    throw std::runtime_error("previous database holds a party value without a percent");
+  }
+  return {optional_integer(row["observation_id"]).value_or(0), text_of(row["party"]), *percent,
+          text_of(row["raw_value"])};
+}
+
+struct PreviousData {
+  std::vector<Observation> observations;
+  ValuesById values;
+};
+
+std::string select_sql(std::string_view table, auto fields, std::string_view order) {
+  std::string sql = "SELECT ";
+  for (std::size_t i = 0; i < fields.size(); ++i) {
+    sql += i == 0 ? "" : ", ";
+    sql += fields[i];
+  }
+  return fmt::format("{} FROM {}{}", sql, table, order);
+}
+
+PreviousData read_previous(const std::filesystem::path& database) {
+  // A read-write connection checkpoints and removes the journal files when it closes, so none
+  // is left beside the file that the new database replaces. The connection closes on every
+  // path out of here, also when a query throws.
+  support::Database db(database);
+  PreviousData previous;
+  for (const support::Row& row :
+       db.query(select_sql("poll_observations", OBSERVATION_FIELDS, " ORDER BY observation_id"))) {
+    previous.observations.push_back(observation_from_row(row));
+  }
+  for (const support::Row& row : db.query(select_sql("poll_values", PARTY_VALUE_FIELDS, ""))) {
+    PartyValue value = value_from_row(row);
+    previous.values[value.observation_id].push_back(std::move(value));
+  }
+  return previous;
+}
+
+// --- archiving ---------------------------------------------------------------------------
+
+std::string archive_reason() {
+  return fmt::format(
+      "Datensatz war in einem frueheren lokalen Lauf vorhanden und wurde beim aktuellen "
+      "{}-Abruf nicht erneut gefunden.",
+      support::site_address().domain);
+}
+
+support::Json previous_meta(const std::string& text) {
+  if (text.empty()) {
+    return support::Json::object();
+  }
+  std::optional<support::Json> parsed;
+  try {
+    parsed = support::parse_json(text);
+  } catch (const std::exception&) {
+    parsed.reset();  // ill-formed UTF-8 is just another text that is not JSON
+  }
+  if (parsed && parsed->is_object()) {
+    return *parsed;
+  }
+  support::Json wrapped = support::Json::object();
+  wrapped["previous_raw_meta_json"] = text;
+  return wrapped;
+}
+
+std::string archived_meta(const std::string& text, const std::string& reason) {
+  support::Json meta = previous_meta(text);
+  meta["archived_from_previous_database"] = true;
+  meta["archive_reason"] = reason;
+  return support::json_spaced(meta);
+}
+
+}  // namespace
+
+ValueSignature value_signature(const std::vector<PartyValue>& values) {
+  ValueSignature signature;
+  signature.reserve(values.size());
+  for (const PartyValue& value : values) {
+    signature.emplace_back(value.party, round_decimal(value.percent, SIGNATURE_DECIMALS));
+  }
+  std::sort(signature.begin(), signature.end());
+  return signature;
+}
+
+ObservationIdentity observation_identity(const Observation& observation) {
+  return {observation.url,
+          observation.election_type,
+          observation.jurisdiction,
+          observation.row_kind,
+          observation.publication_date,
+          observation.institute.value_or(""),
+          observation.client.value_or("")};
+}
+
+ObservationSignature observation_signature(const Observation& observation,
+                                           const std::vector<PartyValue>& values) {
+  return {observation_identity(observation), value_signature(values)};
+}
+
+ObservationSet deduplicate_observations(const std::vector<Observation>& observations,
+                                        const std::vector<PartyValue>& values) {
+  const ValuesById grouped = group_by_observation(values);
+  std::set<DuplicateKey> seen;
+  std::unordered_set<std::int64_t> kept_ids;
+  ObservationSet kept;
+  for (const Observation& observation : observations) {
+    DuplicateKey key{observation_identity(observation),
+                     value_signature(values_of(grouped, observation.observation_id))};
+    key.identity.client.clear();
+    if (seen.insert(std::move(key)).second) {
+      kept_ids.insert(observation.observation_id);
+      kept.observations.push_back(observation);
+    }
+  }
+  for (const PartyValue& value : values) {
+    if (kept_ids.contains(value.observation_id)) {
+      kept.values.push_back(value);
+    }
+  }
+  return kept;
+}
+
+std::filesystem::path previous_database_path() {
+  return std::filesystem::path(OUT_DIR) / DB_FILE_NAME;
+}
+
+ObservationSet merge_previous_database(const std::vector<Observation>& observations,
+                                       const std::vector<PartyValue>& values,
+                                       const std::filesystem::path& database) {
+  ObservationSet merged{observations, values};
+  if (!std::filesystem::exists(database)) {
+    return merged;
+  }
+  const ValuesById current_values = group_by_observation(values);
+  std::set<ObservationSignature> known_signatures;
+  std::set<ObservationIdentity> current_identities;
+  std::int64_t next_id = 1;
+  for (const Observation& observation : observations) {
+    known_signatures.insert(
+        observation_signature(observation, values_of(current_values, observation.observation_id)));
+    current_identities.insert(observation_identity(observation));
+    next_id = std::max(next_id, observation.observation_id + 1);
+  }
+
+  const PreviousData previous = read_previous(database);
+  const std::string reason = archive_reason();
+  for (const Observation& old : previous.observations) {
+    if (current_identities.contains(observation_identity(old))) {
+      continue;  // found again: the current values win
+    }
+    const std::vector<PartyValue>& old_values = values_of(previous.values, old.observation_id);
+    if (!known_signatures.insert(observation_signature(old, old_values)).second) {
+      continue;
+    }
+    Observation archived = old;
+    archived.observation_id = next_id++;
+    archived.raw_meta_json = archived_meta(old.raw_meta_json, reason);
+    merged.observations.push_back(std::move(archived));
+    for (const PartyValue& value : old_values) {
+      merged.values.push_back({merged.observations.back().observation_id, value.party, value.percent,
+                               value.raw_value});
+    }
+  }
+  return merged;
+}
+
+}  // namespace stimmwaage::scrape
