@@ -1,0 +1,126 @@
+#include "support/atomic_file.hpp"
+
+#include <cerrno>
+#include <cstdint>
+#include <random>
+#include <system_error>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <fmt/format.h>
+
+#include "support/file_descriptor.hpp"
+
+namespace stimmwaage::support {
+namespace {
+
+namespace fs = std::filesystem;
+
+// Long enough to recognise the target, short enough to stay under the file name limit.
+constexpr std::size_t TEMPORARY_NAME_STEM = 96;
+constexpr int TEMPORARY_NAME_ATTEMPTS = 8;
+
+[[noreturn]] void fail(int error, std::string_view action, const fs::path& path) {
+  throw std::system_error(error, std::generic_category(), fmt::format("cannot {} {}", action, path.string()));
+}
+
+// A hidden name in the target's folder (rename only replaces atomically within one file
+// system), unique per process and per call so that concurrent writers never share one.
+fs::path temporary_name(const fs::path& target) {
+  std::random_device entropy;
+  const std::uint64_t random = (static_cast<std::uint64_t>(entropy()) << 32) ^ entropy();
+  const std::string stem = target.filename().string().substr(0, TEMPORARY_NAME_STEM);
+  return target.parent_path() / fmt::format(".{}.{}-{:016x}.tmp", stem, ::getpid(), random);
+}
+
+// Removes the temporary file unless it was renamed into place.
+class TemporaryFile {
+ public:
+  explicit TemporaryFile(const fs::path& target) {
+    for (int attempt = 0; attempt < TEMPORARY_NAME_ATTEMPTS && !fd_.is_open(); ++attempt) {
+      path_ = temporary_name(target);
+      fd_ = FileDescriptor(::open(path_.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666));
+      if (!fd_.is_open() && errno != EEXIST) break;
+    }
+    if (!fd_.is_open()) fail(errno, "create a temporary file for", target);
+  }
+  ~TemporaryFile() {
+    fd_.close();
+    if (!committed_) ::unlink(path_.c_str());
+  }
+  TemporaryFile(const TemporaryFile&) = delete;
+  TemporaryFile& operator=(const TemporaryFile&) = delete;
+
+  int fd() const { return fd_.get(); }
+  const fs::path& path() const { return path_; }
+  int close() { return fd_.close(); }
+  void commit() { committed_ = true; }
+
+ private:
+  fs::path path_;
+  FileDescriptor fd_;
+  bool committed_ = false;
+};
+
+void write_all(int fd, std::string_view bytes, const fs::path& target) {
+  while (!bytes.empty()) {
+    const ssize_t written = ::write(fd, bytes.data(), bytes.size());
+    if (written < 0) {
+      if (errno == EINTR) continue;
+      fail(errno, "write", target);
+    }
+    bytes.remove_prefix(static_cast<std::size_t>(written));
+  }
+}
+
+// A replaced file keeps the permissions it had rather than taking the temporary file's.
+void keep_permissions(int fd, const fs::path& target) {
+  struct stat existing {};
+  if (::stat(target.c_str(), &existing) == 0 && S_ISREG(existing.st_mode)) {
+    ::fchmod(fd, existing.st_mode & 07777);
+  }
+}
+
+// Makes the rename itself durable; a folder that cannot be synced changes nothing for readers.
+void sync_folder(const fs::path& folder) {
+  FileDescriptor fd(::open(folder.empty() ? "." : folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+  if (fd.is_open()) ::fsync(fd.get());
+}
+
+}  // namespace
+
+void write_file_atomically(const fs::path& path, std::string_view bytes) {
+  const fs::path folder = path.parent_path();
+  if (!folder.empty()) fs::create_directories(folder);
+  TemporaryFile temporary(path);
+  keep_permissions(temporary.fd(), path);
+  write_all(temporary.fd(), bytes, path);
+  if (::fsync(temporary.fd()) != 0) fail(errno, "flush", path);
+  if (temporary.close() != 0) fail(errno, "write", path);
+  if (::rename(temporary.path().c_str(), path.c_str()) != 0) fail(errno, "replace", path);
+  temporary.commit();
+  sync_folder(folder);
+}
+
+std::string read_file(const fs::path& path) {
+  FileDescriptor fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
+  if (!fd.is_open()) fail(errno, "open", path);
+  struct stat info {};
+  std::string bytes;
+  if (::fstat(fd.get(), &info) == 0 && info.st_size > 0) bytes.reserve(static_cast<std::size_t>(info.st_size));
+  char buffer[65536];
+  while (true) {
+    const ssize_t count = ::read(fd.get(), buffer, sizeof buffer);
+    if (count < 0) {
+      if (errno == EINTR) continue;
+      fail(errno, "read", path);
+    }
+    if (count == 0) break;
+    bytes.append(buffer, static_cast<std::size_t>(count));
+  }
+  return bytes;
+}
+
+}  // namespace stimmwaage::support
