@@ -1,0 +1,90 @@
+#include "support/atomic_file.hpp"
+
+#include <filesystem>
+#include <string>
+#include <system_error>
+#include <thread>
+#include <vector>
+
+#include <sys/stat.h>
+
+#include <gtest/gtest.h>
+
+#include "common/temp_dir.hpp"
+
+namespace stimmwaage::support {
+namespace {
+
+namespace fs = std::filesystem;
+
+std::vector<std::string> names_in(const fs::path& folder) {
+  std::vector<std::string> names;
+  for (const auto& entry : fs::directory_iterator(folder)) names.push_back(entry.path().filename().string());
+  return names;
+}
+
+TEST(WriteFileAtomically, CreatesParentsAndReplacesContentsWithoutLeavingTemporaryFiles) {
+  testing::TempDir dir;
+  const fs::path target = dir / "cache/official_results/status.json";
+  write_file_atomically(target, "first, longer contents");
+  EXPECT_EQ(read_file(target), "first, longer contents");
+  write_file_atomically(target, std::string("zwei\0bytes", 10));
+  EXPECT_EQ(read_file(target), std::string("zwei\0bytes", 10));
+  write_file_atomically(target, "");
+  EXPECT_EQ(read_file(target), "");
+  EXPECT_EQ(names_in(target.parent_path()), std::vector<std::string>{"status.json"});
+}
+
+TEST(WriteFileAtomically, KeepsThePermissionsOfTheFileItReplaces) {
+  testing::TempDir dir;
+  const fs::path target = dir / "shared.json";
+  write_file_atomically(target, "a");
+  fs::permissions(target, fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read);
+  write_file_atomically(target, "b");
+  EXPECT_EQ(fs::status(target).permissions() & fs::perms::mask,
+            fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read);
+}
+
+TEST(WriteFileAtomically, FailureNamesThePathAndRemovesTheTemporaryFile) {
+  testing::TempDir dir;
+  const fs::path folder_in_the_way = dir / "site";
+  fs::create_directories(folder_in_the_way / "data");
+  try {
+    write_file_atomically(folder_in_the_way, "x");
+    FAIL() << "replacing a folder by a file must fail";
+  } catch (const std::system_error& error) {
+    EXPECT_NE(std::string(error.what()).find(folder_in_the_way.string()), std::string::npos) << error.what();
+  }
+  EXPECT_EQ(names_in(dir.path()), std::vector<std::string>{"site"});
+}
+
+TEST(WriteFileAtomically, ConcurrentWritersLeaveOneCompleteVersion) {
+  testing::TempDir dir;
+  const fs::path target = dir / "status.json";
+  std::vector<std::thread> writers;
+  for (int i = 0; i < 8; ++i) {
+    writers.emplace_back([&target, i] {
+      for (int round = 0; round < 20; ++round) write_file_atomically(target, std::string(10000, static_cast<char>('a' + i)));
+    });
+  }
+  for (auto& writer : writers) writer.join();
+  const std::string contents = read_file(target);
+  ASSERT_EQ(contents.size(), 10000u);
+  EXPECT_EQ(contents.find_first_not_of(contents.front()), std::string::npos);
+  EXPECT_EQ(names_in(dir.path()).size(), 1u);
+}
+
+TEST(ReadFile, ThrowsNamingThePathForMissingFilesAndFolders) {
+  testing::TempDir dir;
+  for (const fs::path& path : {dir / "missing.json", dir.path()}) {
+    try {
+      read_file(path);
+      ADD_FAILURE() << path;
+    } catch (const std::system_error& error) {
+      EXPECT_NE(std::string(error.what()).find(path.string()), std::string::npos) << error.what();
+    }
+  }
+}
+
+}  // namespace
+}  // namespace stimmwaage::support
