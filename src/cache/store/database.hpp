@@ -1,0 +1,20 @@
+#pragma once
+
+#include <string_view>
+#include <vector>
+
+#include "cache/store/runtime_paths.hpp"
+#include "support/sqlite.hpp"
+
+namespace stimmwaage::cache {
+
+// Opens the poll database read-write; a missing file is created empty, so callers that need
+// the data test for the file first.
+support::Database connect(const RuntimePaths& paths = runtime_paths());
+
+// All result rows of the query, addressable by column name in the query's order; SQL NULL
+// becomes a missing value.
+std::vector<support::Row> rows(support::Database& db, std::string_view sql,
+                               const std::vector<support::Value>& params = {});
+
+}  // namespace stimmwaage::cache

@@ -1,0 +1,147 @@
+#include "cache/store/runtime_paths.hpp"
+
+#include <algorithm>
+#include <cstdlib>
+#include <iterator>
+#include <optional>
+#include <stdexcept>
+#include <string>
+#include <system_error>
+#include <vector>
+
+#ifdef _WIN32
+#include <windows.h>
+#endif
+
+#include "cache/store/settings.hpp"
+
+namespace stimmwaage::cache {
+
+namespace fs = std::filesystem;
+
+RuntimePaths runtime_paths_for(const fs::path& root) {
+  RuntimePaths p;
+  p.ROOT = root;
+  p.DATA_DIR = root / "data";
+  p.CACHE_DIR = root / "cache";
+  p.SITE_DIR = root / "site";
+  p.SITE_DATA_DIR = p.SITE_DIR / "data";
+  p.RELEASE_WEBSITE_DIR = root / "release" / "website";
+  p.DB_PATH = p.DATA_DIR / "stimmwaage.sqlite";
+  p.MANIFEST_PATH = p.CACHE_DIR / "page_manifest.json";
+  p.CHANGE_LOG_PATH = p.CACHE_DIR / "change_log.json";
+  p.PUBLISH_LOG_PATH = p.CACHE_DIR / "publish_log.json";
+  p.STATUS_PATH = p.CACHE_DIR / "status.json";
+  p.SNAPSHOT_PATH = p.CACHE_DIR / "dataset_snapshot.json";
+  p.THRESHOLD_RULES_PATH = p.DATA_DIR / "threshold_rules.json";
+  p.COALITION_RULES_PATH = p.DATA_DIR / "coalition_rules.json";
+  p.OFFICIAL_RESULTS_DIR = p.CACHE_DIR / "official_results";
+  return p;
+}
+
+namespace {
+
+fs::path resolved(const fs::path& path) {
+  std::error_code error;
+  fs::path result = fs::weakly_canonical(path, error);
+  return error ? path.lexically_normal() : result;
+}
+
+bool lies_under(const fs::path& path, const fs::path& folder) {
+  const fs::path inner = path.lexically_normal();
+  const fs::path outer = folder.lexically_normal();
+  auto mismatch = std::mismatch(outer.begin(), outer.end(), inner.begin(), inner.end());
+  // A trailing separator leaves an empty last element; it does not count.
+  return mismatch.first == outer.end() || (std::next(mismatch.first) == outer.end() && mismatch.first->empty());
+}
+
+bool installed_under_prefix(const fs::path& executable_dir, const InstallLayout& layout) {
+  if (!layout.install_bin_dir.empty() && resolved(executable_dir) == resolved(layout.install_bin_dir)) {
+    return true;
+  }
+#ifdef _WIN32
+  return false;
+#else
+  return lies_under(executable_dir, "/usr") || lies_under(executable_dir, "/opt");
+#endif
+}
+
+std::optional<std::string> environment_path(const char* name) {
+  auto value = process_environment(name);
+  if (value && value->empty()) return std::nullopt;
+  return value;
+}
+
+fs::path user_data_dir() {
+#ifdef _WIN32
+  const auto base = environment_path("LOCALAPPDATA");
+  if (!base) throw std::runtime_error("LOCALAPPDATA is not set");
+  return fs::path(*base) / std::string(APP_NAME);
+#else
+  // Only an absolute XDG_DATA_HOME counts, as the XDG rules say.
+  if (const auto xdg = environment_path("XDG_DATA_HOME"); xdg && fs::path(*xdg).is_absolute()) {
+    return fs::path(*xdg) / std::string(APP_NAME);
+  }
+  const auto home = environment_path("HOME");
+  if (!home) throw std::runtime_error("neither XDG_DATA_HOME nor HOME is set");
+  return fs::path(*home) / ".local" / "share" / std::string(APP_NAME);
+#endif
+}
+
+fs::path executable_path() {
+#ifdef _WIN32
+  std::vector<wchar_t> buffer(MAX_PATH);
+  for (;;) {
+    const DWORD size = GetModuleFileNameW(nullptr, buffer.data(), static_cast<DWORD>(buffer.size()));
+    if (size == 0) throw std::system_error(static_cast<int>(GetLastError()), std::system_category(),
+                                           "GetModuleFileNameW");
+    if (size < buffer.size()) return fs::path(std::wstring(buffer.data(), size));
+    buffer.resize(buffer.size() * 2);
+  }
+#else
+  return fs::canonical("/proc/self/exe");
+#endif
+}
+
+}  // namespace
+
+fs::path app_dir_for(const fs::path& executable_dir, const InstallLayout& layout) {
+  if (installed_under_prefix(executable_dir, layout)) return layout.user_data_dir;
+  return executable_dir;
+}
+
+fs::path resource_dir_for(const fs::path& executable_dir, const InstallLayout& layout) {
+  if (fs::is_directory(executable_dir / "data") && fs::is_directory(executable_dir / "site")) {
+    return executable_dir;
+  }
+  if (installed_under_prefix(executable_dir, layout)) return layout.install_data_dir;
+  return layout.source_dir;
+}
+
+fs::path executable_dir() { return resolved(executable_path().parent_path()); }
+
+InstallLayout build_install_layout() {
+  InstallLayout layout;
+  layout.install_bin_dir = fs::path(STIMMWAAGE_INSTALL_PREFIX) / "bin";
+  layout.install_data_dir = fs::path(STIMMWAAGE_INSTALL_DATADIR);
+  layout.source_dir = fs::path(STIMMWAAGE_SOURCE_DIR);
+  // Only asked for when it is needed: a portable run must not fail for want of HOME.
+  if (installed_under_prefix(executable_dir(), layout)) layout.user_data_dir = user_data_dir();
+  return layout;
+}
+
+fs::path app_dir() { return app_dir_for(executable_dir(), build_install_layout()); }
+
+fs::path resource_dir() { return resource_dir_for(executable_dir(), build_install_layout()); }
+
+const RuntimePaths& runtime_paths() {
+  static const RuntimePaths once = runtime_paths_for(app_dir());
+  return once;
+}
+
+const fs::path& resources() {
+  static const fs::path once = resource_dir();
+  return once;
+}
+
+}  // namespace stimmwaage::cache

@@ -1,0 +1,62 @@
+#pragma once
+
+#include <filesystem>
+
+namespace stimmwaage::cache {
+
+// Every fixed path of the runtime folders, joined onto one application folder.
+struct RuntimePaths {
+  std::filesystem::path ROOT;
+  std::filesystem::path DATA_DIR;
+  std::filesystem::path CACHE_DIR;
+  std::filesystem::path SITE_DIR;
+  std::filesystem::path SITE_DATA_DIR;
+  std::filesystem::path RELEASE_WEBSITE_DIR;
+  std::filesystem::path DB_PATH;
+  std::filesystem::path MANIFEST_PATH;
+  std::filesystem::path CHANGE_LOG_PATH;
+  std::filesystem::path PUBLISH_LOG_PATH;
+  std::filesystem::path STATUS_PATH;
+  std::filesystem::path SNAPSHOT_PATH;
+  std::filesystem::path THRESHOLD_RULES_PATH;
+  std::filesystem::path COALITION_RULES_PATH;
+  std::filesystem::path OFFICIAL_RESULTS_DIR;  // the cached official result pages
+};
+
+RuntimePaths runtime_paths_for(const std::filesystem::path& root);
+
+// Where a build of the program expects its folders; the process-wide one comes from the
+// build settings, tests make their own.
+struct InstallLayout {
+  std::filesystem::path install_bin_dir;   // the prefix's "bin"
+  std::filesystem::path install_data_dir;  // the prefix's share folder for the program
+  std::filesystem::path source_dir;        // the source tree the program was built from
+  std::filesystem::path user_data_dir;     // the user's own data folder for the program
+};
+
+// ROOT, where everything the program writes lives: the folder of the running executable,
+// which covers a portable install and a run from the build tree. An executable installed under
+// a system prefix (its folder is the install prefix's "bin", or it lies under /usr or /opt)
+// cannot write beside itself, so there ROOT is the user's data folder instead
+// ($XDG_DATA_HOME or ~/.local/share, then "StimmwaageMonitor"; %LOCALAPPDATA% on Windows).
+std::filesystem::path app_dir_for(const std::filesystem::path& executable_dir, const InstallLayout& layout);
+
+// RESOURCES, where the shipped "data" and "site" folders are read from: the executable's own
+// folder when it holds both (a portable install, so RESOURCES equals ROOT and nothing is
+// copied); the install's share folder when installed under a prefix; otherwise (a run from
+// the build tree) the source tree, whose tracked copies are thus never written to.
+std::filesystem::path resource_dir_for(const std::filesystem::path& executable_dir,
+                                       const InstallLayout& layout);
+
+// The folder of the running executable, resolved.
+std::filesystem::path executable_dir();
+InstallLayout build_install_layout();
+
+std::filesystem::path app_dir();
+std::filesystem::path resource_dir();
+
+// Both computed once, on first use.
+const RuntimePaths& runtime_paths();
+const std::filesystem::path& resources();
+
+}  // namespace stimmwaage::cache
