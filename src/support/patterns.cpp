@@ -230,23 +230,48 @@ std::string Pattern::replace_all(std::string_view subject, std::string_view repl
   return result;
 }
 
-std::optional<std::int64_t> digits_value(std::string_view digits) {
-  if (digits.empty()) return std::nullopt;
+namespace {
+
+// Calls on_digit with the value of every character; false as soon as one is no decimal digit.
+template <typename OnDigit>
+bool for_each_digit(std::string_view digits, OnDigit on_digit) {
+  if (digits.empty()) return false;
+  if (digits.size() > static_cast<std::size_t>(std::numeric_limits<std::int32_t>::max())) return false;
   const auto* bytes = reinterpret_cast<const std::uint8_t*>(digits.data());
-  const auto length = static_cast<std::int64_t>(digits.size());
-  if (length > std::numeric_limits<std::int32_t>::max()) return std::nullopt;
+  const auto length = static_cast<std::int32_t>(digits.size());
   std::int32_t index = 0;
-  std::int64_t value = 0;
-  constexpr std::int64_t max = std::numeric_limits<std::int64_t>::max();
-  while (index < static_cast<std::int32_t>(length)) {
+  while (index < length) {
     UChar32 c = 0;
-    U8_NEXT(bytes, index, static_cast<std::int32_t>(length), c);
+    U8_NEXT(bytes, index, length, c);
     const std::int32_t digit = c < 0 ? -1 : u_charDigitValue(c);
-    if (digit < 0) return std::nullopt;
-    if (value > (max - digit) / 10) return std::nullopt;
-    value = value * 10 + digit;
+    if (digit < 0 || !on_digit(digit)) return false;
   }
+  return true;
+}
+
+}  // namespace
+
+std::optional<std::int64_t> digits_value(std::string_view digits) {
+  constexpr std::int64_t max = std::numeric_limits<std::int64_t>::max();
+  std::int64_t value = 0;
+  const bool ok = for_each_digit(digits, [&value](std::int32_t digit) {
+    if (value > (max - digit) / 10) return false;
+    value = value * 10 + digit;
+    return true;
+  });
+  if (!ok) return std::nullopt;
   return value;
+}
+
+std::optional<std::string> ascii_digits(std::string_view digits) {
+  std::string ascii;
+  ascii.reserve(digits.size());
+  const bool ok = for_each_digit(digits, [&ascii](std::int32_t digit) {
+    ascii.push_back(static_cast<char>('0' + digit));
+    return true;
+  });
+  if (!ok) return std::nullopt;
+  return ascii;
 }
 
 }  // namespace stimmwaage::support

@@ -67,4 +67,8 @@ class Pattern {
 // no value for an empty text, a non-digit, or a number too large for 64 bits.
 std::optional<std::int64_t> digits_value(std::string_view digits);
 
+// The same run of decimal digits written with the ASCII digits 0-9 (for number readers that
+// only know those); no value for an empty text or a non-digit.
+std::optional<std::string> ascii_digits(std::string_view digits);
+
 }  // namespace stimmwaage::support

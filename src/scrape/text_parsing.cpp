@@ -1,0 +1,310 @@
+#include "scrape/text_parsing.hpp"
+
+#include <fmt/format.h>
+
+#include <algorithm>
+#include <charconv>
+#include <chrono>
+#include <cmath>
+#include <system_error>
+
+#include "support/unicode_case.hpp"
+
+namespace stimmwaage::scrape {
+
+using support::Pattern;
+
+const std::array<std::pair<std::string_view, std::string_view>, 47> PARTY_ALIASES = {{
+    {"CDU / CSU", "CDU/CSU"},
+    {"CDU/CSU", "CDU/CSU"},
+    {"UNION", "CDU/CSU"},
+    {"CDU", "CDU"},
+    {"CSU", "CSU"},
+    {"SPD", "SPD"},
+    {"GRUENE", "GRUENE"},
+    {"GRÜNE", "GRUENE"},
+    {"GRÜNEN", "GRUENE"},
+    {"GRUENEN", "GRUENE"},
+    {"B90/GRÜNE", "GRUENE"},
+    {"B90/GRUENE", "GRUENE"},
+    {"FDP", "FDP"},
+    {"LINKE", "LINKE"},
+    {"DIE LINKE", "LINKE"},
+    {"PDS", "LINKE"},
+    {"LINKE.PDS", "LINKE"},
+    {"WASG", "WASG"},
+    {"AFD", "AfD"},
+    {"AfD", "AfD"},
+    {"FW", "FW"},
+    {"FREIE WÄHLER", "FW"},
+    {"FREIE WAEHLER", "FW"},
+    {"FREIE WÄHLER/FW", "FW"},
+    {"BSW", "BSW"},
+    {"PIRATEN", "PIRATEN"},
+    {"SSW", "SSW"},
+    {"BIW", "BIW"},
+    {"NPD", "NPD"},
+    {"REP", "REP"},
+    {"DVU", "DVU"},
+    {"ÖDP", "OEDP"},
+    {"OEDP", "OEDP"},
+    {"FAMILIE", "FAMILIE"},
+    {"TIERSCHUTZ", "TIERSCHUTZ"},
+    {"PARTEI", "PARTEI"},
+    {"SCHILL", "SCHILL"},
+    {"PRO NRW", "PRO NRW"},
+    {"PRO", "PRO"},
+    {"SONSTIGE", "SONSTIGE"},
+    {"SONST.", "SONSTIGE"},
+    {"SONST", "SONSTIGE"},
+    {"SON", "SONSTIGE"},
+    {"Sonstige", "SONSTIGE"},
+    {"GAL", "GRUENE"},
+    {"Nichtwähler/ Unentschl.", "NICHTWAEHLER_UNENTSCHLOSSEN"},
+    {"Nichtwähler/Unentschl.", "NICHTWAEHLER_UNENTSCHLOSSEN"},
+}};
+
+const Pattern& PERCENT_RE() {
+  static const Pattern pattern(R"((?P<num>\d+(?:[,.]\d+)?)\s*%)");
+  return pattern;
+}
+
+const Pattern& DATE_RE() {
+  static const Pattern pattern(R"((?P<day>\d{1,2})\.(?P<month>\d{1,2})\.(?P<year>\d{4}))");
+  return pattern;
+}
+
+const Pattern& YEAR_RE() {
+  static const Pattern pattern(R"(\b(19|20)\d{2}\b)");
+  return pattern;
+}
+
+const Pattern& METHOD_RE() {
+  static const Pattern pattern("\\b(TOM|CATI|CAWI|O|T|F)\\b\\s*(?:[\u2022\\-]\\s*)?",
+                               support::PATTERN_CASELESS);
+  return pattern;
+}
+
+const Pattern& SAMPLE_RE() {
+  static const Pattern pattern(R"((?<!\d)(\d{1,3}(?:[.\s]\d{3})+|\d{3,6})(?!\d))");
+  return pattern;
+}
+
+namespace {
+
+const Pattern& FIELD_PERIOD_RE() {
+  static const Pattern pattern(
+      "(?P<d1>\\d{1,2})\\.(?:(?P<m1>\\d{1,2})\\.)?\\s*[\u2013-]\\s*"
+      "(?P<d2>\\d{1,2})\\.(?P<m2>\\d{1,2})\\.?(?P<y2>\\d{4})?");
+  return pattern;
+}
+
+const Pattern& WHITESPACE_RUN_RE() {
+  static const Pattern pattern(R"(\s+)");
+  return pattern;
+}
+
+// The table reader marks repeated column headings with ".1", ".2", ...
+const Pattern& COPY_SUFFIX_RE() {
+  static const Pattern pattern(R"(\.\d+$)");
+  return pattern;
+}
+
+void replace_every(std::string& text, std::string_view from, std::string_view to) {
+  std::size_t position = text.find(from);
+  while (position != std::string::npos) {
+    text.replace(position, from.size(), to);
+    position = text.find(from, position + to.size());
+  }
+}
+
+std::string collapse_whitespace(std::string_view text) {
+  std::string collapsed = WHITESPACE_RUN_RE().replace_all(text, " ");
+  const std::size_t first = collapsed.find_first_not_of(' ');
+  if (first == std::string::npos) return {};
+  const std::size_t last = collapsed.find_last_not_of(' ');
+  return collapsed.substr(first, last - first + 1);
+}
+
+std::string strip_chars(std::string_view text, std::string_view chars) {
+  const std::size_t first = text.find_first_not_of(chars);
+  if (first == std::string_view::npos) return {};
+  const std::size_t last = text.find_last_not_of(chars);
+  return std::string(text.substr(first, last - first + 1));
+}
+
+std::optional<std::string_view> alias_code(std::string_view heading) {
+  for (const auto& [alias, code] : PARTY_ALIASES) {
+    if (alias == heading) return code;
+  }
+  return std::nullopt;
+}
+
+bool is_code_character(char c) {
+  return (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '/' || c == '+' || c == ' ' ||
+         c == '.' || c == '-';
+}
+
+// A group of one to four digits (day, month, year) as a number; no value when it is absent.
+std::optional<int> small_number(std::optional<std::string_view> digits) {
+  if (!digits) return std::nullopt;
+  const auto value = support::digits_value(*digits);
+  if (!value || *value > 99999) return std::nullopt;
+  return static_cast<int>(*value);
+}
+
+std::optional<std::string> iso_date(int year, int month, int day) {
+  if (year < 1 || year > 9999 || month < 1 || day < 1) return std::nullopt;
+  const std::chrono::year_month_day date{std::chrono::year{year},
+                                         std::chrono::month{static_cast<unsigned>(month)},
+                                         std::chrono::day{static_cast<unsigned>(day)}};
+  if (!date.ok()) return std::nullopt;
+  return fmt::format("{:04}-{:02}-{:02}", year, month, day);
+}
+
+// Reads "123" or "123.45" written with ASCII digits; no value when not finite as a double.
+std::optional<double> decimal_value(std::string_view whole, std::string_view fraction) {
+  std::string text(whole);
+  if (!fraction.empty()) {
+    text += '.';
+    text += fraction;
+  }
+  double value = 0.0;
+  const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
+  if (error == std::errc::result_out_of_range) {
+    // Too small for a double reads as zero; too large has no value.
+    if (whole.find_first_not_of('0') == std::string_view::npos) return 0.0;
+    return std::nullopt;
+  }
+  if (error != std::errc() || end != text.data() + text.size() || !std::isfinite(value)) {
+    return std::nullopt;
+  }
+  return value;
+}
+
+std::optional<int> reference_year(std::string_view cleaned,
+                                  std::optional<std::string_view> publication_date) {
+  // A publication date that does not begin with a year is treated like none.
+  if (publication_date && !publication_date->empty()) {
+    if (const auto year = small_number(publication_date->substr(0, 4))) return year;
+  }
+  return infer_year({cleaned});
+}
+
+}  // namespace
+
+std::string clean_text(std::optional<std::string_view> value) {
+  if (!value) return {};
+  if (*value == "nan") return {};
+  std::string text(*value);
+  replace_every(text, "\u00a0", " ");
+  replace_every(text, "\u202f", " ");
+  replace_every(text, "\u00ad", "");
+  replace_every(text, "\r", " ");
+  replace_every(text, "\n", " ");
+  replace_every(text, "\u2212", "-");
+  replace_every(text, "\u2019", "'");
+  return collapse_whitespace(text);
+}
+
+std::string strip_accents_for_code(std::string_view text) {
+  std::string folded(text);
+  replace_every(folded, "Ä", "AE");
+  replace_every(folded, "Ö", "OE");
+  replace_every(folded, "Ü", "UE");
+  replace_every(folded, "ä", "ae");
+  replace_every(folded, "ö", "oe");
+  replace_every(folded, "ü", "ue");
+  replace_every(folded, "ß", "SS");
+  return folded;
+}
+
+std::string normalize_party(std::string_view text) {
+  const std::string heading = COPY_SUFFIX_RE().replace_all(clean_text(text), "");
+  if (const auto code = alias_code(heading)) return std::string(*code);
+
+  std::string upper = collapse_whitespace(support::upper_case(strip_accents_for_code(heading)));
+  replace_every(upper, "BUNDNIS 90/DIE GRUENEN", "GRUENE");
+  replace_every(upper, "BUENDNIS 90/DIE GRUENEN", "GRUENE");
+  replace_every(upper, "DIE LINKE.", "DIE LINKE");
+  std::erase_if(upper, [](char c) { return !is_code_character(c); });
+  upper = strip_chars(collapse_whitespace(upper), " .");
+  upper = COPY_SUFFIX_RE().replace_all(upper, "");
+
+  if (upper.find("SONST") != std::string::npos) return "SONSTIGE";
+  if (const auto code = alias_code(upper)) return std::string(*code);
+  return upper;
+}
+
+std::optional<double> parse_percent(std::string_view text) {
+  const std::string cleaned = clean_text(text);
+  const auto match = PERCENT_RE().search(cleaned);
+  if (!match) return std::nullopt;
+  const std::string_view number = *match->group("num");
+  const std::size_t separator = number.find_first_of(",.");
+  const auto whole = support::ascii_digits(number.substr(0, separator));
+  std::optional<std::string> fraction = std::string();
+  if (separator != std::string_view::npos) fraction = support::ascii_digits(number.substr(separator + 1));
+  if (!whole || !fraction) return std::nullopt;
+  return decimal_value(*whole, *fraction);
+}
+
+std::optional<std::string> parse_date(std::string_view text) {
+  const std::string cleaned = clean_text(text);
+  const auto match = DATE_RE().search(cleaned);
+  if (!match) return std::nullopt;
+  const auto day = small_number(match->group("day"));
+  const auto month = small_number(match->group("month"));
+  const auto year = small_number(match->group("year"));
+  if (!day || !month || !year) return std::nullopt;
+  return iso_date(*year, *month, *day);
+}
+
+std::optional<int> infer_year(const std::vector<std::string_view>& texts) {
+  for (const std::string_view text : texts) {
+    const std::string cleaned = clean_text(text);
+    if (const auto match = YEAR_RE().search(cleaned)) return small_number(match->text());
+  }
+  return std::nullopt;
+}
+
+Fieldwork parse_fieldwork(std::string_view text, std::optional<std::string_view> publication_date) {
+  const std::string cleaned = clean_text(text);
+  if (cleaned.empty()) return {};
+  const auto year = reference_year(cleaned, publication_date);
+  if (!year) return {};
+  const auto match = FIELD_PERIOD_RE().search(cleaned);
+  if (!match) return {};
+
+  const auto first_day = small_number(match->group("d1"));
+  const auto second_day = small_number(match->group("d2"));
+  const auto second_month = small_number(match->group("m2"));
+  if (!first_day || !second_day || !second_month) return {};
+  const auto written_first_month = small_number(match->group("m1"));
+  const auto written_year = small_number(match->group("y2"));
+  const int first_month = written_first_month.value_or(*second_month);
+  const int end_year = written_year.value_or(*year);
+  // Without a written year, a first month after the second one means the period spans
+  // the turn of the year.
+  const int start_year = (first_month > *second_month && !written_year) ? end_year - 1 : end_year;
+
+  auto start = iso_date(start_year, first_month, *first_day);
+  auto end = iso_date(end_year, *second_month, *second_day);
+  if (!start || !end) return {};
+  return {std::move(start), std::move(end)};
+}
+
+SampleAndMethod parse_sample_and_method(std::string_view text) {
+  static const Pattern separators(R"([.\s])");
+  const std::string cleaned = clean_text(text);
+  SampleAndMethod result;
+  if (const auto method = METHOD_RE().search(cleaned)) {
+    result.method = support::upper_case(*method->group(1));
+  }
+  if (const auto sample = SAMPLE_RE().search(cleaned)) {
+    result.sample_size = support::digits_value(separators.replace_all(*sample->group(1), ""));
+  }
+  return result;
+}
+
+}  // namespace stimmwaage::scrape
