@@ -11,13 +11,18 @@
 namespace stimmwaage::support {
 
 // CSV text of a table: header line, comma separator, quoting only where needed, empty fields
-// for missing values, and a numeric column with any missing value written as reals throughout.
+// for missing values, and a numeric column with any missing value (or any real) written as reals
+// throughout. A row whose one field is empty is written "" so that it is not a blank line. A
+// table without columns is a single line end. Throws std::invalid_argument when a row's width
+// differs from the number of columns.
 std::string csv_text(const Table& table, std::string_view line_end = LINE_END);
 
 // Writes csv_text of the table, replacing the file atomically.
 void write_csv(const std::filesystem::path& path, const Table& table);
 
-// RFC 4180 reader: records of fields, quotes undone; accepts LF and CR LF line ends.
+// RFC 4180 reader: records of fields, quotes undone; accepts LF, CR LF and CR line ends and a
+// missing final line end; skips a leading byte-order mark and blank lines. Line breaks inside
+// quoted fields are kept as they are. Throws std::runtime_error when a quoted field is not closed.
 std::vector<std::vector<std::string>> parse_csv(std::string_view text);
 
 }  // namespace stimmwaage::support
