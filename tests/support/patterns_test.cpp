@@ -201,5 +201,14 @@ TEST(DigitsValue, ReadsDigitsOfAnyScriptAndRejectsTheRest) {
   for (const Case& c : cases) EXPECT_EQ(digits_value(c.text), c.value) << c.text;
 }
 
+TEST(AsciiDigits, RewritesDigitsOfAnyScriptWithoutALengthLimit) {
+  EXPECT_EQ(ascii_digits("\u0663\u0664\u0967"), "341");
+  EXPECT_EQ(ascii_digits(std::string(400, '9')), std::string(400, '9'));
+  EXPECT_EQ(ascii_digits("007"), "007");
+  EXPECT_EQ(ascii_digits(""), std::nullopt);
+  EXPECT_EQ(ascii_digits("3,5"), std::nullopt);
+  EXPECT_EQ(ascii_digits("\xd9"), std::nullopt);
+}
+
 }  // namespace
 }  // namespace stimmwaage::support
