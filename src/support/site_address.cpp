@@ -1,0 +1,53 @@
+#include "support/site_address.hpp"
+
+#include <cstdlib>
+
+namespace stimmwaage::support {
+namespace {
+
+std::string_view authority_of(std::string_view url) {
+  if (const auto scheme_end = url.find("://"); scheme_end != std::string_view::npos) {
+    url.remove_prefix(scheme_end + 3);
+  } else if (url.starts_with("//")) {
+    url.remove_prefix(2);
+  }
+  return url.substr(0, url.find_first_of("/?#"));
+}
+
+std::string_view host_of(std::string_view authority) {
+  if (const auto at = authority.rfind('@'); at != std::string_view::npos) authority.remove_prefix(at + 1);
+  if (authority.starts_with('[')) {
+    // An IPv6 literal: the address between the brackets, as URL parsers report it.
+    const auto close = authority.find(']');
+    return authority.substr(1, close == std::string_view::npos ? std::string_view::npos : close - 1);
+  }
+  return authority.substr(0, authority.find(':'));
+}
+
+std::string ascii_lower(std::string_view text) {
+  std::string out(text);
+  for (char& c : out) {
+    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+  }
+  return out;
+}
+
+}  // namespace
+
+SiteAddress site_address_from(std::string_view url) {
+  std::string_view base = url;
+  while (base.ends_with('/')) base.remove_suffix(1);
+  std::string domain = ascii_lower(host_of(authority_of(url)));
+  if (domain.starts_with("www.")) domain.erase(0, 4);
+  return SiteAddress{std::string(base), std::string(base) + "/", std::move(domain)};
+}
+
+const SiteAddress& site_address() {
+  static const SiteAddress address = [] {
+    const char* configured = std::getenv("STIMMWAAGE_BASE_URL");
+    return site_address_from(configured && *configured ? configured : STIMMWAAGE_BASE_URL_DEFAULT);
+  }();
+  return address;
+}
+
+}  // namespace stimmwaage::support
