@@ -8,36 +8,57 @@
 namespace stimmwaage::support {
 namespace {
 
-// Shortest round-trip digits of a finite, non-negative value as to_chars writes them in
-// scientific form: "d.ddde±XX". Returns the digits without the point and the exponent.
+// Room for the longest positional form: the smallest subnormal has 323 zeros after the point
+// before its digit, the largest double has 309 digits before it.
+constexpr std::size_t POSITIONAL_CAPACITY = 400;
+
+// Shortest round-trip digits of a finite, non-negative value, taken from to_chars' scientific
+// form "d.ddde±XX": the digits without the point, and the power of ten of the first digit.
 struct ScientificDigits {
-  std::string digits;
+  char digits[24];
+  std::size_t count = 0;
   int exponent = 0;
 };
 
 ScientificDigits shortest_digits(double magnitude) {
-  char buffer[64];
+  char buffer[40];
   const auto result = std::to_chars(buffer, buffer + sizeof buffer, magnitude, std::chars_format::scientific);
   const std::string_view text(buffer, static_cast<std::size_t>(result.ptr - buffer));
   const auto e = text.find('e');
   ScientificDigits out;
   for (const char c : text.substr(0, e)) {
-    if (c != '.') out.digits.push_back(c);
+    if (c != '.') out.digits[out.count++] = c;
   }
   std::string_view exponent = text.substr(e + 1);
-  if (!exponent.empty() && exponent.front() == '+') exponent.remove_prefix(1);
+  if (exponent.front() == '+') exponent.remove_prefix(1);
   std::from_chars(exponent.data(), exponent.data() + exponent.size(), out.exponent);
   return out;
 }
 
-// Places the decimal point: the first digit stands for 10^exponent.
-std::string positional(const ScientificDigits& scientific) {
-  const std::string& digits = scientific.digits;
+// Writes the digits with the decimal point in its place, padding with zeros as needed.
+std::string positional(bool negative, const ScientificDigits& scientific) {
+  char buffer[POSITIONAL_CAPACITY];
+  char* out = buffer;
+  if (negative) *out++ = '-';
   const long point = static_cast<long>(scientific.exponent) + 1;  // digits before the point
-  const long count = static_cast<long>(digits.size());
-  if (point <= 0) return "0." + std::string(static_cast<std::size_t>(-point), '0') + digits;
-  if (point >= count) return digits + std::string(static_cast<std::size_t>(point - count), '0') + ".0";
-  return digits.substr(0, static_cast<std::size_t>(point)) + "." + digits.substr(static_cast<std::size_t>(point));
+  const long count = static_cast<long>(scientific.count);
+  const char* digits = scientific.digits;
+  if (point <= 0) {
+    *out++ = '0';
+    *out++ = '.';
+    for (long i = 0; i < -point; ++i) *out++ = '0';
+    for (long i = 0; i < count; ++i) *out++ = digits[i];
+  } else if (point >= count) {
+    for (long i = 0; i < count; ++i) *out++ = digits[i];
+    for (long i = count; i < point; ++i) *out++ = '0';
+    *out++ = '.';
+    *out++ = '0';
+  } else {
+    for (long i = 0; i < point; ++i) *out++ = digits[i];
+    *out++ = '.';
+    for (long i = point; i < count; ++i) *out++ = digits[i];
+  }
+  return std::string(buffer, out);
 }
 
 }  // namespace
@@ -47,8 +68,7 @@ std::string format_real(double value) {
   // never mistaken for a missing value (JSON writes them as null instead).
   if (std::isnan(value)) return "nan";
   if (std::isinf(value)) return value < 0 ? "-inf" : "inf";
-  const std::string sign = std::signbit(value) ? "-" : "";
-  return sign + positional(shortest_digits(std::fabs(value)));
+  return positional(std::signbit(value), shortest_digits(std::fabs(value)));
 }
 
 std::optional<double> parse_real(std::string_view text) {
