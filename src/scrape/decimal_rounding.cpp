@@ -11,6 +11,15 @@ double round_decimal(double value, int places) {
   if (!std::isfinite(value)) {
     return value;
   }
+  // Most sums are already the double nearest to a short decimal: then that decimal is the
+  // correctly rounded one and the value stays. Scaling is exact enough only for moderate sizes.
+  constexpr std::array<double, 7> SCALES = {1.0, 10.0, 100.0, 1e3, 1e4, 1e5, 1e6};
+  if (std::fabs(value) < 1e9 && places >= 0 && places < static_cast<int>(SCALES.size())) {
+    const double scale = SCALES[static_cast<std::size_t>(places)];
+    if (std::nearbyint(value * scale) / scale == value) {
+      return value;
+    }
+  }
   // Fixed notation of the largest double needs 309 digits before the point.
   std::array<char, 400> digits{};
   const auto written =

@@ -108,6 +108,18 @@ CoalitionRow row_for(std::int64_t observation_id, const std::vector<Candidate>& 
   return row;
 }
 
+std::size_t combination_count(std::size_t candidates) {
+  std::size_t total = 0;
+  std::size_t binomial = 1;  // C(candidates, size), built up size by size
+  for (std::size_t size = 1; size <= std::min(MAX_COALITION_SIZE, candidates); ++size) {
+    binomial = binomial * (candidates - size + 1) / size;
+    if (size >= MIN_COALITION_SIZE) {
+      total += binomial;
+    }
+  }
+  return total;
+}
+
 // Combinations of each size in lexicographic order of candidate positions.
 void append_combinations(std::int64_t observation_id, const std::vector<Candidate>& candidates,
                          std::int64_t parliament, std::vector<CoalitionRow>& rows) {
@@ -147,6 +159,9 @@ std::int64_t parliament_seats(std::string_view scope, std::string_view jurisdict
 }
 
 std::optional<std::string_view> common_coalition_name(std::span<const std::string_view> parties) {
+  if (parties.size() > std::tuple_size_v<decltype(CommonCoalition::parties)>) {
+    return std::nullopt;
+  }
   for (const CommonCoalition& entry : COMMON_COALITIONS) {
     if (entry.party_count != parties.size()) {
       continue;
@@ -206,7 +221,13 @@ std::vector<CoalitionRow> coalition_rows(const std::vector<Observation>& observa
   for (const Observation& observation : observations) {
     by_id.try_emplace(observation.observation_id, &observation);
   }
-  std::vector<CoalitionRow> rows;
+  struct Modelled {
+    const Observation* observation;
+    std::vector<Candidate> candidates;
+    std::int64_t parliament;
+  };
+  std::vector<Modelled> modelled;
+  std::size_t row_count = 0;
   for (const ObservationShares& entry : gather_shares(values)) {
     auto found = by_id.find(entry.observation_id);
     if (found == by_id.end()) {
@@ -224,8 +245,14 @@ std::vector<CoalitionRow> coalition_rows(const std::vector<Observation>& observa
       }
     }
     const PartySeats allocation = allocate_sainte_lague(eligible, parliament);
-    append_combinations(observation.observation_id, candidates_of(entry.shares, observation, allocation),
-                        parliament, rows);
+    modelled.push_back({&observation, candidates_of(entry.shares, observation, allocation), parliament});
+    row_count += combination_count(modelled.back().candidates.size());
+  }
+  // A run's rows number in the millions; growing the list step by step would copy them often.
+  std::vector<CoalitionRow> rows;
+  rows.reserve(row_count);
+  for (const Modelled& entry : modelled) {
+    append_combinations(entry.observation->observation_id, entry.candidates, entry.parliament, rows);
   }
   return rows;
 }
