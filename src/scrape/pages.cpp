@@ -1,0 +1,160 @@
+#include "scrape/pages.hpp"
+
+#include <algorithm>
+
+#include "scrape/text_parsing.hpp"
+#include "support/patterns.hpp"
+#include "support/site_address.hpp"
+#include "support/unicode_space.hpp"
+#include "support/url.hpp"
+
+namespace stimmwaage::scrape {
+
+namespace {
+
+bool ends_with(std::string_view text, std::string_view end) { return text.ends_with(end); }
+bool contains(std::string_view text, std::string_view part) {
+  return text.find(part) != std::string_view::npos;
+}
+
+std::string replace_all(std::string text, std::string_view from, std::string_view to) {
+  std::size_t at = 0;
+  while ((at = text.find(from, at)) != std::string::npos) {
+    text.replace(at, from.size(), to);
+    at += to.size();
+  }
+  return text;
+}
+
+std::string_view last_segment(std::string_view path) {
+  const std::size_t slash = path.rfind('/');
+  return slash == std::string_view::npos ? path : path.substr(slash + 1);
+}
+
+std::string_view file_stem(std::string_view path) {
+  const std::string_view name = last_segment(path);
+  const std::size_t dot = name.rfind('.');
+  // A leading dot starts a hidden name, not an extension.
+  return dot == std::string_view::npos || dot == 0 ? name : name.substr(0, dot);
+}
+
+const support::Pattern& yearly_archive_path() {
+  static const support::Pattern pattern(R"(/umfragen/archiv/\d{4}\.htm$)");
+  return pattern;
+}
+const support::Pattern& state_page_path() {
+  static const support::Pattern pattern(R"(/umfragen/landtage/[^/]+\.htm$)");
+  return pattern;
+}
+const support::Pattern& poll_folder_page_path() {
+  static const support::Pattern pattern(R"(/umfragen/[^/]+\.htm$)");
+  return pattern;
+}
+
+// Pages directly in the poll folder that hold no polls (the overview is crawled under its
+// folder address only).
+constexpr std::array<std::string_view, 5> SKIPPED_POLL_FOLDER_FILES = {
+    "faq.htm", "index.htm", "links.htm", "europa.htm", "methodik.htm"};
+
+}  // namespace
+
+const std::array<std::string, 4>& START_URLS() {
+  static const std::array<std::string, 4> urls = [] {
+    std::array<std::string, 4> out;
+    for (std::size_t i = 0; i < START_PATHS.size(); ++i) {
+      out[i] = support::site_address().base + std::string(START_PATHS[i]);
+    }
+    return out;
+  }();
+  return urls;
+}
+
+std::string page_kind(std::string_view url) {
+  const std::string path = support::url_path(url);
+  if (ends_with(path, "/umfragen/landtage/") || ends_with(path, "/umfragen/landtage/index.htm")) {
+    return "landtag_index";
+  }
+  if (contains(path, "/umfragen/landtage/") && ends_with(path, ".htm")) return "landtag";
+  if (ends_with(path, "/umfragen/europawahl.htm")) return "europawahl";
+  if (ends_with(path, "/umfragen/laender.htm")) return "bundestag_laender";
+  if (contains(path, "/umfragen/archiv/")) return "bundestag_archive";
+  if (ends_with(path, "/umfragen/") || ends_with(path, "/umfragen/index.htm")) {
+    return "bundestag_overview";
+  }
+  if (contains(path, "/umfragen/") && ends_with(path, ".htm")) return "bundestag_institute";
+  return "other";
+}
+
+std::string jurisdiction_for_url(std::string_view url, std::string_view section) {
+  const std::string kind = page_kind(url);
+  if (kind == "europawahl" || kind == "bundestag_archive" || kind == "bundestag_overview" ||
+      kind == "bundestag_institute") {
+    return "Deutschland";
+  }
+  if (kind == "landtag") {
+    const std::string path = support::url_path(url);
+    const std::string_view stem = file_stem(path);
+    const auto* entry = std::find_if(STATE_BY_SLUG.begin(), STATE_BY_SLUG.end(),
+                                     [stem](const auto& pair) { return pair.first == stem; });
+    return std::string(entry != STATE_BY_SLUG.end() ? entry->second : stem);
+  }
+  if (kind == "bundestag_laender") {
+    const std::string without = replace_all(std::string(section), "(Bundestagswahl)", "");
+    const std::string state = ascii_state_name(support::trim_unicode_space(without));
+    return state.empty() ? "Bundeslaender" : state;
+  }
+  return "";
+}
+
+std::string ascii_state_name(std::string_view text) {
+  std::string cleaned = clean_text(text);
+  cleaned = replace_all(std::move(cleaned), "Baden-Württemberg", "Baden-Wuerttemberg");
+  return replace_all(std::move(cleaned), "Thüringen", "Thueringen");
+}
+
+bool is_relevant_url(std::string_view url) {
+  const std::string address = support::drop_fragment(url);
+  if (!address.starts_with(support::site_address().base + "/umfragen/")) return false;
+  const std::string path = support::url_path(address);
+  if (ends_with(path, "/umfragen/") || ends_with(path, "/umfragen/landtage/") ||
+      ends_with(path, "/umfragen/laender.htm") || ends_with(path, "/umfragen/europawahl.htm") ||
+      yearly_archive_path().contains(path) || state_page_path().contains(path)) {
+    return true;
+  }
+  if (!poll_folder_page_path().contains(path)) return false;
+  const std::string_view name = last_segment(path);
+  return std::find(SKIPPED_POLL_FOLDER_FILES.begin(), SKIPPED_POLL_FOLDER_FILES.end(), name) ==
+         SKIPPED_POLL_FOLDER_FILES.end();
+}
+
+std::string safe_filename(std::string_view url) {
+  static const support::Pattern unsafe_run("[^A-Za-z0-9_.-]+");
+  const std::string full_path = support::url_path(url);
+  std::string_view path = full_path;
+  while (path.starts_with('/')) path.remove_prefix(1);
+  while (path.ends_with('/')) path.remove_suffix(1);
+  const std::string name = path.empty() ? std::string("index") : unsafe_run.replace_all(path, "_");
+  return name + ".html";
+}
+
+std::string title_from_soup(const support::HtmlDocument& document) {
+  static const support::Pattern trailing_bracket(R"(\s*\[\s*.*?\s*\]\s*$)");
+  const auto title_table = document.first_where([](support::HtmlElement element) {
+    return element.is("table") && element.has_class("title");
+  });
+  if (title_table) {
+    const std::string heading = trailing_bracket.replace_all(clean_text(title_table->text()), "");
+    const std::string_view trimmed = support::trim_unicode_space(heading);
+    if (!trimmed.empty()) return std::string(trimmed);
+  }
+  const auto title = document.first_where([](support::HtmlElement element) {
+    return element.is("title");
+  });
+  if (title) return clean_text(title->text());
+  const auto heading = document.first_where([](support::HtmlElement element) {
+    return element.is("h1") || element.is("h2");
+  });
+  return heading ? clean_text(heading->text()) : std::string();
+}
+
+}  // namespace stimmwaage::scrape
