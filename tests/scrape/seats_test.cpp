@@ -3,6 +3,9 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdio>
+#include <charconv>
+#include <random>
 #include <set>
 
 #include "scrape/decimal_rounding.hpp"
@@ -227,6 +230,23 @@ TEST(DecimalRounding, RoundsTheExactBinaryValueAndTiesToEven) {
   EXPECT_EQ(round_decimal(0.1 + 0.2, 3), 0.3);
   EXPECT_EQ(round_decimal(-1.23456, 3), -1.235);
   EXPECT_EQ(round_decimal(1e300, 3), 1e300);
+}
+
+TEST(DecimalRounding, AgreesWithExactDecimalExpansionOnSumsOfShares) {
+  // printf (in the C locale tests run in) rounds the exact binary value too; sums of one- and two-decimal shares are the
+  // values the coalition sums see.
+  std::mt19937 random(7);
+  std::uniform_int_distribution<int> tenths(0, 600);
+  for (int i = 0; i < 20000; ++i) {
+    const double sum = tenths(random) / 10.0 + tenths(random) / 100.0 + tenths(random) / 10.0;
+    for (int places : {3, 4}) {
+      char text[64];
+      const int length = std::snprintf(text, sizeof text, "%.*f", places, sum);
+      double expected = 0.0;
+      std::from_chars(text, text + length, expected);
+      ASSERT_EQ(round_decimal(sum, places), expected) << text;
+    }
+  }
 }
 
 TEST(CommonCoalitions, NamesMatchTheExactSetInAnyOrder) {
