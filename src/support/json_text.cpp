@@ -7,6 +7,8 @@
 #include <utility>
 #include <vector>
 
+#include <fmt/format.h>
+
 #include "support/number_text.hpp"
 #include "support/utf8.hpp"
 
@@ -14,6 +16,34 @@ namespace stimmwaage::support {
 namespace {
 
 constexpr std::string_view BYTE_ORDER_MARK = "\xEF\xBB\xBF";
+
+// The writer recurses once per level; beyond this a corrupt or hostile file could exhaust a
+// thread's stack. No store of ours comes near it.
+constexpr std::size_t MAX_NESTING = 1000;
+
+[[noreturn]] void too_deep() {
+  throw std::runtime_error(fmt::format("JSON value nested deeper than {} levels", MAX_NESTING));
+}
+
+// Depth of brackets outside strings, without parsing.
+bool nested_too_deeply(std::string_view text) {
+  std::size_t depth = 0;
+  bool in_string = false;
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    const char c = text[i];
+    if (in_string) {
+      if (c == '\\') ++i;
+      else if (c == '"') in_string = false;
+    } else if (c == '"') {
+      in_string = true;
+    } else if (c == '[' || c == '{') {
+      if (++depth > MAX_NESTING) return true;
+    } else if ((c == ']' || c == '}') && depth > 0) {
+      --depth;
+    }
+  }
+  return false;
+}
 
 // How one of the three text forms lays out items; indented forms put every item on a line
 // of its own, the others put item_separator between items.
@@ -84,6 +114,7 @@ class Writer {
 
  private:
   void write(const Json& value, std::size_t depth) {
+    if (depth > MAX_NESTING) too_deep();
     switch (value.type()) {
       case Json::value_t::null: out_ += "null"; break;
       case Json::value_t::boolean: out_ += value.get<bool>() ? "true" : "false"; break;
@@ -181,6 +212,7 @@ std::optional<Json> parse_json(std::string_view text) {
   // The parser would skip a byte-order mark; our files never carry one, so such a text
   // counts as not JSON.
   if (text.starts_with(BYTE_ORDER_MARK)) return std::nullopt;
+  if (nested_too_deeply(text)) too_deep();
   Json value = Json::parse(text.begin(), text.end(), nullptr, false);
   if (value.is_discarded()) return std::nullopt;
   return value;

@@ -23,7 +23,9 @@ std::string json_compact(const Json& value);
 std::string json_spaced(const Json& value, bool sort_keys = false);
 
 // Parses a JSON text; no value when it is not valid JSON, including a text that starts
-// with a byte-order mark. Invalid UTF-8 inside strings is an error (throws).
+// with a byte-order mark. A text whose bytes are not valid UTF-8 is an error (throws
+// std::runtime_error), and so is one nested more than 1000 levels deep, which the writers
+// refuse as well.
 std::optional<Json> parse_json(std::string_view text);
 
 }  // namespace stimmwaage::support

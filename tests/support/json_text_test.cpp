@@ -117,5 +117,18 @@ TEST(ParseJson, ReadsWhatTheWritersWriteBackUnchanged) {
   EXPECT_EQ(json_compact(*parse_json(" {\"z\": 30.0, \"a\": 30, \"m\": 1e-5} ")), "{\"z\":30.0,\"a\":30,\"m\":0.00001}");
 }
 
+TEST(JsonText, RefusesNestingTooDeepToWriteSafely) {
+  const std::string deep = std::string(100000, '[') + std::string(100000, ']');
+  EXPECT_THROW(parse_json(deep), std::runtime_error);
+  Json value = Json::array();
+  for (int i = 0; i < 1200; ++i) value = Json::array({std::move(value)});
+  EXPECT_THROW(json_compact(value), std::runtime_error);
+  // Brackets inside strings are text, not nesting.
+  const std::string brackets = "[\"" + std::string(5000, '[') + "\\\"\"]";
+  ASSERT_TRUE(parse_json(brackets).has_value());
+  EXPECT_EQ(json_compact(*parse_json(brackets)), brackets);
+  EXPECT_TRUE(parse_json(std::string(1000, '[') + std::string(1000, ']')).has_value());
+}
+
 }  // namespace
 }  // namespace stimmwaage::support
