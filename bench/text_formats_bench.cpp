@@ -111,7 +111,7 @@ void BM_ParseJson(benchmark::State& state) {
   for (auto _ : state) benchmark::DoNotOptimize(parse_json(text));
   state.SetBytesProcessed(state.iterations() * static_cast<std::int64_t>(text.size()));
 }
-BENCHMARK(BM_ParseJson)->Arg(10000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ParseJson)->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond);
 
 void BM_CsvText(benchmark::State& state) {
   const Table table = observation_table(static_cast<int>(state.range(0)));
