@@ -1,0 +1,488 @@
+#include "scrape/html_table_reader.hpp"
+
+#include <algorithm>
+#include <charconv>
+#include <unordered_map>
+
+#include "support/html_document.hpp"
+#include "support/patterns.hpp"
+#include "support/unicode_space.hpp"
+
+namespace stimmwaage::scrape {
+
+namespace {
+
+using support::HtmlElement;
+using support::WalkStep;
+
+constexpr long NO_CELL = -1;
+
+struct Cell {
+  bool header = false;
+  int colspan = 1;
+  int rowspan = 1;
+  std::size_t text_begin = 0;
+  std::size_t text_end = 0;
+};
+
+struct Row {
+  std::vector<long> cells;
+};
+
+// The rows of one table element, by where they stand in its markup.
+struct TableParts {
+  bool has_text = false;
+  int open_tfoot = 0;
+  std::vector<long> head;
+  std::vector<long> tbody;
+  std::vector<long> direct;
+  std::vector<long> foot;
+};
+
+enum class Kind { table, thead, tbody, tfoot, row, cell, other };
+
+struct OpenElement {
+  Kind kind;
+  long index;  // the table (for a table or one of its sections), the row or the cell
+};
+
+bool is_hidden(HtmlElement element) {
+  const std::optional<std::string> style = element.attribute("style");
+  if (!style) return false;
+  std::string squeezed;
+  for (char c : *style) {
+    if (c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f') continue;
+    squeezed += (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c;
+  }
+  return squeezed.find("display:none") != std::string::npos;
+}
+
+bool has_visible_text(std::string_view piece) {
+  return piece.find_first_not_of("\r\n") != std::string_view::npos;
+}
+
+// One pass over the document that records every table's rows and cells and, for the cells, the
+// range of the visible text they hold. Texts stay in one buffer so that a cell's text (which
+// includes the text of tables nested in it) costs nothing until it is read.
+class StructureCollector final : public support::HtmlVisitor {
+ public:
+  WalkStep open(HtmlElement element) override {
+    if (over_budget_) return WalkStep::skip;
+    const std::string_view tag = element.tag();
+    if (tag == "script" || tag == "style" || is_hidden(element)) return WalkStep::skip;
+    if (tag == "br") {
+      if (!open_tables_.empty()) text_ += '\n';
+      return WalkStep::skip;
+    }
+    open_.push_back(classify(element, tag));
+    return WalkStep::enter;
+  }
+
+  void close(HtmlElement /*element*/) override {
+    const OpenElement done = open_.back();
+    open_.pop_back();
+    switch (done.kind) {
+      case Kind::table: open_tables_.pop_back(); break;
+      case Kind::tbody: open_tbody_tables_.pop_back(); break;
+      case Kind::tfoot: --tables_[done.index].open_tfoot; break;
+      case Kind::cell: cells_[done.index].text_end = text_.size(); break;
+      default: break;
+    }
+  }
+
+  void text(std::string_view piece) override {
+    if (over_budget_ || open_tables_.empty()) return;
+    text_ += piece;
+    if (!has_visible_text(piece)) return;
+    // Text counts for every table around it; the outer ones are marked already once an inner
+    // one is.
+    for (auto table = open_tables_.rbegin(); table != open_tables_.rend(); ++table) {
+      if (tables_[*table].has_text) break;
+      tables_[*table].has_text = true;
+    }
+  }
+
+  bool over_budget() const { return over_budget_; }
+  const std::string& text_buffer() const { return text_; }
+  const std::vector<Cell>& cells() const { return cells_; }
+  const std::vector<Row>& rows() const { return rows_; }
+  const std::vector<TableParts>& tables() const { return tables_; }
+
+ private:
+  OpenElement classify(HtmlElement element, std::string_view tag) {
+    if (tag == "table") {
+      const long table = static_cast<long>(tables_.size());
+      tables_.emplace_back();
+      open_tables_.push_back(table);
+      return {Kind::table, table};
+    }
+    if (open_tables_.empty()) return {Kind::other, 0};
+    const long table = open_tables_.back();
+    if (tag == "thead") return {Kind::thead, table};
+    if (tag == "tbody") {
+      open_tbody_tables_.push_back(table);
+      return {Kind::tbody, table};
+    }
+    if (tag == "tfoot") {
+      ++tables_[table].open_tfoot;
+      return {Kind::tfoot, table};
+    }
+    if (tag == "tr") return {Kind::row, add_row(table)};
+    if ((tag == "td" || tag == "th") && open_.back().kind == Kind::row) {
+      return {Kind::cell, add_cell(element, tag == "th")};
+    }
+    return {Kind::other, 0};
+  }
+
+  long add_row(long table) {
+    const long row = static_cast<long>(rows_.size());
+    rows_.emplace_back();
+    const OpenElement parent = open_.back();
+    TableParts& own = tables_[table];
+    const bool in_own_tbody = !open_tbody_tables_.empty() && open_tbody_tables_.back() == table;
+    if (parent.kind == Kind::thead && parent.index == table) {
+      own.head.push_back(row);
+    } else if (in_own_tbody) {
+      own.tbody.push_back(row);
+    } else if (parent.kind == Kind::table) {
+      own.direct.push_back(row);
+    } else if (own.open_tfoot > 0) {
+      own.foot.push_back(row);
+    }
+    // A row of a nested table also counts for every outer table whose tbody holds it.
+    long last = table;
+    for (auto outer = open_tbody_tables_.rbegin(); outer != open_tbody_tables_.rend(); ++outer) {
+      if (*outer == last || *outer == table) continue;
+      last = *outer;
+      tables_[*outer].tbody.push_back(row);
+      if (!charge(1)) break;
+    }
+    charge(1);
+    return row;
+  }
+
+  long add_cell(HtmlElement element, bool header) {
+    const long cell = static_cast<long>(cells_.size());
+    Cell added;
+    added.header = header;
+    const std::optional<std::string> colspan = element.attribute("colspan");
+    const std::optional<std::string> rowspan = element.attribute("rowspan");
+    added.colspan = span_value(colspan, MAX_COLSPAN);
+    added.rowspan = span_value(rowspan, MAX_ROWSPAN);
+    added.text_begin = text_.size();
+    cells_.push_back(added);
+    rows_[open_.back().index].cells.push_back(cell);
+    charge(1);
+    return cell;
+  }
+
+  // False once the page bound is reached.
+  bool charge(std::size_t entries) {
+    registered_ += entries;
+    if (registered_ > MAX_PAGE_CELLS) over_budget_ = true;
+    return !over_budget_;
+  }
+
+  std::string text_;
+  std::vector<Cell> cells_;
+  std::vector<Row> rows_;
+  std::vector<TableParts> tables_;
+  std::vector<OpenElement> open_;
+  std::vector<long> open_tables_;
+  std::vector<long> open_tbody_tables_;
+  std::size_t registered_ = 0;
+  bool over_budget_ = false;
+};
+
+// A cell's text: trimmed, then every run of line breaks and every run of two or more white
+// space characters made one space.
+std::string cell_text(std::string_view raw) {
+  static const support::Pattern runs(R"([\r\n]+|\s{2,})");
+  const std::string_view trimmed = support::trim_unicode_space(raw);
+  // Most cells are short ASCII texts with single spaces, which the pattern would leave alone.
+  bool plain = true;
+  for (std::size_t i = 0; i < trimmed.size() && plain; ++i) {
+    const auto byte = static_cast<unsigned char>(trimmed[i]);
+    const bool space = byte == ' ' || byte == '\t';
+    const bool next_space = i + 1 < trimmed.size() && (trimmed[i + 1] == ' ' || trimmed[i + 1] == '\t');
+    plain = ((byte >= 0x20 && byte < 0x80) || byte == '\t') && !(space && next_space);
+  }
+  return plain ? std::string(trimmed) : runs.replace_all(trimmed, " ");
+}
+
+using Grid = std::vector<std::vector<long>>;  // cell numbers, NO_CELL where a row has none
+
+struct Carried {
+  long cell = NO_CELL;
+  int rows_left = 0;
+};
+
+// Lays out one section's rows with their spans. A spanned-in cell keeps its column and the
+// row's own cells take the free columns around it; a rowspan ends with the section. No value
+// when the grid would grow past the table bounds.
+class SpanLayout {
+ public:
+  explicit SpanLayout(const std::vector<Cell>& cells) : cells_(cells) {}
+
+  bool add_section(const std::vector<const Row*>& rows, Grid& grid) {
+    carried_.clear();
+    for (const Row* row : rows) {
+      std::vector<long> out;
+      if (!lay_out(*row, out)) return false;
+      entries_ += out.size();
+      if (entries_ > MAX_TABLE_CELLS) return false;
+      width_ = std::max(width_, out.size());
+      grid.push_back(std::move(out));
+    }
+    return true;
+  }
+
+  std::size_t width() const { return width_; }
+
+ private:
+  bool lay_out(const Row& row, std::vector<long>& out) {
+    std::size_t column = 0;
+    for (long cell : row.cells) {
+      const Cell& spec = cells_[static_cast<std::size_t>(cell)];
+      for (int copy = 0; copy < spec.colspan; ++copy) {
+        take_carried_from(column, out);
+        if (column >= MAX_TABLE_COLUMNS) return false;
+        put(out, column, cell);
+        if (spec.rowspan > 1) {
+          if (carried_.size() <= column) carried_.resize(column + 1);
+          carried_[column] = {cell, spec.rowspan - 1};
+        }
+        ++column;
+      }
+    }
+    // Spanned-in cells beyond the row's own cells stay in their columns; the gap stays empty.
+    for (std::size_t later = column; later < carried_.size(); ++later) {
+      if (carried_[later].rows_left > 0) {
+        put(out, later, carried_[later].cell);
+        --carried_[later].rows_left;
+      }
+    }
+    while (!carried_.empty() && carried_.back().rows_left == 0) carried_.pop_back();
+    return true;
+  }
+
+  void take_carried_from(std::size_t& column, std::vector<long>& out) {
+    while (column < carried_.size() && carried_[column].rows_left > 0) {
+      put(out, column, carried_[column].cell);
+      --carried_[column].rows_left;
+      ++column;
+    }
+  }
+
+  static void put(std::vector<long>& out, std::size_t column, long cell) {
+    if (out.size() <= column) out.resize(column + 1, NO_CELL);
+    out[column] = cell;
+  }
+
+  const std::vector<Cell>& cells_;
+  std::vector<Carried> carried_;
+  std::size_t entries_ = 0;
+  std::size_t width_ = 0;
+};
+
+std::string header_key(const ColumnHeader& header) {
+  std::string key;
+  for (const std::string& text : header) {
+    key += text;
+    key += '\x1F';
+  }
+  return key;
+}
+
+// Repeated names get ".1", ".2", ... on their last text, in the given order of columns.
+void number_repeats(std::vector<ColumnHeader>& names, const std::vector<std::size_t>& order) {
+  std::unordered_map<std::string, int> counts;
+  for (std::size_t column : order) {
+    ColumnHeader name = names[column];
+    std::string key = header_key(name);
+    int seen = counts[key];
+    while (seen > 0) {
+      counts[key] = seen + 1;
+      name.back() += "." + std::to_string(seen);
+      key = header_key(name);
+      seen = counts[key];
+    }
+    names[column] = std::move(name);
+    counts[key] = seen + 1;
+  }
+}
+
+bool all_empty(const std::vector<std::string>& row) {
+  return std::all_of(row.begin(), row.end(), [](const std::string& text) { return text.empty(); });
+}
+
+std::vector<ColumnHeader> single_row_names(const std::vector<std::string>& row) {
+  std::vector<ColumnHeader> names;
+  std::vector<std::size_t> named;
+  std::vector<std::size_t> unnamed;
+  for (std::size_t column = 0; column < row.size(); ++column) {
+    const bool empty = row[column].empty();
+    names.push_back({empty ? "Unnamed: " + std::to_string(column) : row[column]});
+    (empty ? unnamed : named).push_back(column);
+  }
+  // Given names keep their text; placeholders give way when a real name equals one.
+  named.insert(named.end(), unnamed.begin(), unnamed.end());
+  number_repeats(names, named);
+  return names;
+}
+
+std::vector<ColumnHeader> column_names(const std::vector<std::vector<std::string>>& header_rows,
+                                       std::size_t width) {
+  std::vector<ColumnHeader> names;
+  if (header_rows.empty()) {
+    for (std::size_t column = 0; column < width; ++column) names.push_back({std::to_string(column)});
+    return names;
+  }
+  std::vector<std::size_t> kept;
+  for (std::size_t index = 0; index < header_rows.size(); ++index) {
+    if (!all_empty(header_rows[index])) kept.push_back(index);
+  }
+  if (header_rows.size() == 1 || kept.size() <= 1) {
+    return single_row_names(header_rows[kept.empty() ? 0 : kept.front()]);
+  }
+  std::vector<std::size_t> order;
+  for (std::size_t column = 0; column < width; ++column) {
+    ColumnHeader name;
+    for (std::size_t level = 0; level < kept.size(); ++level) {
+      const std::string& text = header_rows[kept[level]][column];
+      name.push_back(text.empty() ? "Unnamed: " + std::to_string(column) + "_level_" +
+                                        std::to_string(level)
+                                  : text);
+    }
+    names.push_back(std::move(name));
+    order.push_back(column);
+  }
+  number_repeats(names, order);
+  return names;
+}
+
+// Turns the recorded structure into tables, within the page's bounds.
+class TableBuilder {
+ public:
+  explicit TableBuilder(const StructureCollector& found)
+      : found_(found), texts_(found.cells().size()), computed_(found.cells().size(), false) {}
+
+  // False when the page as a whole is beyond the bounds.
+  bool build(const TableParts& parts, std::optional<HtmlTable>& table) {
+    std::vector<const Row*> head = rows_of(parts.head);
+    std::vector<const Row*> body = rows_of(parts.tbody);
+    for (const Row* row : rows_of(parts.direct)) body.push_back(row);
+    const std::vector<const Row*> foot = rows_of(parts.foot);
+    if (head.empty()) {
+      std::size_t leading = 0;
+      while (leading < body.size() && all_header_cells(*body[leading])) ++leading;
+      head.assign(body.begin(), body.begin() + static_cast<long>(leading));
+      body.erase(body.begin(), body.begin() + static_cast<long>(leading));
+    }
+    Grid head_grid;
+    Grid body_grid;
+    SpanLayout layout(found_.cells());
+    if (!layout.add_section(head, head_grid) || !layout.add_section(body, body_grid) ||
+        !layout.add_section(foot, body_grid)) {
+      return true;  // this table is unreadable; the others stand
+    }
+    const std::size_t width = layout.width();
+    const std::size_t cells = (head_grid.size() + body_grid.size()) * width;
+    if (width == 0 || cells > MAX_TABLE_CELLS) return true;
+    page_cells_ += cells;
+    if (page_cells_ > MAX_PAGE_CELLS) return false;
+    HtmlTable out;
+    std::vector<std::vector<std::string>> header_rows;
+    for (const std::vector<long>& row : head_grid) header_rows.push_back(header_texts(row, width));
+    out.columns = column_names(header_rows, width);
+    for (const std::vector<long>& row : body_grid) out.rows.push_back(body_texts(row, width));
+    if (page_text_ > MAX_PAGE_TEXT_BYTES) return false;
+    table = std::move(out);
+    return true;
+  }
+
+ private:
+  std::vector<const Row*> rows_of(const std::vector<long>& numbers) const {
+    std::vector<const Row*> out;
+    for (long number : numbers) out.push_back(&found_.rows()[static_cast<std::size_t>(number)]);
+    return out;
+  }
+
+  bool all_header_cells(const Row& row) const {
+    return std::all_of(row.cells.begin(), row.cells.end(), [this](long cell) {
+      return found_.cells()[static_cast<std::size_t>(cell)].header;
+    });
+  }
+
+  const std::string& text_of(long cell) {
+    const auto index = static_cast<std::size_t>(cell);
+    if (!computed_[index]) {
+      const Cell& spec = found_.cells()[index];
+      const std::string_view buffer = found_.text_buffer();
+      texts_[index] = cell_text(buffer.substr(spec.text_begin, spec.text_end - spec.text_begin));
+      computed_[index] = true;
+    }
+    page_text_ += texts_[index].size();
+    return texts_[index];
+  }
+
+  std::vector<std::string> header_texts(const std::vector<long>& row, std::size_t width) {
+    std::vector<std::string> out(width);
+    for (std::size_t column = 0; column < row.size(); ++column) {
+      if (row[column] != NO_CELL && page_text_ <= MAX_PAGE_TEXT_BYTES) out[column] = text_of(row[column]);
+    }
+    return out;
+  }
+
+  std::vector<std::optional<std::string>> body_texts(const std::vector<long>& row,
+                                                     std::size_t width) {
+    std::vector<std::optional<std::string>> out(width);
+    for (std::size_t column = 0; column < row.size(); ++column) {
+      if (row[column] == NO_CELL || page_text_ > MAX_PAGE_TEXT_BYTES) continue;
+      const std::string& text = text_of(row[column]);
+      if (!text.empty()) out[column] = text;
+    }
+    return out;
+  }
+
+  const StructureCollector& found_;
+  std::vector<std::string> texts_;
+  std::vector<bool> computed_;
+  std::size_t page_cells_ = 0;
+  std::size_t page_text_ = 0;
+};
+
+}  // namespace
+
+int span_value(std::optional<std::string_view> text, int cap) {
+  if (!text) return 1;
+  const std::string_view digits = support::trim_unicode_space(*text);
+  if (digits.empty() || !std::all_of(digits.begin(), digits.end(),
+                                     [](char c) { return c >= '0' && c <= '9'; })) {
+    return 1;
+  }
+  long long value = 0;
+  const auto [end, error] = std::from_chars(digits.data(), digits.data() + digits.size(), value);
+  if (error == std::errc::result_out_of_range || value > cap) return cap;
+  if (error != std::errc() || end != digits.data() + digits.size() || value < 1) return 1;
+  return static_cast<int>(value);
+}
+
+std::optional<std::vector<HtmlTable>> read_html_tables(std::string_view html) {
+  const support::HtmlDocument document = support::HtmlDocument::parse(html);
+  StructureCollector found;
+  document.walk(found);
+  if (found.over_budget()) return std::nullopt;
+  TableBuilder builder(found);
+  std::vector<HtmlTable> tables;
+  for (const TableParts& parts : found.tables()) {
+    if (!parts.has_text) continue;
+    std::optional<HtmlTable> table;
+    if (!builder.build(parts, table)) return std::nullopt;
+    if (table) tables.push_back(std::move(*table));
+  }
+  if (tables.empty()) return std::nullopt;
+  return tables;
+}
+
+}  // namespace stimmwaage::scrape

@@ -1,0 +1,43 @@
+#pragma once
+
+#include <cstddef>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace stimmwaage::scrape {
+
+// Spans are capped as browsers cap them.
+inline constexpr int MAX_COLSPAN = 1000;
+inline constexpr int MAX_ROWSPAN = 65534;
+// A table whose expanded grid would be larger than this is unreadable and left out, so that a
+// hostile page cannot make the reader allocate without bound.
+inline constexpr std::size_t MAX_TABLE_COLUMNS = 10'000;
+inline constexpr std::size_t MAX_TABLE_CELLS = 10'000'000;
+// The same bound for a whole page, whose many tables could otherwise add up without limit;
+// a page beyond it is unreadable as a whole.
+inline constexpr std::size_t MAX_PAGE_CELLS = 20'000'000;
+inline constexpr std::size_t MAX_PAGE_TEXT_BYTES = std::size_t{64} << 20;
+
+// The header texts of one column: a single text when the table has one header row (or none),
+// else one text per header row, top first.
+using ColumnHeader = std::vector<std::string>;
+
+// One table as the reader hands it over: header rows recognised, spans expanded, every row
+// padded to the table's width.
+struct HtmlTable {
+  std::vector<ColumnHeader> columns;
+  // One entry per column. No value where the cell is empty, where a row is padded, and where a
+  // row's own cells stop short of a spanned-in cell; otherwise the cell's text.
+  std::vector<std::vector<std::optional<std::string>>> rows;
+};
+
+// The tables of the page in document order (a nested table after the one that contains it).
+// No value when no table qualifies or the page as a whole is beyond the reader's bounds.
+std::optional<std::vector<HtmlTable>> read_html_tables(std::string_view html);
+
+// The text of a span attribute: a whole number of at least 1, capped; anything else is 1.
+int span_value(std::optional<std::string_view> text, int cap);
+
+}  // namespace stimmwaage::scrape

@@ -1,0 +1,32 @@
+#pragma once
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "scrape/html_table_reader.hpp"
+
+namespace stimmwaage::scrape {
+
+// A table as the normalisers read it: one name per column and, per body row, one cleaned text
+// per column (empty for an empty cell). Body rows are numbered from 0 in this order.
+struct StructuredTable {
+  std::vector<std::string> columns;
+  std::vector<std::vector<std::string>> rows;
+};
+
+// One text per column: a single header text cleaned; several joined by " | " without the empty
+// ones, the placeholders and repeats.
+std::vector<std::string> flatten_columns(const std::vector<ColumnHeader>& columns);
+
+// The page's tables in reading order; empty when it has none or cannot be read as a whole.
+std::vector<StructuredTable> read_tables(std::string_view html);
+
+// The raw view of one table: its rows of cell texts as they stand in the markup.
+using RawTableRows = std::vector<std::vector<std::string>>;
+
+// One entry per table element in document order, nested tables included (their rows also
+// appear in the tables around them); spans are not expanded.
+std::vector<RawTableRows> raw_table_rows_from_html(std::string_view html);
+
+}  // namespace stimmwaage::scrape
