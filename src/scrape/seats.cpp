@@ -228,7 +228,9 @@ std::vector<CoalitionRow> coalition_rows(const std::vector<Observation>& observa
   };
   std::vector<Modelled> modelled;
   std::size_t row_count = 0;
-  for (const ObservationShares& entry : gather_shares(values)) {
+  // The candidates refer to the party codes held here.
+  const std::vector<ObservationShares> gathered = gather_shares(values);
+  for (const ObservationShares& entry : gathered) {
     auto found = by_id.find(entry.observation_id);
     if (found == by_id.end()) {
       continue;  // value rows of an unknown observation have no scope to model
