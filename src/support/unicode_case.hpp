@@ -9,4 +9,7 @@ namespace stimmwaage::support {
 // become U+FFFD.
 std::string upper_case(std::string_view text);
 
+// Full Unicode lower-casing in the root locale; ill-formed UTF-8 pieces become U+FFFD.
+std::string lower_case(std::string_view text);
+
 }  // namespace stimmwaage::support
