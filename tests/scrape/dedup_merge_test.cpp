@@ -249,6 +249,9 @@ TEST_F(MergePrevious, ReadsDataFolderOfTheWorkingFolderByDefault) {
   write_sqlite({}, {}, {poll(3)}, values_for(3, {{"SPD", 15}}), {});
   const ObservationSet merged = merge_previous_database({}, {});
   EXPECT_THAT(ids_of(merged.observations), ElementsAre(1));
+  // No journal file of the old database may stay behind for the new one to pick up.
+  EXPECT_FALSE(std::filesystem::exists("data/stimmwaage.sqlite-wal"));
+  EXPECT_FALSE(std::filesystem::exists("data/stimmwaage.sqlite-shm"));
 }
 
 TEST_F(MergePrevious, ADatabaseWithoutTheTablesFailsAndIsClosedAgain) {
