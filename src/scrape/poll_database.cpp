@@ -277,7 +277,10 @@ void build_database(const fs::path& path, const std::vector<Page>& pages,
                     const std::vector<PartyValue>& party_values,
                     const std::vector<CoalitionRow>& coalition_rows) {
   Database db(path);
-  switch_to_wal(db);
+  // A build that fails is deleted, never rolled back, so it needs no journal while the rows go
+  // in (in WAL mode every page would be written twice: to the log, then back into the file).
+  // The file is switched to WAL, the mode it keeps, before it is closed.
+  db.exec("PRAGMA journal_mode = OFF");
   db.exec("BEGIN");
   db.exec(CREATE_TABLES);
   insert_pages(db, pages);
@@ -289,6 +292,7 @@ void build_database(const fs::path& path, const std::vector<Page>& pages,
   db.exec("BEGIN");
   db.exec(CREATE_INDEXES_AND_VIEWS);
   db.exec("COMMIT");
+  switch_to_wal(db);
   // The last connection to close folds the WAL into the file and removes it, so the file
   // can be moved on its own.
   db.close();
