@@ -304,6 +304,12 @@ Table latest_common_coalitions(const std::vector<Observation>& observations,
   for (const Observation& observation : observations) {
     by_id.try_emplace(observation.observation_id, &observation);
   }
+  const bool any_named = std::any_of(coalitions.begin(), coalitions.end(),
+                                     [](const CoalitionRow& row) { return row.coalition_name.has_value(); });
+  if (!any_named || observations.empty()) {
+    return {};
+  }
+  // From here on the table has its columns, even when no poll is left.
   std::vector<Attached> rows;
   for (const CoalitionRow& row : coalitions) {
     if (!row.coalition_name) {
@@ -313,9 +319,6 @@ Table latest_common_coalitions(const std::vector<Observation>& observations,
     if (found != by_id.end() && found->second->row_kind == "poll") {
       rows.push_back({&row, found->second});
     }
-  }
-  if (rows.empty()) {
-    return {};
   }
   std::stable_sort(rows.begin(), rows.end(), [](const Attached& a, const Attached& b) {
     const Observation& x = *a.observation;

@@ -161,16 +161,19 @@ TEST(LatestCommonCoalitions, OnEqualDatesTheLaterRowWins) {
   EXPECT_EQ(std::get<std::int64_t>(latest.rows[0][0]), 2);
 }
 
-TEST(LatestCommonCoalitions, EmptyWithoutNamedPollCoalitions) {
+TEST(LatestCommonCoalitions, EmptyWithoutNamedCoalitionsOrPolls) {
   const RunRecords run = small_run();
   std::vector<CoalitionRow> unnamed = run.coalitions;
   for (CoalitionRow& row : unnamed) row.coalition_name.reset();
   for (const auto& table : {latest_common_coalitions(run.observations, unnamed),
-                            latest_common_coalitions({}, run.coalitions),
-                            latest_common_coalitions({run.observations[2]}, run.coalitions)}) {
+                            latest_common_coalitions({}, run.coalitions)}) {
     EXPECT_TRUE(table.columns.empty());
     EXPECT_TRUE(table.rows.empty());
   }
+  // Named rows of election results only: the columns stay, no row does.
+  const auto results_only = latest_common_coalitions({run.observations[2]}, run.coalitions);
+  EXPECT_EQ(results_only.columns.size(), 16u);
+  EXPECT_TRUE(results_only.rows.empty());
 }
 
 TEST(DfToMarkdown, PadsEachColumnToItsWidestText) {
