@@ -303,7 +303,8 @@ void number_repeats(std::vector<ColumnHeader>& names, const std::vector<std::siz
     int seen = counts[key];
     while (seen > 0) {
       counts[key] = seen + 1;
-      name.back() += "." + std::to_string(seen);
+      name.back().push_back('.');
+      name.back().append(std::to_string(seen));
       key = header_key(name);
       seen = counts[key];
     }
@@ -364,8 +365,7 @@ std::vector<ColumnHeader> column_names(const std::vector<std::vector<std::string
 // Turns the recorded structure into tables, within the page's bounds.
 class TableBuilder {
  public:
-  explicit TableBuilder(const StructureCollector& found)
-      : found_(found), texts_(found.cells().size()), computed_(found.cells().size(), false) {}
+  explicit TableBuilder(const StructureCollector& found) : found_(found) {}
 
   // False when the page as a whole is beyond the bounds.
   bool build(const TableParts& parts, std::optional<HtmlTable>& table) {
@@ -414,16 +414,13 @@ class TableBuilder {
     });
   }
 
-  const std::string& text_of(long cell) {
-    const auto index = static_cast<std::size_t>(cell);
-    if (!computed_[index]) {
-      const Cell& spec = found_.cells()[index];
-      const std::string_view buffer = found_.text_buffer();
-      texts_[index] = cell_text(buffer.substr(spec.text_begin, spec.text_end - spec.text_begin));
-      computed_[index] = true;
-    }
-    page_text_ += texts_[index].size();
-    return texts_[index];
+  // Spanned cells are rare; reading a text again for each copy is cheaper than keeping them.
+  std::string text_of(long cell) {
+    const Cell& spec = found_.cells()[static_cast<std::size_t>(cell)];
+    const std::string_view buffer = found_.text_buffer();
+    std::string text = cell_text(buffer.substr(spec.text_begin, spec.text_end - spec.text_begin));
+    page_text_ += text.size();
+    return text;
   }
 
   std::vector<std::string> header_texts(const std::vector<long>& row, std::size_t width) {
@@ -439,15 +436,13 @@ class TableBuilder {
     std::vector<std::optional<std::string>> out(width);
     for (std::size_t column = 0; column < row.size(); ++column) {
       if (row[column] == NO_CELL || page_text_ > MAX_PAGE_TEXT_BYTES) continue;
-      const std::string& text = text_of(row[column]);
-      if (!text.empty()) out[column] = text;
+      std::string text = text_of(row[column]);
+      if (!text.empty()) out[column] = std::move(text);
     }
     return out;
   }
 
   const StructureCollector& found_;
-  std::vector<std::string> texts_;
-  std::vector<bool> computed_;
   std::size_t page_cells_ = 0;
   std::size_t page_text_ = 0;
 };
@@ -469,7 +464,10 @@ int span_value(std::optional<std::string_view> text, int cap) {
 }
 
 std::optional<std::vector<HtmlTable>> read_html_tables(std::string_view html) {
-  const support::HtmlDocument document = support::HtmlDocument::parse(html);
+  return read_html_tables(support::HtmlDocument::parse(html));
+}
+
+std::optional<std::vector<HtmlTable>> read_html_tables(const support::HtmlDocument& document) {
   StructureCollector found;
   document.walk(found);
   if (found.over_budget()) return std::nullopt;

@@ -6,6 +6,8 @@
 #include <string_view>
 #include <vector>
 
+#include "support/html_document.hpp"
+
 namespace stimmwaage::scrape {
 
 // Spans are capped as browsers cap them.
@@ -36,6 +38,7 @@ struct HtmlTable {
 // The tables of the page in document order (a nested table after the one that contains it).
 // No value when no table qualifies or the page as a whole is beyond the reader's bounds.
 std::optional<std::vector<HtmlTable>> read_html_tables(std::string_view html);
+std::optional<std::vector<HtmlTable>> read_html_tables(const support::HtmlDocument& document);
 
 // The text of a span attribute: a whole number of at least 1, capped; anything else is 1.
 int span_value(std::optional<std::string_view> text, int cap);

@@ -159,7 +159,11 @@ std::vector<std::string> flatten_columns(const std::vector<ColumnHeader>& column
 }
 
 std::vector<StructuredTable> read_tables(std::string_view html) {
-  std::optional<std::vector<HtmlTable>> tables = read_html_tables(html);
+  return read_tables(support::HtmlDocument::parse(html));
+}
+
+std::vector<StructuredTable> read_tables(const support::HtmlDocument& document) {
+  std::optional<std::vector<HtmlTable>> tables = read_html_tables(document);
   if (!tables) return {};
   std::vector<StructuredTable> out;
   out.reserve(tables->size());
@@ -181,7 +185,10 @@ std::vector<StructuredTable> read_tables(std::string_view html) {
 }
 
 std::vector<RawTableRows> raw_table_rows_from_html(std::string_view html) {
-  const support::HtmlDocument document = support::HtmlDocument::parse(html);
+  return raw_table_rows_from_html(support::HtmlDocument::parse(html));
+}
+
+std::vector<RawTableRows> raw_table_rows_from_html(const support::HtmlDocument& document) {
   RawCollector collector;
   document.walk(collector);
   return collector.result();

@@ -21,6 +21,8 @@ std::vector<std::string> flatten_columns(const std::vector<ColumnHeader>& column
 
 // The page's tables in reading order; empty when it has none or cannot be read as a whole.
 std::vector<StructuredTable> read_tables(std::string_view html);
+// The same for a page already parsed (the scrape run parses each page once for all its views).
+std::vector<StructuredTable> read_tables(const support::HtmlDocument& document);
 
 // The raw view of one table: its rows of cell texts as they stand in the markup.
 using RawTableRows = std::vector<std::vector<std::string>>;
@@ -28,5 +30,6 @@ using RawTableRows = std::vector<std::vector<std::string>>;
 // One entry per table element in document order, nested tables included (their rows also
 // appear in the tables around them); spans are not expanded.
 std::vector<RawTableRows> raw_table_rows_from_html(std::string_view html);
+std::vector<RawTableRows> raw_table_rows_from_html(const support::HtmlDocument& document);
 
 }  // namespace stimmwaage::scrape

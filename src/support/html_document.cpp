@@ -30,11 +30,20 @@ bool is_text_node(const xmlNode* node) {
   return node->type == XML_TEXT_NODE || node->type == XML_CDATA_SECTION_NODE;
 }
 
+
+char ascii_lower_char(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
+
+bool equals_ignoring_ascii_case(std::string_view a, std::string_view b) {
+  if (a.size() != b.size()) return false;
+  for (std::size_t i = 0; i < a.size(); ++i) {
+    if (ascii_lower_char(a[i]) != ascii_lower_char(b[i])) return false;
+  }
+  return true;
+}
+
 std::string ascii_lower(std::string_view text) {
   std::string out(text);
-  for (char& c : out) {
-    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-  }
+  for (char& c : out) c = ascii_lower_char(c);
   return out;
 }
 
@@ -89,9 +98,8 @@ class PieceCollector final : public HtmlVisitor {
 std::string_view HtmlElement::tag() const { return as_view(node_->name); }
 
 std::optional<std::string> HtmlElement::attribute(std::string_view name) const {
-  const std::string wanted = ascii_lower(name);
   for (const xmlAttr* attr = node_->properties; attr != nullptr; attr = attr->next) {
-    if (as_view(attr->name) != wanted) continue;
+    if (!equals_ignoring_ascii_case(as_view(attr->name), name)) continue;
     const xmlNode* value = attr->children;
     if (value == nullptr) return std::string();
     if (value->next == nullptr && is_text_node(value)) return std::string(as_view(value->content));
