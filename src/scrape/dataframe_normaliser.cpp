@@ -1,0 +1,142 @@
+#include <algorithm>
+#include <optional>
+#include <string>
+
+#include "scrape/normalisers.hpp"
+#include "scrape/pages.hpp"
+#include "scrape/party_cells.hpp"
+#include "scrape/party_sums.hpp"
+#include "scrape/row_metadata.hpp"
+#include "scrape/text_parsing.hpp"
+
+namespace stimmwaage::scrape {
+
+namespace {
+
+std::string trim(std::string_view text) {
+  const std::size_t first = text.find_first_not_of(' ');
+  if (first == std::string_view::npos) return {};
+  const std::size_t last = text.find_last_not_of(' ');
+  return std::string(text.substr(first, last - first + 1));
+}
+
+// A grouped heading ("Umfrage | CDU/CSU") names its party in its last part.
+std::string party_code_of(std::string_view column) {
+  const std::size_t bar = column.rfind('|');
+  const std::string_view last = bar == std::string_view::npos ? column : column.substr(bar + 1);
+  return normalize_party(trim(last));
+}
+
+struct PartyColumn {
+  std::string name;
+  std::string code;
+};
+
+// A single institute's page names the institute in its title: "Allensbach (Institut für ...)".
+std::optional<std::string> default_institute_of(std::string_view kind, std::string_view title) {
+  if (kind != "bundestag_institute") return std::nullopt;
+  return trim(title.substr(0, title.find('(')));
+}
+
+CellRow row_at(const std::vector<std::string>& columns, const std::vector<std::string>& cells) {
+  CellRow row;
+  row.reserve(columns.size());
+  for (std::size_t i = 0; i < columns.size(); ++i) {
+    row.emplace_back(columns[i], i < cells.size() ? cells[i] : std::string());
+  }
+  return clean_row(row);
+}
+
+bool all_empty(const CellRow& row) {
+  return std::all_of(row.begin(), row.end(), [](const auto& entry) { return entry.second.empty(); });
+}
+
+std::vector<ValueReading> party_readings(const CellRow& row, const std::vector<PartyColumn>& parties) {
+  std::vector<ValueReading> readings;
+  for (const PartyColumn& party : parties) {
+    if (party.code == "NICHTWAEHLER_UNENTSCHLOSSEN") continue;
+    std::vector<ValueReading> cell = parse_labelled_party_values(cell_under(row, party.name), party.code);
+    std::move(cell.begin(), cell.end(), std::back_inserter(readings));
+  }
+  return readings;
+}
+
+// A poll row is only taken when a date stands somewhere in its first metadata cells.
+bool has_date_in_leading_cells(const CellRow& row, const std::vector<std::string>& meta_columns) {
+  std::string joined;
+  const std::size_t count = std::min<std::size_t>(3, meta_columns.size());
+  for (std::size_t i = 0; i < count; ++i) {
+    if (i > 0) joined += ' ';
+    joined += cell_under(row, meta_columns[i]);
+  }
+  return parse_date(joined).has_value();
+}
+
+// European polls often print one Union figure in both the CDU and the CSU column.
+void join_equal_union_figures(std::vector<PartySum>& sums) {
+  const auto find = [&](std::string_view party) {
+    return std::find_if(sums.begin(), sums.end(), [&](const PartySum& sum) { return sum.party == party; });
+  };
+  const auto cdu = find("CDU");
+  const auto csu = find("CSU");
+  if (cdu == sums.end() || csu == sums.end() || cdu->percent != csu->percent) return;
+  PartySum joint{"CDU/CSU", cdu->percent, cdu->raw_texts};
+  joint.raw_texts.insert(joint.raw_texts.end(), csu->raw_texts.begin(), csu->raw_texts.end());
+  std::erase_if(sums, [](const PartySum& sum) { return sum.party == "CDU" || sum.party == "CSU"; });
+  const auto existing = find("CDU/CSU");
+  if (existing == sums.end()) {
+    sums.push_back(std::move(joint));
+  } else {
+    *existing = std::move(joint);
+  }
+}
+
+}  // namespace
+
+NormalizedRecords normalize_dataframe_table(const StructuredTable& table, std::string_view url,
+                                            std::int64_t page_id, std::int64_t table_index,
+                                            std::string_view page_title, std::int64_t next_id) {
+  NormalizedRecords result{{}, {}, next_id};
+  if (table.rows.size() <= 1) return result;
+
+  std::vector<std::string> columns;
+  columns.reserve(table.columns.size());
+  for (const std::string& column : table.columns) columns.push_back(clean_text(column));
+  const ColumnSplit split = split_meta_and_party_columns(columns);
+  if (split.party_columns.empty()) return result;
+  std::vector<PartyColumn> parties;
+  for (const std::string& name : split.party_columns) parties.push_back({name, party_code_of(name)});
+
+  const std::string kind = page_kind(url);
+  const std::optional<std::string> default_institute = default_institute_of(kind, page_title);
+
+  for (std::size_t row_number = 0; row_number < table.rows.size(); ++row_number) {
+    const CellRow row = row_at(columns, table.rows[row_number]);
+    if (all_empty(row)) continue;
+    const std::vector<ValueReading> readings = party_readings(row, parties);
+    if (readings.empty()) continue;
+    RowMetadata metadata = metadata_from_row(row, url, page_title, default_institute);
+    if (metadata.row_kind == "poll" && !metadata.publication_date &&
+        !has_date_in_leading_cells(row, split.meta_columns)) {
+      continue;
+    }
+
+    Observation observation;
+    observation.observation_id = result.next_id++;
+    observation.page_id = page_id;
+    observation.table_index = table_index;
+    observation.row_index = static_cast<std::int64_t>(row_number);
+    observation.url = std::string(url);
+    observation.page_kind = kind;
+    const bool joins_union = kind == "europawahl" && metadata.row_kind == "poll";
+    apply_metadata(observation, std::move(metadata));
+
+    std::vector<PartySum> sums = sum_readings(readings);
+    if (joins_union) join_equal_union_figures(sums);
+    append_party_values(observation.observation_id, sums, result.values);
+    result.observations.push_back(std::move(observation));
+  }
+  return result;
+}
+
+}  // namespace stimmwaage::scrape
