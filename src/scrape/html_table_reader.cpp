@@ -451,7 +451,8 @@ class TableBuilder {
 
 int span_value(std::optional<std::string_view> text, int cap) {
   if (!text) return 1;
-  const std::string_view digits = support::trim_unicode_space(*text);
+  std::string_view digits = support::trim_unicode_space(*text);
+  if (digits.starts_with('+')) digits.remove_prefix(1);
   if (digits.empty() || !std::all_of(digits.begin(), digits.end(),
                                      [](char c) { return c >= '0' && c <= '9'; })) {
     return 1;

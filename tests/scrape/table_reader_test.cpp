@@ -170,7 +170,7 @@ TEST(SpanValue, TakesWholeNumbersOfAtLeastOneAndCapsThem) {
     int value;
   } cases[] = {
       {std::nullopt, 1}, {"", 1},     {"2", 2},       {" 3 ", 3},          {"0", 1},
-      {"-2", 1},         {"2.5", 1},  {"abc", 1},     {"2x", 1},           {"+2", 1},
+      {"-2", 1},         {"2.5", 1},  {"abc", 1},     {"2x", 1},           {"+2", 2},         {"++2", 1},
       {"1000", 1000},    {"1001", 1000}, {"99999999999999999999999", 1000},
   };
   for (const auto& c : cases) {
