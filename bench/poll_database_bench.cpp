@@ -202,7 +202,7 @@ std::vector<support::Value> cells_of(const scrape::PartyValue& v) {
 std::vector<support::Value> cells_of(const scrape::CoalitionRow& r) {
   return {integer(r.observation_id), text(r.coalition), text(r.coalition_name), integer(r.party_count),
           real(r.percent_sum), real(r.eligible_percent_sum), integer(r.seat_estimate),
-          integer(r.parliament_seats_model), integer(r.majority), text(r.seat_model)};
+          integer(r.parliament_seats_model), integer(r.majority), text(std::string(r.seat_model))};
 }
 
 // Written in slices so that the three million coalition rows never stand as one table of

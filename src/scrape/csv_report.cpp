@@ -66,7 +66,7 @@ std::vector<Value> coalition_cells(const CoalitionRow& row) {
   return {row.observation_id,       row.coalition,    optional_value(row.coalition_name),
           row.party_count,          row.percent_sum,  row.eligible_percent_sum,
           row.seat_estimate,        row.parliament_seats_model,
-          row.majority,             row.seat_model};
+          row.majority,             std::string(row.seat_model)};
 }
 
 // With no records at all the table has no columns either.

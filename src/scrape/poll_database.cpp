@@ -116,6 +116,10 @@ void bind_text(Statement& statement, int index, const std::string& text) {
   statement.bind_static_text(index, text);
 }
 
+void bind_text(Statement& statement, int index, std::string_view text) {
+  statement.bind_static_text(index, text);
+}
+
 void bind_text(Statement& statement, int index, const std::optional<std::string>& text) {
   if (text) statement.bind_static_text(index, *text);
   else statement.bind_null(index);

@@ -84,7 +84,8 @@ struct CoalitionRow {
   std::int64_t seat_estimate = 0;
   std::int64_t parliament_seats_model = 0;
   std::int64_t majority = 0;
-  std::string seat_model;
+  // Always the one fixed description of the seat model; a view keeps millions of rows small.
+  std::string_view seat_model;
 };
 
 inline constexpr std::array<std::string_view, 10> COALITION_ROW_FIELDS = {
