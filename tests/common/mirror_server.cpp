@@ -214,6 +214,9 @@ MirrorServer::MirrorServer(std::filesystem::path root, std::optional<int> port)
     if (state.port <= 0) throw std::runtime_error("the mirror found no free port");
   }
   state.thread = std::thread([&state] { state.server.listen_after_bind(); });
+  // stop() does nothing before the accept loop runs; a server destroyed at once would
+  // otherwise keep its thread listening forever.
+  while (!state.server.is_running()) std::this_thread::sleep_for(std::chrono::milliseconds(1));
 }
 
 MirrorServer::~MirrorServer() {
