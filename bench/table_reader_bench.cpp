@@ -7,8 +7,10 @@
 #include <map>
 #include <string>
 
+#include "scrape/normalisers.hpp"
 #include "scrape/pages.hpp"
 #include "scrape/table_reader.hpp"
+#include "support/site_address.hpp"
 
 // The benchmark targets get no libxml2 include path; these two entry points are all it needs
 // (libxml2 itself is linked through the support library).
@@ -143,11 +145,27 @@ void BM_WholeReadingOneParse(benchmark::State& state) {
   set_throughput(state);
 }
 
+// The next step of the scrape run: the poll table, once read, turned into observations and
+// party values (every row's metadata, party cells and small-party lists).
+void BM_NormalizeDataframeTable(benchmark::State& state) {
+  const std::vector<StructuredTable> tables = read_tables(page());
+  const StructuredTable& polls = tables.at(1);
+  const std::string url = stimmwaage::support::site_address().base + "/umfragen/forsa.htm";
+  for (auto _ : state) {
+    auto records = normalize_dataframe_table(polls, url, 1, 1, "Forsa (Gesellschaft für Sozialforschung)", 1);
+    benchmark::DoNotOptimize(records);
+  }
+  const auto rows = static_cast<double>(state.iterations()) * static_cast<double>(polls.rows.size());
+  state.counters["rows_per_second"] = benchmark::Counter(rows, benchmark::Counter::kIsRate);
+  set_throughput(state);
+}
+
 BENCHMARK(BM_LibxmlBareParse)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ReadTables)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_RawTableRows)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_WholeReading)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_WholeReadingOneParse)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_NormalizeDataframeTable)->Unit(benchmark::kMillisecond);
 
 // Prints each reading's time as a multiple of the bare parse after the usual table.
 class RatioReporter : public benchmark::ConsoleReporter {

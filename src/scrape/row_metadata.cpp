@@ -50,41 +50,37 @@ std::string lower(std::string_view text) {
 
 std::string fold_heading(std::string_view heading) { return lower(strip_accents_for_code(heading)); }
 
-// The headings by their folded form, in column order; of two names with the same folded form
-// the later one answers, in the earlier one's place.
-class HeadingIndex {
- public:
-  explicit HeadingIndex(const CellRow& row) : row_(row) {
-    for (const auto& [name, cell] : row) {
-      std::string folded = fold_heading(name);
-      auto entry = std::find_if(entries_.begin(), entries_.end(),
-                                [&](const auto& known) { return known.first == folded; });
-      if (entry == entries_.end()) {
-        entries_.emplace_back(std::move(folded), name);
-      } else {
-        entry->second = name;
-      }
-    }
-  }
+// The candidate headings of each entry, folded once.
+std::vector<std::string> folded(std::initializer_list<std::string_view> candidates) {
+  std::vector<std::string> texts;
+  for (const std::string_view candidate : candidates) texts.push_back(fold_heading(candidate));
+  return texts;
+}
 
-  // The first non-empty cell under a heading that holds a candidate; earlier candidates win
-  // over earlier columns.
-  std::string lookup(std::initializer_list<std::string_view> candidates) const {
-    for (const std::string_view candidate : candidates) {
-      const std::string folded_candidate = fold_heading(candidate);
-      for (const auto& [folded, name] : entries_) {
-        if (folded.find(folded_candidate) == std::string::npos) continue;
-        const std::string_view cell = cell_under(row_, name);
-        if (!cell.empty()) return std::string(cell);
-      }
-    }
-    return {};
-  }
-
- private:
-  const CellRow& row_;
-  std::vector<std::pair<std::string, std::string>> entries_;
-};
+const std::vector<std::string>& DATE_HEADINGS() {
+  static const std::vector<std::string> headings = folded({"Datum"});
+  return headings;
+}
+const std::vector<std::string>& INSTITUTE_HEADINGS() {
+  static const std::vector<std::string> headings = folded({"Institut"});
+  return headings;
+}
+const std::vector<std::string>& PUBLISHED_HEADINGS() {
+  static const std::vector<std::string> headings = folded({"Veröffentl.", "Veroeffentl."});
+  return headings;
+}
+const std::vector<std::string>& CLIENT_HEADINGS() {
+  static const std::vector<std::string> headings = folded({"Auftraggeber", "Auftrag- geber", "Quelle"});
+  return headings;
+}
+const std::vector<std::string>& SAMPLE_HEADINGS() {
+  static const std::vector<std::string> headings = folded({"Befragte Zeitraum", "Befragte", "Zeitraum"});
+  return headings;
+}
+const std::vector<std::string>& FIELDWORK_HEADINGS() {
+  static const std::vector<std::string> headings = folded({"Zeitraum"});
+  return headings;
+}
 
 std::optional<std::string> non_empty(std::string text) {
   if (text.empty()) return std::nullopt;
@@ -98,16 +94,10 @@ std::optional<std::string> first_date(std::initializer_list<std::string_view> te
   return std::nullopt;
 }
 
-std::string date_text_of(const CellRow& row, const HeadingIndex& index) {
-  std::string date_text = index.lookup({"Datum"});
-  if (date_text.empty()) date_text = std::string(cell_under(row, ""));
-  return date_text;
-}
-
-std::optional<std::string> institute_of(const HeadingIndex& index, std::string_view date_text,
-                                        std::optional<std::string_view> default_institute) {
-  std::optional<std::string> institute = non_empty(index.lookup({"Institut"}));
-  if (!institute && default_institute) institute = std::string(*default_institute);
+std::optional<std::string> institute_of(std::string institute_cell, std::string_view date_text,
+                                        const std::optional<std::string>& default_institute) {
+  std::optional<std::string> institute = non_empty(std::move(institute_cell));
+  if (!institute && default_institute) institute = *default_institute;
   if ((!institute || institute->empty()) && date_text.find(" (") != std::string_view::npos) {
     institute = trim(date_text.substr(0, date_text.find('(')));
   }
@@ -117,15 +107,6 @@ std::optional<std::string> institute_of(const HeadingIndex& index, std::string_v
 std::string tidy_institute(std::string_view institute) {
   const std::string without_date = trim(TRAILING_DATE_RE().replace_all(institute, ""));
   return trim(BROKEN_WORD_RE().replace_all(without_date, ""));
-}
-
-std::optional<double> undecided_of(const CellRow& row) {
-  for (const auto& [name, cell] : row) {
-    if (name.find("Nichtw") != std::string::npos || name.find("Unentschl") != std::string::npos) {
-      return parse_percent(cell);
-    }
-  }
-  return std::nullopt;
 }
 
 bool reads_as_election_result(const CellRow& row) {
@@ -178,21 +159,72 @@ std::string row_meta_json(const CellRow& cleaned_row) {
   return support::json_spaced(object);
 }
 
-RowMetadata metadata_from_row(const CellRow& row, std::string_view url, std::string_view section,
-                              std::optional<std::string_view> default_institute) {
-  const CellRow cleaned = clean_row(row);
-  const HeadingIndex index(cleaned);
+RowMetadataReader::RowMetadataReader(std::vector<std::string> cleaned_names, std::string_view url,
+                                     std::string_view section,
+                                     std::optional<std::string_view> default_institute)
+    : names_(std::move(cleaned_names)),
+      url_(url),
+      election_type_(election_type_of(url)),
+      jurisdiction_(jurisdiction_for_url(url, section)),
+      section_(section) {
+  if (default_institute) default_institute_ = std::string(*default_institute);
+  for (std::size_t column = 0; column < names_.size(); ++column) {
+    const std::string& name = names_[column];
+    if (name.empty() && !unnamed_column_) unnamed_column_ = column;
+    if (!undecided_column_ &&
+        (name.find("Nichtw") != std::string::npos || name.find("Unentschl") != std::string::npos)) {
+      undecided_column_ = column;
+    }
+    // Of two names with the same folded form the later one answers, in the earlier one's place.
+    std::string folded_name = fold_heading(name);
+    auto known = std::find_if(headings_.begin(), headings_.end(),
+                              [&](const Heading& heading) { return heading.folded == folded_name; });
+    if (known == headings_.end()) {
+      headings_.push_back({std::move(folded_name), column});
+    } else {
+      known->column = column;
+    }
+  }
+}
 
-  const std::string date_text = date_text_of(cleaned, index);
-  std::optional<std::string> institute = institute_of(index, date_text, default_institute);
-  const std::string publication_lookup = index.lookup({"Veröffentl.", "Veroeffentl."});
+bool RowMetadataReader::fits(const CellRow& row) const {
+  if (row.size() != names_.size()) return false;
+  for (std::size_t i = 0; i < row.size(); ++i) {
+    if (row[i].first != names_[i]) return false;
+  }
+  return true;
+}
+
+// Earlier candidates win over earlier columns.
+std::string RowMetadataReader::lookup(const CellRow& row, const std::vector<std::string>& candidates) const {
+  for (const std::string& candidate : candidates) {
+    for (const Heading& heading : headings_) {
+      if (heading.folded.find(candidate) == std::string::npos) continue;
+      const std::string& cell = row[heading.column].second;
+      if (!cell.empty()) return cell;
+    }
+  }
+  return {};
+}
+
+RowMetadata RowMetadataReader::read(const CellRow& row) const {
+  if (!fits(row)) {
+    std::vector<std::string> names;
+    for (const auto& [name, cell] : row) names.push_back(name);
+    return RowMetadataReader(std::move(names), url_, section_, default_institute_).read(row);
+  }
+
+  std::string date_text = lookup(row, DATE_HEADINGS());
+  if (date_text.empty() && unnamed_column_) date_text = row[*unnamed_column_].second;
+  std::optional<std::string> institute =
+      institute_of(lookup(row, INSTITUTE_HEADINGS()), date_text, default_institute_);
   std::optional<std::string> publication_date =
-      first_date({date_text, publication_lookup, institute.value_or("")});
+      first_date({date_text, lookup(row, PUBLISHED_HEADINGS()), institute.value_or("")});
   if (institute && !institute->empty()) institute = tidy_institute(*institute);
 
-  std::string client = index.lookup({"Auftraggeber", "Auftrag- geber", "Quelle"});
-  const std::string sample_text = index.lookup({"Befragte Zeitraum", "Befragte", "Zeitraum"});
-  std::string fieldwork_text = index.lookup({"Zeitraum"});
+  std::string client = lookup(row, CLIENT_HEADINGS());
+  const std::string sample_text = lookup(row, SAMPLE_HEADINGS());
+  std::string fieldwork_text = lookup(row, FIELDWORK_HEADINGS());
   if (fieldwork_text.empty() &&
       strip_accents_for_code(sample_text).find("Zeitraum") == std::string::npos) {
     fieldwork_text = sample_text;
@@ -207,16 +239,16 @@ RowMetadata metadata_from_row(const CellRow& row, std::string_view url, std::str
   const Fieldwork fieldwork = parse_fieldwork(fieldwork_text, publication_date);
 
   std::string row_kind = "poll";
-  if (reads_as_election_result(cleaned)) {
+  if (reads_as_election_result(row)) {
     row_kind = "election_result";
     if (client.empty()) client = institute.value_or("");
     institute.reset();
   }
 
   RowMetadata metadata;
-  metadata.election_type = election_type_of(url);
-  metadata.jurisdiction = jurisdiction_for_url(url, section);
-  metadata.section = std::string(section);
+  metadata.election_type = election_type_;
+  metadata.jurisdiction = jurisdiction_;
+  metadata.section = section_;
   metadata.row_kind = std::move(row_kind);
   metadata.institute = std::move(institute);
   metadata.client = non_empty(std::move(client));
@@ -226,9 +258,18 @@ RowMetadata metadata_from_row(const CellRow& row, std::string_view url, std::str
   metadata.fieldwork_end = fieldwork.end;
   metadata.method = std::move(sample.method);
   metadata.sample_size = sample.sample_size;
-  metadata.undecided_percent = undecided_of(cleaned);
-  metadata.raw_meta_json = row_meta_json(cleaned);
+  if (undecided_column_) metadata.undecided_percent = parse_percent(row[*undecided_column_].second);
+  metadata.raw_meta_json = row_meta_json(row);
   return metadata;
+}
+
+RowMetadata metadata_from_row(const CellRow& row, std::string_view url, std::string_view section,
+                              std::optional<std::string_view> default_institute) {
+  const CellRow cleaned = clean_row(row);
+  std::vector<std::string> names;
+  names.reserve(cleaned.size());
+  for (const auto& [name, cell] : cleaned) names.push_back(name);
+  return RowMetadataReader(std::move(names), url, section, default_institute).read(cleaned);
 }
 
 void apply_metadata(Observation& observation, RowMetadata metadata) {

@@ -47,6 +47,37 @@ struct RowMetadata {
 RowMetadata metadata_from_row(const CellRow& row, std::string_view url, std::string_view section,
                               std::optional<std::string_view> default_institute);
 
+// Reads the metadata of many rows that share their cleaned column names (one table's rows),
+// folding the headings and reading the page address once. A row with other names is read on
+// its own, exactly as metadata_from_row reads it.
+class RowMetadataReader {
+ public:
+  RowMetadataReader(std::vector<std::string> cleaned_names, std::string_view url,
+                    std::string_view section, std::optional<std::string_view> default_institute);
+
+  // The row must be cleaned already (clean_row).
+  RowMetadata read(const CellRow& cleaned_row) const;
+
+ private:
+  struct Heading {
+    std::string folded;
+    std::size_t column = 0;
+  };
+  // The first non-empty cell under a heading that holds one of the folded candidates.
+  std::string lookup(const CellRow& row, const std::vector<std::string>& candidates) const;
+  bool fits(const CellRow& row) const;
+
+  std::vector<std::string> names_;
+  std::vector<Heading> headings_;
+  std::optional<std::size_t> unnamed_column_;
+  std::optional<std::size_t> undecided_column_;
+  std::string url_;
+  std::string election_type_;
+  std::string jurisdiction_;
+  std::string section_;
+  std::optional<std::string> default_institute_;
+};
+
 // Copies the metadata's fields into the observation; section and row kind included, which
 // a caller with its own view of them sets afterwards.
 void apply_metadata(Observation& observation, RowMetadata metadata);
