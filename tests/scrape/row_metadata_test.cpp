@@ -172,5 +172,25 @@ TEST(RowMetadata, HeadingsMatchWithoutRegardToUmlautsOrCase) {
   EXPECT_EQ(read({{"Institut", ""}, {"Institut.1", "GMS"}}).institute, Text("GMS"));
 }
 
+TEST(RowMetadataReader, ReadsLikeMetadataFromRowAlsoForRowsWithOtherNames) {
+  const RowMetadataReader reader({"Datum", "Institut", "Befragte"}, INSTITUTE_URL, "Forsa", "Forsa");
+  const std::vector<CellRow> rows = {
+      {{"Datum", "12.03.2024"}, {"Institut", ""}, {"Befragte", "T • 2.501"}},
+      {{"Datum", "Bundestagswahl am 26.09.2021"}, {"Institut", ""}, {"Befragte", ""}},
+      {{"Institut (Datum)", "INSA (13.03.2024)"}},
+  };
+  for (const CellRow& row : rows) {
+    const RowMetadata shared = reader.read(clean_row(row));
+    const RowMetadata single = metadata_from_row(row, INSTITUTE_URL, "Forsa", "Forsa");
+    EXPECT_EQ(shared.institute, single.institute) << row.front().second;
+    EXPECT_EQ(shared.client, single.client) << row.front().second;
+    EXPECT_EQ(shared.publication_date, single.publication_date) << row.front().second;
+    EXPECT_EQ(shared.sample_size, single.sample_size) << row.front().second;
+    EXPECT_EQ(shared.raw_meta_json, single.raw_meta_json) << row.front().second;
+  }
+  EXPECT_EQ(reader.read(clean_row(rows[2])).institute, Text("INSA"));
+  EXPECT_EQ(reader.read(clean_row(rows[1])).client, Text("Forsa"));
+}
+
 }  // namespace
 }  // namespace stimmwaage::scrape
