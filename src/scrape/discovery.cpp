@@ -1,0 +1,81 @@
+#include "scrape/discovery.hpp"
+
+#include <deque>
+#include <optional>
+#include <string_view>
+#include <unordered_set>
+
+#include "scrape/pages.hpp"
+#include "support/body_decoding.hpp"
+#include "support/html_document.hpp"
+#include "support/url.hpp"
+
+namespace stimmwaage::scrape {
+namespace {
+
+std::string decoded_text(const support::HttpResponse& response) {
+  std::optional<std::string_view> content_type;
+  if (response.content_type) content_type = *response.content_type;
+  return support::decode_body(response.body, content_type);
+}
+
+// Links of the page that the crawl may follow, resolved against the address requested.
+std::vector<std::string> relevant_links(const std::string& html, const std::string& page_url) {
+  std::vector<std::string> links;
+  const support::HtmlDocument document = support::HtmlDocument::parse(html);
+  for (const support::HtmlElement& anchor : document.elements_by_tag("a")) {
+    const std::optional<std::string> href = anchor.attribute("href");
+    if (!href) continue;
+    std::optional<std::string> target = support::resolve_link(page_url, *href);
+    if (target && is_relevant_url(*target)) links.push_back(std::move(*target));
+  }
+  return links;
+}
+
+}  // namespace
+
+std::string fetch(support::HttpClient& client, const std::string& url, support::Clock& clock) {
+  for (int attempt = 1;; ++attempt) {
+    try {
+      return decoded_text(client.get(url));
+    } catch (const support::RequestError&) {
+      if (attempt == FETCH_ATTEMPTS) throw;
+    }
+    clock.sleep_for(RETRY_WAIT_STEP * attempt);
+  }
+}
+
+DiscoveredPages discover_pages(support::HttpClient& client, support::Clock& clock,
+                               const DiscoveryProgress& progress) {
+  return discover_pages(client, clock, START_URLS(), progress);
+}
+
+DiscoveredPages discover_pages(support::HttpClient& client, support::Clock& clock,
+                               std::span<const std::string> start_urls, const DiscoveryProgress& progress) {
+  DiscoveredPages found;
+  std::unordered_set<std::string> seen;
+  std::deque<std::string> queue(start_urls.begin(), start_urls.end());
+  while (!queue.empty()) {
+    const std::string url = support::drop_fragment(queue.front());
+    queue.pop_front();
+    if (seen.contains(url) || !is_relevant_url(url)) continue;
+    seen.insert(url);
+
+    std::string html;
+    try {
+      html = fetch(client, url, clock);
+    } catch (const support::RequestError& error) {
+      found.failures.push_back({url, error.what()});
+      continue;
+    }
+    found.urls.push_back(url);
+    for (std::string& link : relevant_links(html, url)) {
+      if (!seen.contains(link)) queue.push_back(std::move(link));
+    }
+    if (progress) progress(found.urls.size());
+    clock.sleep_for(DISCOVERY_PAUSE);
+  }
+  return found;
+}
+
+}  // namespace stimmwaage::scrape
