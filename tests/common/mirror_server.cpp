@@ -1,3 +1,4 @@
+#include <atomic>
 #include "common/mirror_server.hpp"
 
 #include <arpa/inet.h>
@@ -99,6 +100,7 @@ struct MirrorServer::State {
   httplib::Server server;
   int port = 0;
   std::thread thread;
+  std::atomic<bool> finished{false};
 
   mutable std::mutex mutex;
   std::condition_variable stop_signal;
@@ -201,6 +203,9 @@ MirrorServer::MirrorServer(std::filesystem::path root, std::optional<int> port)
   state_->root = std::move(root);
   State& state = *state_;
   state.server.set_keep_alive_max_count(1000);
+  // With an idle interval the accept loop waits in poll() with a time-out and looks at its
+  // socket again regularly, so stop() cannot be missed by a loop already blocked in accept().
+  state.server.set_idle_interval(0, 50'000);
   state.server.Get(".*", [&state](const httplib::Request& request, httplib::Response& response) {
     state.handle(request, response);
   });
@@ -213,7 +218,10 @@ MirrorServer::MirrorServer(std::filesystem::path root, std::optional<int> port)
     state.port = state.server.bind_to_any_port("127.0.0.1");
     if (state.port <= 0) throw std::runtime_error("the mirror found no free port");
   }
-  state.thread = std::thread([&state] { state.server.listen_after_bind(); });
+  state.thread = std::thread([&state] {
+    state.server.listen_after_bind();
+    state.finished = true;
+  });
   // stop() does nothing before the accept loop runs; a server destroyed at once would
   // otherwise keep its thread listening forever.
   while (!state.server.is_running()) std::this_thread::sleep_for(std::chrono::milliseconds(1));
@@ -225,7 +233,14 @@ MirrorServer::~MirrorServer() {
     state_->stopping = true;
   }
   state_->stop_signal.notify_all();
-  state_->server.stop();
+  // stop() closes the listening socket; should the loop have read the socket just before
+  // that, it is stopped again until it has really ended.
+  while (!state_->finished) {
+    state_->server.stop();
+    for (int i = 0; i < 20 && !state_->finished; ++i) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+  }
   if (state_->thread.joinable()) state_->thread.join();
 }
 
