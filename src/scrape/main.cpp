@@ -1,0 +1,62 @@
+// scrape_stimmwaage: reads the poll section of the polling site into the poll database and
+// its CSV tables under "data" in the working folder. Takes no arguments.
+#include <unistd.h>
+
+#include <exception>
+#include <iostream>
+#include <string>
+
+#include <fmt/format.h>
+
+#include "scrape/scrape_run.hpp"
+#include "support/clock.hpp"
+
+namespace {
+
+using stimmwaage::scrape::ScrapeProgress;
+
+std::string progress_line(const ScrapeProgress& state) {
+  switch (state.stage) {
+    case ScrapeProgress::Stage::discovering:
+      return fmt::format("pages discovered: {}", state.discovered);
+    case ScrapeProgress::Stage::fetching:
+      return fmt::format("pages discovered: {}, fetched: {} of {}", state.discovered, state.done, state.total);
+    case ScrapeProgress::Stage::writing:
+      return fmt::format("pages discovered: {}, fetched: {} of {}, writing", state.discovered, state.done,
+                         state.total);
+  }
+  return {};
+}
+
+// Rewrites one line of the terminal in place; "\x1b[K" clears what a longer line left.
+void show_progress(const ScrapeProgress& state) {
+  std::cerr << '\r' << progress_line(state) << "\x1b[K" << std::flush;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (argc > 1) {
+    std::cerr << "usage: " << (argv[0] != nullptr ? argv[0] : "scrape_stimmwaage") << "\n"
+              << "(no arguments: writes the poll database and its tables under data/ in the working folder)\n";
+    return 2;
+  }
+  const bool on_terminal = isatty(STDERR_FILENO) == 1;
+  stimmwaage::support::SystemClock clock;
+  stimmwaage::scrape::ScrapeOptions options;
+  options.clock = &clock;
+  if (on_terminal) options.progress = show_progress;
+  try {
+    // The progress line is ended before the count line goes to standard output.
+    stimmwaage::scrape::ScrapeOptions quiet = options;
+    quiet.report = nullptr;
+    const stimmwaage::scrape::ScrapeCounts counts = stimmwaage::scrape::run_scrape(quiet);
+    if (on_terminal) std::cerr << '\n';
+    std::cout << stimmwaage::scrape::count_report(counts) << std::flush;
+  } catch (const std::exception& error) {
+    if (on_terminal) std::cerr << '\n';
+    std::cerr << error.what() << std::endl;
+    return 1;
+  }
+  return 0;
+}

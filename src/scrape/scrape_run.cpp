@@ -1,0 +1,238 @@
+#include "scrape/scrape_run.hpp"
+
+#include <cstdint>
+#include <exception>
+#include <set>
+#include <stdexcept>
+#include <string>
+#include <utility>
+
+#include <fmt/format.h>
+
+#include "scrape/csv_report.hpp"
+#include "scrape/dedup_merge.hpp"
+#include "scrape/laender.hpp"
+#include "scrape/normalisers.hpp"
+#include "scrape/pages.hpp"
+#include "scrape/poll_database.hpp"
+#include "scrape/records.hpp"
+#include "scrape/seats.hpp"
+#include "scrape/table_reader.hpp"
+#include "support/atomic_file.hpp"
+#include "support/csv.hpp"
+#include "support/html_document.hpp"
+#include "support/http_client.hpp"
+#include "support/line_end.hpp"
+#include "support/sqlite.hpp"
+#include "support/table.hpp"
+#include "support/time_stamps.hpp"
+
+namespace stimmwaage::scrape {
+namespace {
+
+namespace fs = std::filesystem;
+
+fs::path out_dir() { return fs::path(OUT_DIR); }
+fs::path raw_dir() { return out_dir() / RAW_DIR; }
+fs::path database_path() { return out_dir() / DB_FILE_NAME; }
+
+// Everything one run gathers before it writes.
+struct Collected {
+  std::vector<Page> pages;
+  std::vector<RawCell> raw_cells;
+  std::vector<Observation> observations;
+  std::vector<PartyValue> values;
+  std::vector<FetchFailure> failures;
+  std::int64_t next_id = 1;
+};
+
+class Progress {
+ public:
+  explicit Progress(const ScrapeOptions& options) : callback_(options.progress) {}
+  void report(const ScrapeProgress& state) const {
+    if (callback_) callback_(state);
+  }
+
+ private:
+  const std::function<void(const ScrapeProgress&)>& callback_;
+};
+
+// The stored copy ends its lines as the platform does; a CR LF already there stays one.
+std::string with_platform_line_ends(const std::string& text) {
+  if (support::LINE_END == "\n") return text;
+  std::string out;
+  out.reserve(text.size() + text.size() / 32);
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    if (text[i] == '\n' && (i == 0 || text[i - 1] != '\r')) {
+      out += support::LINE_END;
+    } else {
+      out += text[i];
+    }
+  }
+  return out;
+}
+
+void add_records(Collected& run, NormalizedRecords records) {
+  run.next_id = records.next_id;
+  run.observations.insert(run.observations.end(), std::make_move_iterator(records.observations.begin()),
+                          std::make_move_iterator(records.observations.end()));
+  run.values.insert(run.values.end(), std::make_move_iterator(records.values.begin()),
+                    std::make_move_iterator(records.values.end()));
+}
+
+void add_raw_cells(Collected& run, std::int64_t page_id, const support::HtmlDocument& document) {
+  const std::vector<RawTableRows> tables = raw_table_rows_from_html(document);
+  for (std::size_t t = 0; t < tables.size(); ++t) {
+    for (std::size_t r = 0; r < tables[t].size(); ++r) {
+      const std::vector<std::string>& row = tables[t][r];
+      for (std::size_t c = 0; c < row.size(); ++c) {
+        run.raw_cells.push_back({page_id, static_cast<std::int64_t>(t), static_cast<std::int64_t>(r),
+                                 static_cast<std::int64_t>(c), row[c]});
+      }
+    }
+  }
+}
+
+// Hands each table to the normaliser that the page kind and the table's position choose.
+void normalise_tables(Collected& run, const Page& page, const support::HtmlDocument& document) {
+  if (page.kind == "other" || page.kind == "landtag_index") return;
+  const std::vector<StructuredTable> tables = read_tables(document);
+  for (std::size_t index = 0; index < tables.size(); ++index) {
+    const auto position = static_cast<std::int64_t>(index);
+    if (page.kind == "bundestag_laender" && position == 1) {
+      add_records(run, normalize_laender_html(document, page.url, page.page_id, position, run.next_id));
+    } else if ((page.kind == "bundestag_archive" || page.kind == "bundestag_overview") && position == 1) {
+      add_records(run, normalize_overview_table(tables[index], page.url, page.page_id, position, run.next_id));
+    } else {
+      add_records(run, normalize_dataframe_table(tables[index], page.url, page.page_id, position, page.title,
+                                                 run.next_id));
+    }
+  }
+}
+
+// False when the page could not be fetched; it is then only a failure record.
+bool read_page(Collected& run, support::HttpClient& client, support::Clock& clock, const std::string& url,
+               std::int64_t page_id) {
+  std::string html;
+  try {
+    html = fetch(client, url, clock);
+  } catch (const support::RequestError& error) {
+    run.failures.push_back({url, error.what()});
+    return false;
+  }
+  const support::HtmlDocument document = support::HtmlDocument::parse(html);
+  Page page;
+  page.page_id = page_id;
+  page.url = url;
+  page.kind = page_kind(url);
+  page.title = title_from_soup(document);
+  page.fetched_at = support::local_now_with_offset();
+  const fs::path raw_file = raw_dir() / safe_filename(url);
+  support::write_file_atomically(raw_file, with_platform_line_ends(html));
+  page.raw_path = fs::path(raw_file).make_preferred().string();
+
+  add_raw_cells(run, page_id, document);
+  normalise_tables(run, page, document);
+  run.pages.push_back(std::move(page));
+  return true;
+}
+
+void write_fetch_failures(const std::vector<FetchFailure>& failures) {
+  if (failures.empty()) return;  // a file from an earlier run stays as it is
+  support::Table table;
+  table.columns = {"url", "error"};
+  for (const FetchFailure& failure : without_repeats(failures)) {
+    table.rows.push_back({support::Value(failure.url), support::Value(failure.error)});
+  }
+  support::write_csv(out_dir() / FETCH_FAILURES_FILE_NAME, table);
+}
+
+[[noreturn]] void previous_database_unreadable(const fs::path& database, const std::exception& error) {
+  throw std::runtime_error(fmt::format("the previous poll database {} cannot be read: {}",
+                                       fs::path(database).make_preferred().string(), error.what()));
+}
+
+ObservationSet merged_with_previous(const ObservationSet& current) {
+  try {
+    return merge_previous_database(current.observations, current.values, database_path());
+  } catch (const std::exception& error) {
+    previous_database_unreadable(database_path(), error);
+  }
+}
+
+}  // namespace
+
+void check_previous_database(const fs::path& database) {
+  if (!fs::exists(database)) return;
+  try {
+    support::Database db(database);
+    // Selecting no rows still checks the file, both tables and every column the merge reads.
+    auto probe = [&](std::string_view table, const auto& fields) {
+      std::string sql = "SELECT ";
+      for (std::size_t i = 0; i < fields.size(); ++i) sql += fmt::format("{}{}", i ? ", " : "", fields[i]);
+      db.query(fmt::format("{} FROM {} LIMIT 0", sql, table));
+    };
+    probe("poll_observations", OBSERVATION_FIELDS);
+    probe("poll_values", PARTY_VALUE_FIELDS);
+  } catch (const std::exception& error) {
+    previous_database_unreadable(database, error);
+  }
+}
+
+std::vector<FetchFailure> without_repeats(const std::vector<FetchFailure>& failures) {
+  std::vector<FetchFailure> kept;
+  std::set<std::pair<std::string, std::string>> seen;
+  for (const FetchFailure& failure : failures) {
+    if (seen.insert({failure.url, failure.error}).second) kept.push_back(failure);
+  }
+  return kept;
+}
+
+std::string count_report(const ScrapeCounts& counts) {
+  return fmt::format("pages={} observations={} values={} coalitions={}\n{}\n", counts.pages, counts.observations,
+                     counts.values, counts.coalitions, counts.database.string());
+}
+
+ScrapeCounts run_scrape(const ScrapeOptions& options) {
+  support::SystemClock system_clock;
+  support::Clock& clock = options.clock != nullptr ? *options.clock : system_clock;
+  const Progress progress(options);
+
+  fs::create_directories(raw_dir());
+  // A previous database that the merge could not read would only fail the run after the
+  // whole crawl; finding out first spares the polling site those requests.
+  check_previous_database(database_path());
+
+  support::HttpClient client{std::string(SCRAPER_USER_AGENT)};
+  DiscoveredPages discovered = discover_pages(client, clock, [&](std::size_t found) {
+    progress.report({ScrapeProgress::Stage::discovering, found, 0, 0});
+  });
+
+  Collected run;
+  run.failures = std::move(discovered.failures);
+  const std::size_t total = discovered.urls.size();
+  for (std::size_t i = 0; i < total; ++i) {
+    if (read_page(run, client, clock, discovered.urls[i], static_cast<std::int64_t>(i + 1))) {
+      clock.sleep_for(PAGE_PAUSE);
+    }
+    progress.report({ScrapeProgress::Stage::fetching, total, i + 1, total});
+  }
+
+  progress.report({ScrapeProgress::Stage::writing, total, total, total});
+  const ObservationSet unique = deduplicate_observations(run.observations, run.values);
+  const ObservationSet merged = merged_with_previous(unique);
+  const std::vector<CoalitionRow> coalitions = coalition_rows(merged.observations, merged.values);
+  write_fetch_failures(run.failures);
+  write_sqlite(run.pages, run.raw_cells, merged.observations, merged.values, coalitions, database_path());
+  write_csvs(run.pages, merged.observations, merged.values, coalitions, out_dir());
+  write_summary(run.pages, merged.observations, merged.values, coalitions, out_dir());
+
+  ScrapeCounts counts{run.pages.size(), merged.observations.size(), merged.values.size(), coalitions.size(),
+                      run.failures.size(), fs::path(database_path()).make_preferred()};
+  if (options.report != nullptr) {
+    *options.report << count_report(counts) << std::flush;
+  }
+  return counts;
+}
+
+}  // namespace stimmwaage::scrape

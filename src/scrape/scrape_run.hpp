@@ -1,0 +1,66 @@
+#pragma once
+
+#include <chrono>
+#include <cstddef>
+#include <filesystem>
+#include <functional>
+#include <iostream>
+#include <ostream>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "scrape/discovery.hpp"
+#include "support/clock.hpp"
+
+namespace stimmwaage::scrape {
+
+inline constexpr std::string_view SCRAPER_USER_AGENT = "stimmwaage-data-extractor/1.0 (+local research)";
+// The pause after each page that the run fetched, to spare the polling site.
+inline constexpr std::chrono::duration<double> PAGE_PAUSE{0.1};
+inline constexpr std::string_view FETCH_FAILURES_FILE_NAME = "fetch_failures.csv";
+
+// Where a run stands, for a progress display.
+struct ScrapeProgress {
+  enum class Stage { discovering, fetching, writing };
+  Stage stage = Stage::discovering;
+  std::size_t discovered = 0;  // pages found so far
+  std::size_t done = 0;        // discovered pages fetched again (or failed) so far
+  std::size_t total = 0;       // pages to fetch again, once discovery is over
+};
+
+struct ScrapeOptions {
+  // Every pause between requests goes through this; a SystemClock when none is given.
+  support::Clock* clock = nullptr;
+  std::function<void(const ScrapeProgress&)> progress;
+  // Receives the count line and the database path; nothing is printed when null.
+  std::ostream* report = &std::cout;
+};
+
+// The lengths of the run's lists as written, and where the database went.
+struct ScrapeCounts {
+  std::size_t pages = 0;
+  std::size_t observations = 0;
+  std::size_t values = 0;
+  std::size_t coalitions = 0;
+  std::size_t failures = 0;  // fetch failure records, repeats included
+  std::filesystem::path database;
+};
+
+// "pages=… observations=… values=… coalitions=…" and the database path, one line each.
+std::string count_report(const ScrapeCounts& counts);
+
+// Reads the whole poll section of the polling site and rewrites the poll database, the raw
+// pages, the CSV tables and the summary under "data" in the working folder. Pages that cannot
+// be fetched become failure records; every other error ends the run and reaches the caller,
+// leaving the previous database as it was.
+ScrapeCounts run_scrape(const ScrapeOptions& options = {});
+
+// Throws with a message naming the file when a previous poll database exists but cannot be
+// read as one (not an SQLite file, or without the observation and value tables).
+void check_previous_database(const std::filesystem::path& database);
+
+// The records without exact repeats, in the order first seen.
+std::vector<FetchFailure> without_repeats(const std::vector<FetchFailure>& failures);
+
+}  // namespace stimmwaage::scrape
