@@ -7,19 +7,13 @@
 #include <map>
 #include <string>
 
+#include <libxml/HTMLparser.h>
+
 #include "scrape/normalisers.hpp"
 #include "scrape/pages.hpp"
 #include "scrape/table_reader.hpp"
 #include "support/site_address.hpp"
 
-// The benchmark targets get no libxml2 include path; these two entry points are all it needs
-// (libxml2 itself is linked through the support library).
-extern "C" {
-struct _xmlDoc;
-_xmlDoc* htmlReadMemory(const char* buffer, int size, const char* url, const char* encoding,
-                        int options);
-void xmlFreeDoc(_xmlDoc* doc);
-}
 
 namespace {
 
@@ -96,7 +90,7 @@ void set_throughput(benchmark::State& state) {
 void BM_LibxmlBareParse(benchmark::State& state) {
   const std::string& html = page();
   for (auto _ : state) {
-    _xmlDoc* doc = htmlReadMemory(html.data(), static_cast<int>(html.size()), nullptr, "UTF-8",
+    htmlDocPtr doc = htmlReadMemory(html.data(), static_cast<int>(html.size()), nullptr, "UTF-8",
                                   BARE_PARSE_OPTIONS);
     benchmark::DoNotOptimize(doc);
     xmlFreeDoc(doc);
