@@ -3,11 +3,11 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
-#include <cstdlib>
 #include <string>
 #include <vector>
 
 #include "common/mirror_server.hpp"
+#include "common/mirror_site.hpp"
 #include "common/recording_clock.hpp"
 #include "scrape/discovery.hpp"
 #include "scrape/pages.hpp"
@@ -21,16 +21,7 @@ using ::testing::ElementsAre;
 using ::testing::HasSubstr;
 using ::testing::IsEmpty;
 
-// The relevance rules read the site's address once per process, so one mirror serves every
-// test of this program and its address is set before the first of them asks.
-testing::MirrorServer& mirror() {
-  static testing::MirrorServer* const server = [] {
-    auto* started = new testing::MirrorServer();
-    setenv("STIMMWAAGE_BASE_URL", started->base_url().c_str(), 1);
-    return started;
-  }();
-  return *server;
-}
+testing::MirrorServer& mirror() { return testing::mirror_site(); }
 
 class Discovery : public ::testing::Test {
  protected:
