@@ -497,7 +497,9 @@ TEST_F(ScrapeRun, KilledRunLeavesTheDatabaseReadableAndComplete) {
     program.kill_now();
     const int status = program.wait();
     // The last moment is short: the run may have finished writing its tables by then.
-    if (&moment != &moments.back()) EXPECT_EQ(status, 128 + SIGKILL) << "the run was not interrupted";
+    if (&moment != &moments.back()) {
+      EXPECT_EQ(status, 128 + SIGKILL) << "the run was not interrupted";
+    }
     expect_complete_database(pages, coalitions);
   }
   // What a killed run left behind does not hinder the next one.
