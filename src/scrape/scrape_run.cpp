@@ -40,10 +40,8 @@ fs::path database_path() { return out_dir() / DB_FILE_NAME; }
 struct Collected {
   std::vector<Page> pages;
   std::vector<RawCell> raw_cells;
-  std::vector<Observation> observations;
-  std::vector<PartyValue> values;
+  NormalizedRecords records;  // observations and values, ids counted from 1 over the run
   std::vector<FetchFailure> failures;
-  std::int64_t next_id = 1;
 };
 
 class Progress {
@@ -72,12 +70,12 @@ std::string with_platform_line_ends(const std::string& text) {
   return out;
 }
 
-void add_records(Collected& run, NormalizedRecords records) {
-  run.next_id = records.next_id;
-  run.observations.insert(run.observations.end(), std::make_move_iterator(records.observations.begin()),
-                          std::make_move_iterator(records.observations.end()));
-  run.values.insert(run.values.end(), std::make_move_iterator(records.values.begin()),
-                    std::make_move_iterator(records.values.end()));
+void append_records(NormalizedRecords& into, NormalizedRecords records) {
+  into.next_id = records.next_id;
+  into.observations.insert(into.observations.end(), std::make_move_iterator(records.observations.begin()),
+                           std::make_move_iterator(records.observations.end()));
+  into.values.insert(into.values.end(), std::make_move_iterator(records.values.begin()),
+                     std::make_move_iterator(records.values.end()));
 }
 
 void add_raw_cells(Collected& run, std::int64_t page_id, const support::HtmlDocument& document) {
@@ -89,23 +87,6 @@ void add_raw_cells(Collected& run, std::int64_t page_id, const support::HtmlDocu
         run.raw_cells.push_back({page_id, static_cast<std::int64_t>(t), static_cast<std::int64_t>(r),
                                  static_cast<std::int64_t>(c), row[c]});
       }
-    }
-  }
-}
-
-// Hands each table to the normaliser that the page kind and the table's position choose.
-void normalise_tables(Collected& run, const Page& page, const support::HtmlDocument& document) {
-  if (page.kind == "other" || page.kind == "landtag_index") return;
-  const std::vector<StructuredTable> tables = read_tables(document);
-  for (std::size_t index = 0; index < tables.size(); ++index) {
-    const auto position = static_cast<std::int64_t>(index);
-    if (page.kind == "bundestag_laender" && position == 1) {
-      add_records(run, normalize_laender_html(document, page.url, page.page_id, position, run.next_id));
-    } else if ((page.kind == "bundestag_archive" || page.kind == "bundestag_overview") && position == 1) {
-      add_records(run, normalize_overview_table(tables[index], page.url, page.page_id, position, run.next_id));
-    } else {
-      add_records(run, normalize_dataframe_table(tables[index], page.url, page.page_id, position, page.title,
-                                                 run.next_id));
     }
   }
 }
@@ -132,7 +113,9 @@ bool read_page(Collected& run, support::HttpClient& client, support::Clock& cloc
   page.raw_path = fs::path(raw_file).make_preferred().string();
 
   add_raw_cells(run, page_id, document);
-  normalise_tables(run, page, document);
+  if (page.kind != "other" && page.kind != "landtag_index") {
+    append_records(run.records, normalize_page(page, document, read_tables(document), run.records.next_id));
+  }
   run.pages.push_back(std::move(page));
   return true;
 }
@@ -161,6 +144,25 @@ ObservationSet merged_with_previous(const ObservationSet& current) {
 }
 
 }  // namespace
+
+NormalizedRecords normalize_page(const Page& page, const support::HtmlDocument& document,
+                                 const std::vector<StructuredTable>& tables, std::int64_t next_id) {
+  NormalizedRecords all;
+  all.next_id = next_id;
+  if (page.kind == "other" || page.kind == "landtag_index") return all;
+  for (std::size_t index = 0; index < tables.size(); ++index) {
+    const auto position = static_cast<std::int64_t>(index);
+    if (page.kind == "bundestag_laender" && position == 1) {
+      append_records(all, normalize_laender_html(document, page.url, page.page_id, position, all.next_id));
+    } else if ((page.kind == "bundestag_archive" || page.kind == "bundestag_overview") && position == 1) {
+      append_records(all, normalize_overview_table(tables[index], page.url, page.page_id, position, all.next_id));
+    } else {
+      append_records(all, normalize_dataframe_table(tables[index], page.url, page.page_id, position, page.title,
+                                                    all.next_id));
+    }
+  }
+  return all;
+}
 
 void check_previous_database(const fs::path& database) {
   if (!fs::exists(database)) return;
@@ -219,7 +221,7 @@ ScrapeCounts run_scrape(const ScrapeOptions& options) {
   }
 
   progress.report({ScrapeProgress::Stage::writing, total, total, total});
-  const ObservationSet unique = deduplicate_observations(run.observations, run.values);
+  const ObservationSet unique = deduplicate_observations(run.records.observations, run.records.values);
   const ObservationSet merged = merged_with_previous(unique);
   const std::vector<CoalitionRow> coalitions = coalition_rows(merged.observations, merged.values);
   write_fetch_failures(run.failures);

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <chrono>
+#include <cstdint>
 #include <cstddef>
 #include <filesystem>
 #include <functional>
@@ -11,6 +12,10 @@
 #include <vector>
 
 #include "scrape/discovery.hpp"
+#include "scrape/normalisers.hpp"
+#include "scrape/records.hpp"
+#include "scrape/table_reader.hpp"
+#include "support/html_document.hpp"
 #include "support/clock.hpp"
 
 namespace stimmwaage::scrape {
@@ -55,6 +60,12 @@ std::string count_report(const ScrapeCounts& counts);
 // be fetched become failure records; every other error ends the run and reaches the caller,
 // leaving the previous database as it was.
 ScrapeCounts run_scrape(const ScrapeOptions& options = {});
+
+// What the page's tables give, each table handed to the normaliser that the page's kind and
+// the table's position choose; nothing for the kinds "other" and "landtag_index". Ids are
+// taken from next_id upward.
+NormalizedRecords normalize_page(const Page& page, const support::HtmlDocument& document,
+                                 const std::vector<StructuredTable>& tables, std::int64_t next_id);
 
 // Throws with a message naming the file when a previous poll database exists but cannot be
 // read as one (not an SQLite file, or without the observation and value tables).

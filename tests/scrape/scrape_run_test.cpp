@@ -28,8 +28,10 @@
 #include "common/temp_dir.hpp"
 #include "scrape/pages.hpp"
 #include "scrape/scrape_run.hpp"
+#include "scrape/table_reader.hpp"
 #include "support/atomic_file.hpp"
 #include "support/csv.hpp"
+#include "support/html_document.hpp"
 #include "support/site_address.hpp"
 #include "support/sqlite.hpp"
 #include "support/value.hpp"
@@ -218,6 +220,41 @@ TEST(FetchFailures, ExactRepeatsAreLeftOutInFirstSeenOrder) {
       {"a", "HTTP 503 for a"}, {"b", "HTTP 404 for b"}, {"a", "HTTP 503 for a"}, {"a", "timed out"}};
   EXPECT_EQ(without_repeats(gathered), (std::vector<FetchFailure>{
                                            {"a", "HTTP 503 for a"}, {"b", "HTTP 404 for b"}, {"a", "timed out"}}));
+}
+
+// A page whose only table is an ordinary poll table.
+const char* const ONE_POLL_TABLE =
+    "<html><head><title>Umfragen</title></head><body><table>"
+    "<tr><th>Institut</th><th>Datum</th><th>CDU/CSU</th><th>SPD</th><th>Sonstige</th></tr>"
+    "<tr><td>INSA</td><td>12.03.2024</td><td>30 %</td><td>15 %</td><td>55 %</td></tr>"
+    "<tr><td>Forsa</td><td>05.03.2024</td><td>31 %</td><td>14 %</td><td>55 %</td></tr>"
+    "</table></body></html>";
+
+TEST(NormalizePage, TheKindAndTablePositionChooseTheNormaliser) {
+  struct Case {
+    const char* path;
+    std::size_t observations;
+  };
+  const support::HtmlDocument document = support::HtmlDocument::parse(ONE_POLL_TABLE);
+  const std::vector<StructuredTable> tables = read_tables(document);
+  ASSERT_EQ(tables.size(), 1u);
+  for (const Case& c : {Case{"/umfragen/laender.htm", 2}, Case{"/umfragen/", 2}, Case{"/umfragen/insa.htm", 2},
+                        Case{"/umfragen/landtage/", 0}, Case{"/umfragen/faq.html", 0}}) {
+    SCOPED_TRACE(c.path);
+    Page page;
+    page.page_id = 3;
+    page.url = std::string("https://www.stimmwaage.example") + c.path;
+    page.kind = page_kind(page.url);
+    page.title = "Umfragen";
+    const NormalizedRecords records = normalize_page(page, document, tables, 40);
+    ASSERT_EQ(records.observations.size(), c.observations);
+    EXPECT_EQ(records.next_id, 40 + static_cast<std::int64_t>(c.observations));
+    if (c.observations == 0) continue;
+    // Table 0 of any kind (also the lone table of the page by state) is read row by row.
+    EXPECT_EQ(records.observations[0].observation_id, 40);
+    EXPECT_EQ(records.observations[0].table_index, 0);
+    EXPECT_EQ(records.observations[0].institute, std::optional<std::string>("INSA"));
+  }
 }
 
 const char* const OBSERVATIONS_IN_ORDER = "SELECT * FROM poll_observations ORDER BY observation_id";
