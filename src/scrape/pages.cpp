@@ -51,6 +51,11 @@ const support::Pattern& poll_folder_page_path() {
   return pattern;
 }
 
+bool is_file_name_character(char c) {
+  return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '_' ||
+         c == '.' || c == '-';
+}
+
 // Pages directly in the poll folder that hold no polls (the overview is crawled under its
 // folder address only).
 constexpr std::array<std::string_view, 5> SKIPPED_POLL_FOLDER_FILES = {
@@ -128,12 +133,24 @@ bool is_relevant_url(std::string_view url) {
 }
 
 std::string safe_filename(std::string_view url) {
-  static const support::Pattern unsafe_run("[^A-Za-z0-9_.-]+");
   const std::string full_path = support::url_path(url);
   std::string_view path = full_path;
   while (path.starts_with('/')) path.remove_prefix(1);
   while (path.ends_with('/')) path.remove_suffix(1);
-  const std::string name = path.empty() ? std::string("index") : unsafe_run.replace_all(path, "_");
+  if (path.empty()) return "index.html";
+  // Byte by byte, so that bytes which are no valid UTF-8 turn into "_" as well instead of
+  // reaching the file system.
+  std::string name;
+  bool in_run = false;
+  for (const char c : path) {
+    const bool kept = is_file_name_character(c);
+    if (kept) {
+      name += c;
+    } else if (!in_run) {
+      name += '_';
+    }
+    in_run = !kept;
+  }
   return name + ".html";
 }
 

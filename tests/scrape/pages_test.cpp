@@ -118,6 +118,10 @@ TEST(SafeFilename, MakesTheStoredCopysNameFromThePath) {
       {on_site(""), "index.html"},
       {on_site("/"), "index.html"},
       {on_site("/a b/%C3%BC~ü//x.htm"), "a_b_C3_BC_x.htm.html"},
+      {on_site("/a_%20_b.htm"), "a__20_b.htm.html"},
+      // Bytes that are no UTF-8 are unsafe characters too.
+      {on_site("/umfragen/th\xFCringen\xC3.htm"), "umfragen_th_ringen_.htm.html"},
+      {on_site("/\xFF\xFE/"), "_.html"},
   };
   for (const auto& c : cases) {
     EXPECT_EQ(safe_filename(c.url), c.name) << c.url;
