@@ -272,6 +272,26 @@ TEST(OverviewNormaliser, ColumnKindsAndSkippedColumns) {
             (std::vector<std::string>{v("CDU/CSU", 29, "29 %"), v("FW", 2, "FW 2 %"), v("VOLT", 1, "Volt 1 %")}));
 }
 
+TEST(OverviewNormaliser, LaterDateAndRespondentRowsOverwriteEarlierOnes) {
+  // A cell that reads as no date, or an empty respondents cell, leaves the earlier entry.
+  const StructuredTable table{{"", "", "Forsa", "INSA"},
+                              {{"Veröffentl.", "", "01.03.2024", "02.03.2024"},
+                               {"CDU/CSU", "", "30 %", "29 %"},
+                               {"Befragte", "", "1.000", "2.000"},
+                               {"veröffentlicht am", "", "05.03.2024", "kein Datum"},
+                               {"Befragte (neu)", "", "", "T • 3.000"}}};
+  const NormalizedRecords records = normalize_overview_table(table, SITE + "/umfragen/", 1, 1, 1);
+  ASSERT_EQ(records.observations.size(), 2u);
+  const Observation& forsa = records.observations[0];
+  EXPECT_EQ(forsa.publication_date, Text("2024-03-05"));
+  EXPECT_EQ(forsa.sample_size, 1000);
+  EXPECT_EQ(forsa.method, std::nullopt);
+  const Observation& insa = records.observations[1];
+  EXPECT_EQ(insa.publication_date, Text("2024-03-02"));
+  EXPECT_EQ(insa.sample_size, 3000);
+  EXPECT_EQ(insa.method, Text("T"));
+}
+
 TEST(OverviewNormaliser, NarrowOrPartylessTablesGiveNothing) {
   const StructuredTable narrow{{"", "Forsa"}, {{"SPD", "15 %"}, {"CDU/CSU", "30 %"}}};
   const StructuredTable partyless{{"", "", "Forsa"}, {{"Befragte", "", "1.000"}, {"WASG", "", "3 %"}}};

@@ -170,6 +170,9 @@ TEST(RowMetadata, HeadingsMatchWithoutRegardToUmlautsOrCase) {
   EXPECT_EQ(metadata.institute, Text("Civey"));
   // An empty cell under a matching heading lets a later heading answer.
   EXPECT_EQ(read({{"Institut", ""}, {"Institut.1", "GMS"}}).institute, Text("GMS"));
+  // Of two headings that fold alike only the later one is looked at, even with an empty cell.
+  EXPECT_EQ(read({{"Datum", "12.03.2024"}, {"DATUM", ""}}).publication_date, std::nullopt);
+  EXPECT_EQ(read({{"Datum", ""}, {"DATUM", "13.03.2024"}}).publication_date, Text("2024-03-13"));
 }
 
 TEST(RowMetadataReader, ReadsLikeMetadataFromRowAlsoForRowsWithOtherNames) {
