@@ -42,8 +42,9 @@ struct ScrapeRun {
   };
   std::vector<PartyValue> values{{1, "CDU/CSU", 30.0, "30 %"}, {1, "SPD", 16.0, "16 %"}, {2, "AfD", 20.5, "20,5 %"}};
   std::vector<CoalitionRow> coalitions{
-      {1, "CDU/CSU+SPD", "Union-SPD", 2, 46.0, 46.0, 349, 630, 1, std::string(SEAT_MODEL)},
-      {1, "CDU/CSU+AfD", std::nullopt, 2, 50.5, 50.5, 380, 630, 1, std::string(SEAT_MODEL)},
+      // The row only views its seat model text, so it must be one that outlives the row.
+      {1, "CDU/CSU+SPD", "Union-SPD", 2, 46.0, 46.0, 349, 630, 1, SEAT_MODEL},
+      {1, "CDU/CSU+AfD", std::nullopt, 2, 50.5, 50.5, 380, 630, 1, SEAT_MODEL},
   };
 
   void write(const fs::path& path) const { write_sqlite(pages, cells, observations, values, coalitions, path); }
@@ -166,6 +167,7 @@ TEST_F(PollDatabaseTest, RowsKeepTheirValuesAndNaturalTypes) {
   EXPECT_THAT(texts(db, "SELECT typeof(percent_sum) || typeof(seat_estimate) || typeof(coalition_name) "
                         "FROM coalition_sums ORDER BY rowid"),
               ElementsAre("realintegertext", "realintegernull"));
+  EXPECT_THAT(texts(db, "SELECT seat_model FROM coalition_sums"), ::testing::Each(std::string(SEAT_MODEL)));
   // An empty cell text stays text: it is not the same as no cell.
   EXPECT_EQ(count(db, "SELECT count(*) FROM raw_table_cells WHERE cell_text = ''"), 1);
   EXPECT_EQ(count(db, "SELECT count(*) FROM v_poll_values"), 3);
