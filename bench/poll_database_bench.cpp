@@ -117,7 +117,7 @@ void add_values_and_coalitions(SyntheticRun& run, std::int64_t id, const std::ve
     const std::int64_t seats = (id + c * 31) % 630;
     run.coalitions.push_back({id, name, c % 9 == 0 ? std::optional<std::string>("Ampel") : std::nullopt,
                               party_count, 40.5 + static_cast<double>(c % 20), 38.25, seats, 630,
-                              seats > 315 ? 1 : 0, std::string(SEAT_MODEL)});
+                              seats > 315 ? 1 : 0, SEAT_MODEL});
   }
 }
 

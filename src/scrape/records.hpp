@@ -84,7 +84,8 @@ struct CoalitionRow {
   std::int64_t seat_estimate = 0;
   std::int64_t parliament_seats_model = 0;
   std::int64_t majority = 0;
-  // Always the one fixed description of the seat model; a view keeps millions of rows small.
+  // Always the one fixed description of the seat model (SEAT_MODEL); a view keeps millions of
+  // rows small, so it must point at text that outlives the row, never at a temporary.
   std::string_view seat_model;
 };
 
