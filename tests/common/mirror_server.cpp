@@ -203,6 +203,8 @@ MirrorServer::MirrorServer(std::filesystem::path root, std::optional<int> port)
   state_->root = std::move(root);
   State& state = *state_;
   state.server.set_keep_alive_max_count(1000);
+  // Without it small answers on a kept connection wait for the peer's delayed acknowledgement.
+  state.server.set_tcp_nodelay(true);
   // With an idle interval the accept loop waits in poll() with a time-out and looks at its
   // socket again regularly, so stop() cannot be missed by a loop already blocked in accept().
   state.server.set_idle_interval(0, 50'000);
