@@ -7,6 +7,7 @@
 #include <map>
 #include <string>
 
+#include <fmt/format.h>
 #include <libxml/HTMLparser.h>
 
 #include "scrape/normalisers.hpp"
@@ -37,9 +38,8 @@ std::string poll_row(int row) {
   const int day = row % 28 + 1;
   const int month = row % 12 + 1;
   const int year = 2024 - row / 400;
-  char date[16];
-  std::snprintf(date, sizeof date, "%02d.%02d.%04d", day, month, year);
-  std::string html = "<tr><td class=\"s\">" + std::string(date) + "</td><td>" +
+  const std::string date = fmt::format("{:02d}.{:02d}.{:04d}", day, month, year);
+  std::string html = "<tr><td class=\"s\">" + date + "</td><td>" +
                      INSTITUTES[row % 8] + "</td><td>" + CLIENTS[row % 6] + "</td>";
   for (int party = 0; party < 7; ++party) {
     html += "<td>" + percent(50 + (row * 37 + party * 91) % 300) + "</td>";
