@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "common/mirror_server.hpp"
-#include "common/mirror_site.hpp"
+#include "common/mirror_site_fixture.hpp"
 #include "common/recording_clock.hpp"
 #include "scrape/discovery.hpp"
 #include "scrape/pages.hpp"
@@ -23,21 +23,11 @@ using ::testing::IsEmpty;
 
 testing::MirrorServer& mirror() { return testing::mirror_site(); }
 
-class Discovery : public ::testing::Test {
+class Discovery : public testing::MirrorSiteTest {
  protected:
-  void SetUp() override {
-    mirror();
-    ASSERT_EQ(support::site_address().base, mirror().base_url());
-  }
-  void TearDown() override {
-    for (const std::string& path : touched_) mirror().reset(path);
-  }
-  // A switch for this test only.
-  const std::string& touch(const std::string& path) { return touched_.emplace_back(path); }
 
   support::HttpClient client{"discovery-test"};
   testing::RecordingClock clock;
-  std::vector<std::string> touched_;
 };
 
 std::vector<std::string> paths_of(const std::vector<std::string>& urls) {

@@ -23,7 +23,7 @@
 #include <vector>
 
 #include "common/mirror_server.hpp"
-#include "common/mirror_site.hpp"
+#include "common/mirror_site_fixture.hpp"
 #include "common/recording_clock.hpp"
 #include "common/temp_dir.hpp"
 #include "scrape/pages.hpp"
@@ -42,8 +42,6 @@ namespace {
 namespace fs = std::filesystem;
 using ::testing::HasSubstr;
 using support::Value;
-
-testing::MirrorServer& mirror() { return testing::mirror_site(); }
 
 const fs::path DB = fs::path("data") / "stimmwaage.sqlite";
 constexpr std::size_t MIRROR_PAGES = 10;
@@ -79,16 +77,8 @@ std::string mirror_file(const std::string& relative) {
   return support::read_file(testing::MirrorServer::default_root() / relative);
 }
 
-class ScrapeRun : public ::testing::Test {
+class ScrapeRun : public testing::MirrorSiteTest {
  protected:
-  void SetUp() override {
-    mirror();
-    ASSERT_EQ(support::site_address().base, mirror().base_url());
-  }
-  void TearDown() override {
-    for (const std::string& path : touched_) mirror().reset(path);
-  }
-  const std::string& touch(const std::string& path) { return touched_.emplace_back(path); }
 
   ScrapeCounts run(std::function<void(const ScrapeProgress&)> progress = {}) {
     ScrapeOptions options;
@@ -102,7 +92,6 @@ class ScrapeRun : public ::testing::Test {
   testing::WorkingDirectory in_folder{folder.path()};
   testing::RecordingClock clock;
   std::ostringstream report;
-  std::vector<std::string> touched_;
 };
 
 TEST_F(ScrapeRun, ReadsTheWholeMirrorIntoTheDatabaseAndTables) {
