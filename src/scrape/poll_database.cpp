@@ -9,6 +9,7 @@
 #include <fmt/format.h>
 #include <fmt/ranges.h>
 
+#include "support/atomic_file.hpp"
 #include "support/sqlite.hpp"
 
 namespace stimmwaage::scrape {
@@ -262,7 +263,7 @@ class BuildFile {
 
   const fs::path& path() const { return path_; }
   void move_to(const fs::path& target) {
-    fs::rename(path_, target);
+    support::move_into_place(path_, target);
     in_place_ = true;
   }
 

@@ -104,6 +104,16 @@ void write_file_atomically(const fs::path& path, std::string_view bytes) {
   sync_folder(folder);
 }
 
+void move_into_place(const fs::path& finished, const fs::path& target) {
+  {
+    FileDescriptor fd(::open(finished.c_str(), O_RDONLY | O_CLOEXEC));
+    if (!fd.is_open()) fail(errno, "open", finished);
+    if (::fsync(fd.get()) != 0) fail(errno, "flush", finished);
+  }
+  if (::rename(finished.c_str(), target.c_str()) != 0) fail(errno, "replace", target);
+  sync_folder(target.parent_path());
+}
+
 std::string read_file(const fs::path& path) {
   FileDescriptor fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
   if (!fd.is_open()) fail(errno, "open", path);

@@ -11,6 +11,10 @@ namespace stimmwaage::support {
 // Creates missing parent folders. Throws std::system_error or std::runtime_error on failure.
 void write_file_atomically(const std::filesystem::path& path, std::string_view bytes);
 
+// Moves a finished file (built beside the target) into the target's place: flushes it to disk,
+// renames it over the target and makes the rename durable. Throws on failure.
+void move_into_place(const std::filesystem::path& finished, const std::filesystem::path& target);
+
 // Reads the whole file as bytes; throws when it cannot be read.
 std::string read_file(const std::filesystem::path& path);
 

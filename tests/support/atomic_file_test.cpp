@@ -35,6 +35,23 @@ TEST(WriteFileAtomically, CreatesParentsAndReplacesContentsWithoutLeavingTempora
   EXPECT_EQ(names_in(target.parent_path()), std::vector<std::string>{"status.json"});
 }
 
+TEST(MoveIntoPlace, ReplacesTheTargetWithTheFinishedFileAndFailsNamingAMissingOne) {
+  testing::TempDir dir;
+  write_file_atomically(dir / "stimmwaage.sqlite", "old");
+  write_file_atomically(dir / "stimmwaage.sqlite.new", "new");
+  move_into_place(dir / "stimmwaage.sqlite.new", dir / "stimmwaage.sqlite");
+  EXPECT_EQ(read_file(dir / "stimmwaage.sqlite"), "new");
+  EXPECT_EQ(names_in(dir.path()), std::vector<std::string>{"stimmwaage.sqlite"});
+
+  try {
+    move_into_place(dir / "gone.new", dir / "stimmwaage.sqlite");
+    FAIL() << "a missing file was moved";
+  } catch (const std::system_error& error) {
+    EXPECT_NE(std::string(error.what()).find("gone.new"), std::string::npos) << error.what();
+  }
+  EXPECT_EQ(read_file(dir / "stimmwaage.sqlite"), "new");
+}
+
 TEST(WriteFileAtomically, KeepsThePermissionsOfTheFileItReplaces) {
   testing::TempDir dir;
   const fs::path target = dir / "shared.json";
