@@ -1,13 +1,13 @@
 #include "support/body_decoding.hpp"
 
-#include <algorithm>
-#include <cctype>
 #include <memory>
 
 #include <unicode/ucnv.h>
 #include <unicode/ucnv_cb.h>
 #include <unicode/ucsdet.h>
 #include <unicode/unistr.h>
+
+#include "support/ascii_case.hpp"
 
 namespace stimmwaage::support {
 namespace {
@@ -44,13 +44,6 @@ Converter open_converter(const std::string& charset) {
   return converter;
 }
 
-std::string lower_ascii(std::string_view text) {
-  std::string lowered(text);
-  std::transform(lowered.begin(), lowered.end(), lowered.begin(),
-                 [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
-  return lowered;
-}
-
 std::string_view trim(std::string_view text, std::string_view characters) {
   const auto first = text.find_first_not_of(characters);
   if (first == std::string_view::npos) return {};
@@ -67,7 +60,7 @@ std::optional<std::string> charset_parameter(std::string_view content_type) {
              " \t");
     const std::size_t equals = parameter.find('=');
     if (equals != std::string_view::npos &&
-        lower_ascii(trim(parameter.substr(0, equals), " \t")) == "charset") {
+        ascii_lower(trim(parameter.substr(0, equals), " \t")) == "charset") {
       const std::string_view value = trim(parameter.substr(equals + 1), " \t\"'");
       if (!value.empty()) return std::string(value);
     }
@@ -95,7 +88,7 @@ std::optional<std::string> detect_charset(std::string_view body) {
 std::optional<std::string> declared_charset(std::optional<std::string_view> content_type) {
   if (!content_type) return std::nullopt;
   if (auto charset = charset_parameter(*content_type)) return charset;
-  if (lower_ascii(trim(*content_type, " \t")).starts_with("text/")) return "ISO-8859-1";
+  if (ascii_lower(trim(*content_type, " \t")).starts_with("text/")) return "ISO-8859-1";
   return std::nullopt;
 }
 

@@ -2,6 +2,8 @@
 
 #include <cstdlib>
 
+#include "support/ascii_case.hpp"
+
 namespace stimmwaage::support {
 namespace {
 
@@ -22,14 +24,6 @@ std::string_view host_of(std::string_view authority) {
     return authority.substr(1, close == std::string_view::npos ? std::string_view::npos : close - 1);
   }
   return authority.substr(0, authority.find(':'));
-}
-
-std::string ascii_lower(std::string_view text) {
-  std::string out(text);
-  for (char& c : out) {
-    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-  }
-  return out;
 }
 
 }  // namespace
