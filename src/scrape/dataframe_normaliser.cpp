@@ -13,18 +13,11 @@ namespace stimmwaage::scrape {
 
 namespace {
 
-std::string trim(std::string_view text) {
-  const std::size_t first = text.find_first_not_of(' ');
-  if (first == std::string_view::npos) return {};
-  const std::size_t last = text.find_last_not_of(' ');
-  return std::string(text.substr(first, last - first + 1));
-}
-
 // A grouped heading ("Umfrage | CDU/CSU") names its party in its last part.
 std::string party_code_of(std::string_view column) {
   const std::size_t bar = column.rfind('|');
   const std::string_view last = bar == std::string_view::npos ? column : column.substr(bar + 1);
-  return normalize_party(trim(last));
+  return normalize_party(strip_chars(last));
 }
 
 struct PartyColumn {
@@ -35,7 +28,7 @@ struct PartyColumn {
 // A single institute's page names the institute in its title: "Allensbach (Institut für ...)".
 std::optional<std::string> default_institute_of(std::string_view kind, std::string_view title) {
   if (kind != "bundestag_institute") return std::nullopt;
-  return trim(title.substr(0, title.find('(')));
+  return strip_chars(title.substr(0, title.find('(')));
 }
 
 CellRow row_at(const std::vector<std::string>& columns, const std::vector<std::string>& cells) {

@@ -25,20 +25,6 @@ struct LaenderCell {
   std::optional<std::string> colspan;
 };
 
-std::string trim(std::string_view text) {
-  const std::size_t first = text.find_first_not_of(' ');
-  if (first == std::string_view::npos) return {};
-  const std::size_t last = text.find_last_not_of(' ');
-  return std::string(text.substr(first, last - first + 1));
-}
-
-std::string without(std::string text, std::string_view piece) {
-  for (std::size_t at = text.find(piece); at != std::string::npos; at = text.find(piece, at)) {
-    text.erase(at, piece.size());
-  }
-  return text;
-}
-
 std::vector<LaenderCell> cells_of(HtmlElement row) {
   std::vector<LaenderCell> cells;
   for (const HtmlElement element : row.descendants()) {
@@ -140,7 +126,9 @@ class LaenderReader {
     }
     if (readings.empty()) return;
 
-    const std::string state = ascii_state_name(trim(without(section_, "(Bundestagswahl)")));
+    std::string section = section_;
+    replace_every(section, "(Bundestagswahl)", "");
+    const std::string state = ascii_state_name(strip_chars(section));
     Observation observation;
     apply_metadata(observation, metadata_from_row(split.meta, url_, state, std::nullopt));
     observation.observation_id = result_.next_id++;

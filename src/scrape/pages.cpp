@@ -17,15 +17,6 @@ bool contains(std::string_view text, std::string_view part) {
   return text.find(part) != std::string_view::npos;
 }
 
-std::string replace_all(std::string text, std::string_view from, std::string_view to) {
-  std::size_t at = 0;
-  while ((at = text.find(from, at)) != std::string::npos) {
-    text.replace(at, from.size(), to);
-    at += to.size();
-  }
-  return text;
-}
-
 std::string_view last_segment(std::string_view path) {
   const std::size_t slash = path.rfind('/');
   return slash == std::string_view::npos ? path : path.substr(slash + 1);
@@ -104,7 +95,8 @@ std::string jurisdiction_for_url(std::string_view url, std::string_view section)
     return std::string(entry != STATE_BY_SLUG.end() ? entry->second : stem);
   }
   if (kind == "bundestag_laender") {
-    const std::string without = replace_all(std::string(section), "(Bundestagswahl)", "");
+    std::string without(section);
+    replace_every(without, "(Bundestagswahl)", "");
     const std::string state = ascii_state_name(support::trim_unicode_space(without));
     return state.empty() ? "Bundeslaender" : state;
   }
@@ -113,8 +105,9 @@ std::string jurisdiction_for_url(std::string_view url, std::string_view section)
 
 std::string ascii_state_name(std::string_view text) {
   std::string cleaned = clean_text(text);
-  cleaned = replace_all(std::move(cleaned), "Baden-Württemberg", "Baden-Wuerttemberg");
-  return replace_all(std::move(cleaned), "Thüringen", "Thueringen");
+  replace_every(cleaned, "Baden-Württemberg", "Baden-Wuerttemberg");
+  replace_every(cleaned, "Thüringen", "Thueringen");
+  return cleaned;
 }
 
 bool is_relevant_url(std::string_view url) {

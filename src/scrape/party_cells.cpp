@@ -20,15 +20,6 @@ const Pattern& UND_WORD_RE() {
   return pattern;
 }
 
-std::string strip_chars(std::string_view text, std::string_view chars) {
-  const std::size_t first = text.find_first_not_of(chars);
-  if (first == std::string_view::npos) return {};
-  const std::size_t last = text.find_last_not_of(chars);
-  return std::string(text.substr(first, last - first + 1));
-}
-
-std::string trim(std::string_view text) { return strip_chars(text, " "); }
-
 // The figure of a "num" group; its digits may be any script's, its separator comma or point.
 std::optional<double> figure(std::string_view number) {
   const std::size_t separator = number.find_first_of(",.");
@@ -57,7 +48,7 @@ std::vector<ValueReading> labelled_readings(const std::vector<Match>& matches) {
     if (!value) continue;
     const std::string label = strip_chars(UND_WORD_RE().replace_all(*match.group("label"), ""),
                                           LABEL_EDGE_CHARS);
-    readings.push_back({party_of_label(label), *value, trim(match.text())});
+    readings.push_back({party_of_label(label), *value, strip_chars(match.text())});
   }
   return readings;
 }
@@ -75,7 +66,7 @@ std::vector<ValueReading> percent_readings(std::string_view text,
     if (!value) continue;
     std::string label = strip_chars(before, LABEL_EDGE_CHARS);
     label = strip_chars(UND_WORD_RE().replace_all(label, ""), LABEL_EDGE_CHARS);
-    readings.push_back({party_of_label(label), *value, trim(piece)});
+    readings.push_back({party_of_label(label), *value, strip_chars(piece)});
   }
   return readings;
 }
@@ -83,7 +74,7 @@ std::vector<ValueReading> percent_readings(std::string_view text,
 std::vector<ValueReading> other_parties_readings(const std::string& text) {
   const std::vector<Match> percents = PERCENT_RE().find_all(text);
   if (percents.empty()) return {};
-  if (percents.size() == 1 && trim(text.substr(0, percents.front().begin())).empty()) {
+  if (percents.size() == 1 && strip_chars(text.substr(0, percents.front().begin())).empty()) {
     const auto value = figure(*percents.front().group("num"));
     if (!value) return {};
     return {{"SONSTIGE", *value, text}};

@@ -26,13 +26,6 @@ const Pattern& BROKEN_WORD_RE() {
   return pattern;
 }
 
-std::string trim(std::string_view text) {
-  const std::size_t first = text.find_first_not_of(' ');
-  if (first == std::string_view::npos) return {};
-  const std::size_t last = text.find_last_not_of(' ');
-  return std::string(text.substr(first, last - first + 1));
-}
-
 bool is_ascii(std::string_view text) {
   return std::all_of(text.begin(), text.end(),
                      [](char c) { return static_cast<unsigned char>(c) < 0x80; });
@@ -99,14 +92,14 @@ std::optional<std::string> institute_of(std::string institute_cell, std::string_
   std::optional<std::string> institute = non_empty(std::move(institute_cell));
   if (!institute && default_institute) institute = *default_institute;
   if ((!institute || institute->empty()) && date_text.find(" (") != std::string_view::npos) {
-    institute = trim(date_text.substr(0, date_text.find('(')));
+    institute = strip_chars(date_text.substr(0, date_text.find('(')));
   }
   return institute;
 }
 
 std::string tidy_institute(std::string_view institute) {
-  const std::string without_date = trim(TRAILING_DATE_RE().replace_all(institute, ""));
-  return trim(BROKEN_WORD_RE().replace_all(without_date, ""));
+  const std::string without_date = strip_chars(TRAILING_DATE_RE().replace_all(institute, ""));
+  return strip_chars(BROKEN_WORD_RE().replace_all(without_date, ""));
 }
 
 bool reads_as_election_result(const CellRow& row) {

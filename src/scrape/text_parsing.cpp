@@ -110,27 +110,8 @@ const Pattern& COPY_SUFFIX_RE() {
   return pattern;
 }
 
-void replace_every(std::string& text, std::string_view from, std::string_view to) {
-  std::size_t position = text.find(from);
-  while (position != std::string::npos) {
-    text.replace(position, from.size(), to);
-    position = text.find(from, position + to.size());
-  }
-}
-
 std::string collapse_whitespace(std::string_view text) {
-  std::string collapsed = WHITESPACE_RUN_RE().replace_all(text, " ");
-  const std::size_t first = collapsed.find_first_not_of(' ');
-  if (first == std::string::npos) return {};
-  const std::size_t last = collapsed.find_last_not_of(' ');
-  return collapsed.substr(first, last - first + 1);
-}
-
-std::string strip_chars(std::string_view text, std::string_view chars) {
-  const std::size_t first = text.find_first_not_of(chars);
-  if (first == std::string_view::npos) return {};
-  const std::size_t last = text.find_last_not_of(chars);
-  return std::string(text.substr(first, last - first + 1));
+  return strip_chars(WHITESPACE_RUN_RE().replace_all(text, " "));
 }
 
 std::optional<std::string_view> alias_code(std::string_view heading) {
@@ -192,6 +173,21 @@ std::optional<int> reference_year(std::string_view cleaned,
 }
 
 }  // namespace
+
+std::string strip_chars(std::string_view text, std::string_view chars) {
+  const std::size_t first = text.find_first_not_of(chars);
+  if (first == std::string_view::npos) return {};
+  const std::size_t last = text.find_last_not_of(chars);
+  return std::string(text.substr(first, last - first + 1));
+}
+
+void replace_every(std::string& text, std::string_view from, std::string_view to) {
+  std::size_t position = text.find(from);
+  while (position != std::string::npos) {
+    text.replace(position, from.size(), to);
+    position = text.find(from, position + to.size());
+  }
+}
 
 std::string clean_text(std::optional<std::string_view> value) {
   if (!value) return {};

@@ -27,6 +27,11 @@ const support::Pattern& SAMPLE_RE();
 // Heading text to party code, in the site's order; lookups are exact and case-sensitive.
 extern const std::array<std::pair<std::string_view, std::string_view>, 47> PARTY_ALIASES;
 
+// The text without any of the characters at either end; by default without spaces.
+std::string strip_chars(std::string_view text, std::string_view chars = " ");
+// Every occurrence of from (never empty), left to right, replaced by to.
+void replace_every(std::string& text, std::string_view from, std::string_view to);
+
 std::string clean_text(std::optional<std::string_view> value);
 std::string strip_accents_for_code(std::string_view text);
 std::string normalize_party(std::string_view text);
