@@ -7,6 +7,7 @@
 #include <unordered_set>
 
 #include <fmt/format.h>
+#include <fmt/ranges.h>
 
 #include "scrape/decimal_rounding.hpp"
 #include "scrape/poll_database.hpp"
@@ -127,13 +128,8 @@ struct PreviousData {
   ValuesById values;
 };
 
-std::string select_sql(std::string_view table, auto fields, std::string_view order) {
-  std::string sql = "SELECT ";
-  for (std::size_t i = 0; i < fields.size(); ++i) {
-    sql += i == 0 ? "" : ", ";
-    sql += fields[i];
-  }
-  return fmt::format("{} FROM {}{}", sql, table, order);
+std::string select_sql(std::string_view table, const auto& fields, std::string_view order) {
+  return fmt::format("SELECT {} FROM {}{}", fmt::join(fields, ", "), table, order);
 }
 
 PreviousData read_previous(const std::filesystem::path& database) {

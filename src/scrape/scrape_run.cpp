@@ -8,6 +8,7 @@
 #include <utility>
 
 #include <fmt/format.h>
+#include <fmt/ranges.h>
 
 #include "scrape/csv_report.hpp"
 #include "scrape/dedup_merge.hpp"
@@ -170,9 +171,7 @@ void check_previous_database(const fs::path& database) {
     support::Database db(database);
     // Selecting no rows still checks the file, both tables and every column the merge reads.
     auto probe = [&](std::string_view table, const auto& fields) {
-      std::string sql = "SELECT ";
-      for (std::size_t i = 0; i < fields.size(); ++i) sql += fmt::format("{}{}", i ? ", " : "", fields[i]);
-      db.query(fmt::format("{} FROM {} LIMIT 0", sql, table));
+      db.query(fmt::format("SELECT {} FROM {} LIMIT 0", fmt::join(fields, ", "), table));
     };
     probe("poll_observations", OBSERVATION_FIELDS);
     probe("poll_values", PARTY_VALUE_FIELDS);
