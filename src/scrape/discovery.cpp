@@ -14,9 +14,7 @@ namespace stimmwaage::scrape {
 namespace {
 
 std::string decoded_text(const support::HttpResponse& response) {
-  std::optional<std::string_view> content_type;
-  if (response.content_type) content_type = *response.content_type;
-  return support::decode_body(response.body, content_type);
+  return support::decode_body(response.body, response.content_type);
 }
 
 // Links of the page that the crawl may follow, resolved against the address requested.

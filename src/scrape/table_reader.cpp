@@ -174,9 +174,7 @@ std::vector<StructuredTable> read_tables(const support::HtmlDocument& document) 
     for (const auto& row : table.rows) {
       std::vector<std::string> cells;
       cells.reserve(row.size());
-      for (const std::optional<std::string>& cell : row) {
-        cells.push_back(cell ? clean_text(*cell) : clean_text(std::nullopt));
-      }
+      for (const std::optional<std::string>& cell : row) cells.push_back(clean_text(cell));
       structured.rows.push_back(std::move(cells));
     }
     out.push_back(std::move(structured));
