@@ -9,6 +9,8 @@
 #include <stdexcept>
 #include <utility>
 
+#include "support/utf8.hpp"
+
 namespace stimmwaage::support {
 
 namespace {
@@ -91,17 +93,6 @@ std::shared_ptr<const Names> group_names(const pcre2_code* code) {
     names->emplace_back(reinterpret_cast<const char*>(entry + 2), number);
   }
   return names;
-}
-
-// Bytes taken by the character at offset; one for a byte that starts no valid sequence.
-std::size_t character_length(std::string_view text, std::size_t offset) {
-  const auto* bytes = reinterpret_cast<const std::uint8_t*>(text.data());
-  const auto length = static_cast<std::int32_t>(text.size());
-  auto index = static_cast<std::int32_t>(offset);
-  UChar32 c = 0;
-  U8_NEXT(bytes, index, length, c);
-  (void)c;
-  return static_cast<std::size_t>(index) - offset;
 }
 
 }  // namespace
@@ -202,7 +193,7 @@ std::vector<Match> Pattern::find_all(std::string_view subject) const {
       match = code_->run(subject, position, PCRE2_NOTEMPTY_ATSTART | PCRE2_ANCHORED);
       if (!match) {
         if (position == subject.size()) break;
-        position += character_length(subject, position);
+        position += utf8_character_at(subject, position).length;
         after_empty = false;
         continue;
       }

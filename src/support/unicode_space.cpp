@@ -1,10 +1,8 @@
 #include "support/unicode_space.hpp"
 
-#include <algorithm>
-#include <cstdint>
-
 #include <unicode/uchar.h>
-#include <unicode/utf8.h>
+
+#include "support/utf8.hpp"
 
 namespace stimmwaage::support {
 
@@ -32,13 +30,9 @@ std::size_t unicode_space_length(std::string_view text) {
   if (text.empty()) return 0;
   const auto first = static_cast<unsigned char>(text[0]);
   if (first < 0x80) return is_ascii_space(first) ? 1 : 0;
-  const auto* bytes = reinterpret_cast<const std::uint8_t*>(text.data());
-  const auto window = static_cast<std::int32_t>(std::min<std::size_t>(text.size(), 4));
-  std::int32_t index = 0;
-  UChar32 code_point = 0;
-  U8_NEXT(bytes, index, window, code_point);
-  if (code_point < 0) return 0;
-  return u_isUWhiteSpace(code_point) ? static_cast<std::size_t>(index) : 0;
+  const Utf8Character character = utf8_character_at(text, 0);
+  if (!character.code_point) return 0;
+  return u_isUWhiteSpace(static_cast<UChar32>(*character.code_point)) ? character.length : 0;
 }
 
 std::string_view trim_unicode_space(std::string_view text) {

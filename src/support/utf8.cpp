@@ -11,31 +11,27 @@ namespace {
 
 constexpr std::string_view REPLACEMENT_CHARACTER = "\xEF\xBF\xBD";
 
-struct Step {
-  std::size_t length;  // bytes taken: the whole character, or the maximal ill-formed subpart
-  bool valid;
-};
+}  // namespace
 
-// One character at the offset; ICU's U8_NEXT takes 32-bit offsets, so it is given a window
-// of at most four bytes (the longest sequence) and very long texts stay safe.
-Step next_character(std::string_view text, std::size_t offset) {
+// ICU's U8_NEXT takes 32-bit offsets, so it is given a window of at most four bytes (the
+// longest sequence) and very long texts stay safe.
+Utf8Character utf8_character_at(std::string_view text, std::size_t offset) {
   const auto* bytes = reinterpret_cast<const std::uint8_t*>(text.data() + offset);
-  if (bytes[0] < 0x80) return {1, true};
+  if (bytes[0] < 0x80) return {1, bytes[0]};
   const auto window = static_cast<std::int32_t>(std::min<std::size_t>(text.size() - offset, 4));
   std::int32_t index = 0;
   UChar32 code_point = 0;
   U8_NEXT(bytes, index, window, code_point);
-  return {static_cast<std::size_t>(index), code_point >= 0};
+  if (code_point < 0) return {static_cast<std::size_t>(index), std::nullopt};
+  return {static_cast<std::size_t>(index), static_cast<char32_t>(code_point)};
 }
-
-}  // namespace
 
 bool is_valid_utf8(std::string_view text) {
   std::size_t offset = 0;
   while (offset < text.size()) {
-    const Step step = next_character(text, offset);
-    if (!step.valid) return false;
-    offset += step.length;
+    const Utf8Character character = utf8_character_at(text, offset);
+    if (!character.code_point) return false;
+    offset += character.length;
   }
   return true;
 }
@@ -45,13 +41,13 @@ std::string replace_invalid_utf8(std::string_view text) {
   out.reserve(text.size());
   std::size_t offset = 0;
   while (offset < text.size()) {
-    const Step step = next_character(text, offset);
-    if (step.valid) {
-      out.append(text.substr(offset, step.length));
+    const Utf8Character character = utf8_character_at(text, offset);
+    if (character.code_point) {
+      out.append(text.substr(offset, character.length));
     } else {
       out.append(REPLACEMENT_CHARACTER);
     }
-    offset += step.length;
+    offset += character.length;
   }
   return out;
 }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <cstddef>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -11,5 +13,13 @@ bool is_valid_utf8(std::string_view text);
 // The text with every ill-formed piece replaced by U+FFFD, one per maximal subpart (the
 // replacement practice Unicode recommends and that browsers and ICU follow).
 std::string replace_invalid_utf8(std::string_view text);
+
+// The character at a byte offset inside the text: the bytes it takes (for an ill-formed
+// piece, its maximal subpart) and its code point, no value when it is ill-formed.
+struct Utf8Character {
+  std::size_t length;
+  std::optional<char32_t> code_point;
+};
+Utf8Character utf8_character_at(std::string_view text, std::size_t offset);
 
 }  // namespace stimmwaage::support

@@ -1,5 +1,6 @@
 #include "support/utf8.hpp"
 
+#include <optional>
 #include <string>
 
 #include <gtest/gtest.h>
@@ -31,6 +32,29 @@ TEST(Utf8, ReplacesEachMaximalSubpartByOneReplacementCharacter) {
       {"\xC3\xBC\xC3", "\xC3\xBC" + FFFD},
   };
   for (const auto& [input, expected] : cases) EXPECT_EQ(replace_invalid_utf8(input), expected) << input;
+}
+
+TEST(Utf8, ReadsTheCharacterAtAnOffsetWithoutLookingPastTheText) {
+  struct Case {
+    std::string text;
+    std::size_t offset;
+    std::size_t length;
+    std::optional<char32_t> code_point;
+  };
+  const Case cases[] = {
+      {"a", 0, 1, U'a'},
+      {"W\xC3\xBC", 1, 2, U'\u00FC'},
+      {"x\xF0\x9F\x97\xB3", 1, 4, U'\U0001F5F3'},
+      {"\xE2\x82" "x", 0, 2, std::nullopt},
+      // The text ends inside the sequence: only its own bytes are taken.
+      {std::string("\xE2\x82\xAC", 3).substr(0, 2), 0, 2, std::nullopt},
+      {"\xFF", 0, 1, std::nullopt},
+  };
+  for (const Case& c : cases) {
+    const Utf8Character character = utf8_character_at(c.text, c.offset);
+    EXPECT_EQ(character.length, c.length) << c.text;
+    EXPECT_EQ(character.code_point, c.code_point) << c.text;
+  }
 }
 
 }  // namespace
