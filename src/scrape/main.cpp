@@ -9,7 +9,6 @@
 #include <fmt/format.h>
 
 #include "scrape/scrape_run.hpp"
-#include "support/clock.hpp"
 
 namespace {
 
@@ -42,15 +41,12 @@ int main(int argc, char** argv) {
     return 2;
   }
   const bool on_terminal = isatty(STDERR_FILENO) == 1;
-  stimmwaage::support::SystemClock clock;
   stimmwaage::scrape::ScrapeOptions options;
-  options.clock = &clock;
   if (on_terminal) options.progress = show_progress;
+  // The progress line is ended before the count line goes to standard output.
+  options.report = nullptr;
   try {
-    // The progress line is ended before the count line goes to standard output.
-    stimmwaage::scrape::ScrapeOptions quiet = options;
-    quiet.report = nullptr;
-    const stimmwaage::scrape::ScrapeCounts counts = stimmwaage::scrape::run_scrape(quiet);
+    const stimmwaage::scrape::ScrapeCounts counts = stimmwaage::scrape::run_scrape(options);
     if (on_terminal) std::cerr << '\n';
     std::cout << stimmwaage::scrape::count_report(counts) << std::flush;
   } catch (const std::exception& error) {
