@@ -66,10 +66,8 @@ bool installed_under_prefix(const fs::path& executable_dir, const InstallLayout&
 #endif
 }
 
-std::optional<std::string> environment_path(const char* name) {
-  auto value = process_environment(name);
-  if (value && value->empty()) return std::nullopt;
-  return value;
+std::optional<std::string> environment_path(std::string_view name) {
+  return non_empty_variable(process_environment, name);
 }
 
 fs::path user_data_dir() {

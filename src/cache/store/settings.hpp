@@ -29,6 +29,9 @@ using EnvironmentLookup = std::function<std::optional<std::string>(std::string_v
 
 std::optional<std::string> process_environment(std::string_view name);
 
+// The variable's value; no value when it is unset or set to the empty text.
+std::optional<std::string> non_empty_variable(const EnvironmentLookup& environment, std::string_view name);
+
 // STIMMWAAGE_PUBLIC_SITE_URL and STIMMWAAGE_PUBLISH_TARGET replace the defaults when set to
 // a non-empty value.
 Settings settings_from(const EnvironmentLookup& environment);
