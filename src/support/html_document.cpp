@@ -64,6 +64,17 @@ class Collector final : public HtmlVisitor {
   std::vector<HtmlElement> found_;
 };
 
+// The elements below root (the walk starts at root itself) that the predicate accepts.
+template <typename Wanted>
+std::vector<HtmlElement> descendants_where(HtmlElement root, const Wanted& wanted) {
+  const std::function<bool(HtmlElement)> below = [root, &wanted](HtmlElement element) {
+    return !(element == root) && wanted(element);
+  };
+  Collector collector(below);
+  walk(root, collector);
+  return collector.take();
+}
+
 // The text pieces of a subtree; script and style hold code, not text.
 class PieceCollector final : public HtmlVisitor {
  public:
@@ -125,22 +136,12 @@ std::vector<HtmlElement> HtmlElement::children() const {
 }
 
 std::vector<HtmlElement> HtmlElement::descendants() const {
-  const std::function<bool(HtmlElement)> any = [this](HtmlElement element) {
-    return element.node() != node_;
-  };
-  Collector collector(any);
-  support::walk(*this, collector);
-  return collector.take();
+  return descendants_where(*this, [](HtmlElement) { return true; });
 }
 
 std::vector<HtmlElement> HtmlElement::descendants_by_tag(std::string_view tag_name) const {
   const std::string wanted = ascii_lower(tag_name);
-  const std::function<bool(HtmlElement)> match = [this, &wanted](HtmlElement element) {
-    return element.node() != node_ && element.tag() == wanted;
-  };
-  Collector collector(match);
-  support::walk(*this, collector);
-  return collector.take();
+  return descendants_where(*this, [&wanted](HtmlElement element) { return element.tag() == wanted; });
 }
 
 std::vector<std::string_view> HtmlElement::text_pieces() const {
