@@ -102,9 +102,7 @@ NormalizedRecords normalize_dataframe_table(const StructuredTable& table, std::s
 
   const std::string kind = page_kind(url);
   const std::optional<std::string> default_institute = default_institute_of(kind, page_title);
-  std::vector<std::string> row_names;
-  for (const auto& [name, cell] : row_at(columns, {})) row_names.push_back(name);
-  const RowMetadataReader metadata_reader(std::move(row_names), url, page_title, default_institute);
+  const RowMetadataReader metadata_reader(names_of(row_at(columns, {})), url, page_title, default_institute);
 
   for (std::size_t row_number = 0; row_number < table.rows.size(); ++row_number) {
     const CellRow row = row_at(columns, table.rows[row_number]);

@@ -146,6 +146,13 @@ std::string_view cell_under(const CellRow& row, std::string_view name) {
   return entry->second;
 }
 
+std::vector<std::string> names_of(const CellRow& row) {
+  std::vector<std::string> names;
+  names.reserve(row.size());
+  for (const auto& [name, cell] : row) names.push_back(name);
+  return names;
+}
+
 std::string row_meta_json(const CellRow& cleaned_row) {
   support::Json object = support::Json::object();
   for (const auto& [name, cell] : cleaned_row) object[name] = cell;
@@ -201,11 +208,7 @@ std::string RowMetadataReader::lookup(const CellRow& row, const std::vector<std:
 }
 
 RowMetadata RowMetadataReader::read(const CellRow& row) const {
-  if (!fits(row)) {
-    std::vector<std::string> names;
-    for (const auto& [name, cell] : row) names.push_back(name);
-    return RowMetadataReader(std::move(names), url_, section_, default_institute_).read(row);
-  }
+  if (!fits(row)) return RowMetadataReader(names_of(row), url_, section_, default_institute_).read(row);
 
   std::string date_text = lookup(row, DATE_HEADINGS());
   if (date_text.empty() && unnamed_column_) date_text = row[*unnamed_column_].second;
@@ -259,10 +262,7 @@ RowMetadata RowMetadataReader::read(const CellRow& row) const {
 RowMetadata metadata_from_row(const CellRow& row, std::string_view url, std::string_view section,
                               std::optional<std::string_view> default_institute) {
   const CellRow cleaned = clean_row(row);
-  std::vector<std::string> names;
-  names.reserve(cleaned.size());
-  for (const auto& [name, cell] : cleaned) names.push_back(name);
-  return RowMetadataReader(std::move(names), url, section, default_institute).read(cleaned);
+  return RowMetadataReader(names_of(cleaned), url, section, default_institute).read(cleaned);
 }
 
 void apply_metadata(Observation& observation, RowMetadata metadata) {

@@ -21,6 +21,9 @@ CellRow clean_row(const CellRow& row);
 // The cell under the name, or the empty text when the row has no such column.
 std::string_view cell_under(const CellRow& row, std::string_view name);
 
+// The row's column names in column order.
+std::vector<std::string> names_of(const CellRow& row);
+
 // The row as one JSON object line, names as keys and cells as strings in column order.
 std::string row_meta_json(const CellRow& cleaned_row);
 
