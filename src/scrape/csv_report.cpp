@@ -300,14 +300,14 @@ bool date_before(const std::optional<std::string>& a, const std::optional<std::s
 
 Table latest_common_coalitions(const std::vector<Observation>& observations,
                                const std::vector<CoalitionRow>& coalitions) {
-  std::unordered_map<std::int64_t, const Observation*> by_id;
-  for (const Observation& observation : observations) {
-    by_id.try_emplace(observation.observation_id, &observation);
-  }
   const bool any_named = std::any_of(coalitions.begin(), coalitions.end(),
                                      [](const CoalitionRow& row) { return row.coalition_name.has_value(); });
   if (!any_named || observations.empty()) {
     return {};
+  }
+  std::unordered_map<std::int64_t, const Observation*> by_id;
+  for (const Observation& observation : observations) {
+    by_id.try_emplace(observation.observation_id, &observation);
   }
   // From here on the table has its columns, even when no poll is left.
   std::vector<Attached> rows;
