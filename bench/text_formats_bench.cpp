@@ -1,5 +1,4 @@
 // Throughput of the support library's text formats on data shaped like the stores and tables.
-#include <cstdio>
 #include <unistd.h>
 #include <filesystem>
 #include <random>

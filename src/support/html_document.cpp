@@ -1,7 +1,6 @@
 #include "support/html_document.hpp"
 
 #include <climits>
-#include <cstring>
 
 #include <libxml/HTMLparser.h>
 #include <libxml/parser.h>

@@ -1,7 +1,6 @@
 #include "cache/store/runtime_paths.hpp"
 
 #include <algorithm>
-#include <cstdlib>
 #include <iterator>
 #include <optional>
 #include <stdexcept>
