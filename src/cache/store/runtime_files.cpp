@@ -37,7 +37,7 @@ void copy_tree_keeping_times(const fs::path& source, const fs::path& target) {
 // fails half-way must not leave a partial folder that later runs would take as complete.
 void copy_shipped_folder(const fs::path& source, const fs::path& target) {
   if (fs::exists(fs::symlink_status(target))) return;
-  if (!fs::exists(source) || same_path(source, target) || !fs::is_directory(source)) return;
+  if (!fs::is_directory(source) || same_path(source, target)) return;
   fs::path partial = target;
   partial += ".partial";
   fs::remove_all(partial);
