@@ -5,8 +5,6 @@
 
 #include <algorithm>
 #include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <optional>
 #include <sstream>
 #include <stdexcept>
@@ -18,6 +16,7 @@
 #include "scrape/normalisers.hpp"
 #include "scrape/pages.hpp"
 #include "scrape/table_reader.hpp"
+#include "support/atomic_file.hpp"
 #include "support/body_decoding.hpp"
 #include "support/html_document.hpp"
 
@@ -42,15 +41,10 @@ struct PageRun {
   std::int64_t next_id = 1;
 };
 
-std::string read_bytes(const std::filesystem::path& path) {
-  std::ifstream file(path, std::ios::binary);
-  return {std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>()};
-}
-
 // The mirror serves its files as text/html without a charset, as the site does.
 std::string fetched_text(std::string_view file) {
   const std::filesystem::path path = std::filesystem::path(STIMMWAAGE_TEST_DATA_DIR) / "mirror" / file;
-  return support::decode_body(read_bytes(path), "text/html");
+  return support::decode_body(support::read_file(path), "text/html");
 }
 
 NormalizedRecords normalise(const std::string& html, const std::string& kind, const StructuredTable& table,

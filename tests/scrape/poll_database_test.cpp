@@ -2,7 +2,6 @@
 
 #include <filesystem>
 #include <fstream>
-#include <iterator>
 #include <string>
 #include <vector>
 
@@ -10,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include "common/temp_dir.hpp"
+#include "support/atomic_file.hpp"
 #include "support/sqlite.hpp"
 
 namespace stimmwaage::scrape {
@@ -49,11 +49,6 @@ struct ScrapeRun {
 
   void write(const fs::path& path) const { write_sqlite(pages, cells, observations, values, coalitions, path); }
 };
-
-std::string file_bytes(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  return std::string(std::istreambuf_iterator<char>(in), {});
-}
 
 std::vector<std::string> texts(Database& db, const std::string& sql) {
   std::vector<std::string> result;
@@ -227,7 +222,7 @@ class FailedWriteTest : public PollDatabaseTest, public ::testing::WithParamInte
 
 TEST_P(FailedWriteTest, LeavesThePreviousDatabaseUntouchedAndNoTemporaryFiles) {
   run.write(db_path);
-  const std::string before = file_bytes(db_path);
+  const std::string before = support::read_file(db_path);
 
   ScrapeRun broken;
   GetParam().spoil(broken);
@@ -235,7 +230,7 @@ TEST_P(FailedWriteTest, LeavesThePreviousDatabaseUntouchedAndNoTemporaryFiles) {
               ::testing::ThrowsMessage<std::runtime_error>(::testing::HasSubstr(GetParam().message)));
 
   EXPECT_THAT(files_in(dir.path()), ElementsAre("stimmwaage.sqlite"));
-  EXPECT_EQ(file_bytes(db_path), before);
+  EXPECT_EQ(support::read_file(db_path), before);
   Database db(db_path, Database::Mode::read_only);
   EXPECT_EQ(count(db, "SELECT count(*) FROM pages"), 2);
   EXPECT_EQ(count(db, "SELECT count(*) FROM v_poll_values"), 3);
