@@ -6,15 +6,16 @@
 #include <algorithm>
 #include <filesystem>
 #include <optional>
+#include <set>
 #include <sstream>
 #include <stdexcept>
 #include <string>
 #include <utility>
 #include <vector>
 
-#include "scrape/laender.hpp"
 #include "scrape/normalisers.hpp"
 #include "scrape/pages.hpp"
+#include "scrape/scrape_run.hpp"
 #include "scrape/table_reader.hpp"
 #include "support/atomic_file.hpp"
 #include "support/body_decoding.hpp"
@@ -47,36 +48,31 @@ std::string fetched_text(std::string_view file) {
   return support::decode_body(support::read_file(path), "text/html");
 }
 
-NormalizedRecords normalise(const std::string& html, const std::string& kind, const StructuredTable& table,
-                            const std::string& url, std::int64_t page_id, std::int64_t index,
-                            const std::string& title, std::int64_t next_id) {
-  if (kind == "bundestag_laender" && index == 1) {
-    return normalize_laender_html(html, url, page_id, index, next_id);
-  }
-  if ((kind == "bundestag_archive" || kind == "bundestag_overview") && index == 1) {
-    return normalize_overview_table(table, url, page_id, index, next_id);
-  }
-  return normalize_dataframe_table(table, url, page_id, index, title, next_id);
-}
-
+// The page as the scrape run normalises it, with each table's share of the records beside.
 PageRun run_page(std::string_view file, std::string_view path, std::int64_t page_id = 1,
                  std::int64_t next_id = 1) {
   PageRun run;
   run.url = SITE + std::string(path);
-  run.next_id = next_id;
-  const std::string html = fetched_text(file);
-  const support::HtmlDocument document = support::HtmlDocument::parse(html);
+  const support::HtmlDocument document = support::HtmlDocument::parse(fetched_text(file));
   run.title = title_from_soup(document);
-  const std::string kind = page_kind(run.url);
-  if (kind == "other" || kind == "landtag_index") return run;
+  const Page page{page_id, run.url, page_kind(run.url), run.title, "", ""};
   const std::vector<StructuredTable> tables = read_tables(document);
+  NormalizedRecords records = normalize_page(page, document, tables, next_id);
+  run.next_id = records.next_id;
+  run.observations = std::move(records.observations);
+  run.values = std::move(records.values);
   for (std::size_t index = 0; index < tables.size(); ++index) {
-    const auto position = static_cast<std::int64_t>(index);
-    NormalizedRecords records = normalise(html, kind, tables[index], run.url, page_id, position, run.title, run.next_id);
-    run.next_id = records.next_id;
-    run.observations.insert(run.observations.end(), records.observations.begin(), records.observations.end());
-    run.values.insert(run.values.end(), records.values.begin(), records.values.end());
-    run.tables.push_back({position, std::move(records)});
+    TableRun table{static_cast<std::int64_t>(index), {}};
+    std::set<std::int64_t> ids;
+    for (const Observation& observation : run.observations) {
+      if (observation.table_index != table.table_index) continue;
+      table.records.observations.push_back(observation);
+      ids.insert(observation.observation_id);
+    }
+    for (const PartyValue& value : run.values) {
+      if (ids.contains(value.observation_id)) table.records.values.push_back(value);
+    }
+    run.tables.push_back(std::move(table));
   }
   return run;
 }
