@@ -4,6 +4,7 @@
 #include <charconv>
 #include <unordered_map>
 
+#include "support/ascii_case.hpp"
 #include "support/html_document.hpp"
 #include "support/patterns.hpp"
 #include "support/unicode_space.hpp"
@@ -52,7 +53,7 @@ bool is_hidden(HtmlElement element) {
   std::string squeezed;
   for (char c : *style) {
     if (c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f') continue;
-    squeezed += (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c;
+    squeezed += support::ascii_lower(c);
   }
   return squeezed.find("display:none") != std::string::npos;
 }

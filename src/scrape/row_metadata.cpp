@@ -5,6 +5,7 @@
 
 #include "scrape/pages.hpp"
 #include "scrape/text_parsing.hpp"
+#include "support/ascii_case.hpp"
 #include "support/json_text.hpp"
 #include "support/patterns.hpp"
 #include "support/unicode_case.hpp"
@@ -34,11 +35,7 @@ bool is_ascii(std::string_view text) {
 // Lower case, with the common all-ASCII text kept away from ICU.
 std::string lower(std::string_view text) {
   if (!is_ascii(text)) return support::lower_case(text);
-  std::string lowered(text);
-  for (char& c : lowered) {
-    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-  }
-  return lowered;
+  return support::ascii_lower(text);
 }
 
 std::string fold_heading(std::string_view heading) { return lower(strip_accents_for_code(heading)); }
