@@ -12,6 +12,7 @@
 #include "scrape/decimal_rounding.hpp"
 #include "scrape/poll_database.hpp"
 #include "support/json_text.hpp"
+#include "support/number_text.hpp"
 #include "support/site_address.hpp"
 #include "support/sqlite.hpp"
 
@@ -53,7 +54,7 @@ std::string text_of(const support::Value& value) {
     return std::to_string(*number);
   }
   if (const auto* real = std::get_if<double>(&value)) {
-    return fmt::format("{}", *real);
+    return support::format_real(*real);
   }
   return {};
 }
