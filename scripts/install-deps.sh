@@ -7,7 +7,11 @@ PACKAGES=(
   libgtest-dev libgmock-dev libbenchmark-dev
   libcurl4-openssl-dev libxml2-dev libpcre2-dev libicu-dev
   libsqlite3-dev sqlite3 nlohmann-json3-dev libssl-dev
-  libcpp-httplib-dev libfmt-dev locales tzdata
+  libcpp-httplib-dev libfmt-dev libuchardet-dev locales tzdata
+  # the tray application (Qt 6 Widgets), its fonts, and a display with a tray host for its tests
+  qt6-base-dev libgl-dev fonts-liberation fonts-dejavu-core xvfb xauth trayer x11-apps imagemagick
+  # browser tests of the evaluation site and the preview server benchmark
+  chromium wrk nginx-light
 )
 
 missing=()
@@ -22,6 +26,16 @@ if ((${#missing[@]})); then
   export DEBIAN_FRONTEND=noninteractive
   $SUDO apt-get update -qq
   $SUDO apt-get install -y -qq --no-install-recommends "${missing[@]}"
+fi
+
+# The evaluation site's browser tests install their npm packages with Debian's Node.js where
+# the machine has none of its own.
+if ! command -v node >/dev/null || ! command -v npm >/dev/null; then
+  SUDO=""
+  [ "$(id -u)" -eq 0 ] || SUDO="sudo"
+  export DEBIAN_FRONTEND=noninteractive
+  $SUDO apt-get update -qq
+  $SUDO apt-get install -y -qq --no-install-recommends nodejs npm
 fi
 
 # One test reads and writes numbers under a German locale.
