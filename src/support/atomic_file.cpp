@@ -114,6 +114,53 @@ void move_into_place(const fs::path& finished, const fs::path& target) {
   sync_folder(target.parent_path());
 }
 
+struct AtomicFileWriter::State {
+  explicit State(const fs::path& path) : target(path), temporary(make_folder_for(path)) {
+    keep_permissions(temporary.fd(), target);
+    pending.reserve(FLUSH_BYTES + FLUSH_BYTES / 4);
+  }
+  static const fs::path& make_folder_for(const fs::path& path) {
+    if (!path.parent_path().empty()) fs::create_directories(path.parent_path());
+    return path;
+  }
+  void flush() {
+    write_all(temporary.fd(), pending, target);
+    pending.clear();
+  }
+
+  static constexpr std::size_t FLUSH_BYTES = std::size_t{1} << 20;
+  fs::path target;
+  TemporaryFile temporary;
+  std::string pending;
+  bool committed = false;
+};
+
+AtomicFileWriter::AtomicFileWriter(const fs::path& target) : state_(std::make_unique<State>(target)) {}
+AtomicFileWriter::~AtomicFileWriter() = default;
+
+void AtomicFileWriter::write(std::string_view bytes) {
+  state_->pending += bytes;
+  flush_if_full();
+}
+
+std::string& AtomicFileWriter::buffer() { return state_->pending; }
+
+void AtomicFileWriter::flush_if_full() {
+  if (state_->pending.size() >= State::FLUSH_BYTES) state_->flush();
+}
+
+void AtomicFileWriter::commit() {
+  State& state = *state_;
+  if (state.committed) return;
+  state.flush();
+  if (::fsync(state.temporary.fd()) != 0) fail(errno, "flush", state.target);
+  if (state.temporary.close() != 0) fail(errno, "write", state.target);
+  if (::rename(state.temporary.path().c_str(), state.target.c_str()) != 0) fail(errno, "replace", state.target);
+  state.temporary.commit();
+  state.committed = true;
+  sync_folder(state.target.parent_path());
+}
+
 std::string read_file(const fs::path& path) {
   FileDescriptor fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
   if (!fd.is_open()) fail(errno, "open", path);

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <filesystem>
+#include <memory>
 #include <string>
 #include <string_view>
 
@@ -10,6 +11,27 @@ namespace stimmwaage::support {
 // writes a temporary file in the same folder, flushes it to disk and renames it over the target.
 // Creates missing parent folders. Throws std::system_error or std::runtime_error on failure.
 void write_file_atomically(const std::filesystem::path& path, std::string_view bytes);
+
+// A file written piece by piece that replaces the target, as write_file_atomically does, only
+// when commit is called; until then readers see the old file. Without a commit the pieces are
+// thrown away. Pieces are buffered, so many small writes cost little.
+class AtomicFileWriter {
+ public:
+  explicit AtomicFileWriter(const std::filesystem::path& target);
+  ~AtomicFileWriter();
+  AtomicFileWriter(const AtomicFileWriter&) = delete;
+  AtomicFileWriter& operator=(const AtomicFileWriter&) = delete;
+
+  void write(std::string_view bytes);
+  // A buffer the caller may fill directly; call flush_if_full after filling it.
+  std::string& buffer();
+  void flush_if_full();
+  void commit();
+
+ private:
+  struct State;
+  std::unique_ptr<State> state_;
+};
 
 // Moves a finished file (built beside the target) into the target's place: flushes it to disk,
 // renames it over the target and makes the rename durable. Throws on failure.

@@ -138,11 +138,14 @@ std::string hostile_markup_page(std::size_t bytes) {
   std::string page = page_head("Feindselige Auszeichnung");
   std::size_t round = 0;
   while (page.size() < bytes) {
-    page += "<table><tr><td>";
-    for (int level = 0; level < 40; ++level) page += fmt::format("<table><tr><td>{} %<div><span>", level);
-    page += "<tr><td><th>offen</td></tr></tbody></div>";
-    for (int level = 0; level < 20; ++level) page += "</span></div></td></tr></table>";
-    page += fmt::format("<td colspan=\"1000\" rowspan=\"1000\">{}</td>\n", round++);
+    // Forty levels of tables, rows, cells, divs and spans, with rows and cells left open,
+    // stray end tags, and spans that ask for a grid of a million cells.
+    for (int level = 0; level < 40; ++level) {
+      page += fmt::format("<table><tbody><tr><td colspan=\"1000\" rowspan=\"1000\">{} %<div><span>", level);
+      if (level % 8 == 0) page += "<tr><td><th>offen</tbody></div></p>";
+    }
+    for (int level = 0; level < 40; ++level) page += "</span></div></td></tr></tbody></table>";
+    page += fmt::format("<td>{}</td></tr>\n", round++);
   }
   return page + std::string(PAGE_END);
 }

@@ -22,8 +22,9 @@ std::string crowded_sonstige_page(std::size_t figures);
 // previous one's cell, and this many nested div elements inside the innermost one.
 std::string nested_tables_page(std::size_t tables, std::size_t divs);
 
-// Hostile markup of at least this many bytes: deep nesting of tables, rows, cells and
-// divs, unclosed elements and stray end tags, repeated until the size is reached.
+// Hostile markup of at least this many bytes: nesting of tables, rows, cells and divs forty
+// levels deep, unclosed elements, stray end tags and the largest spans, repeated until the
+// size is reached.
 std::string hostile_markup_page(std::size_t bytes);
 
 // A mirror root whose start pages hold no polls and whose overview links one institute
