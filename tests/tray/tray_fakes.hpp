@@ -19,13 +19,14 @@
 
 namespace stimmwaage::tray::testing {
 
-// One application object for the whole test program (the platform is "offscreen").
+// One application object for the whole test program (the platform is "offscreen"). It is
+// never destroyed: destroying it after main has returned meets Qt's own statics already gone.
 inline QApplication& qt_application() {
   static int argc = 1;
   static char name[] = "stimmwaage_tray_test";
   static char* argv[] = {name, nullptr};
-  static QApplication application(argc, argv);
-  return application;
+  static auto* application = new QApplication(argc, argv);
+  return *application;
 }
 
 // Runs the UI event loop until the condition holds or the time is up; true when it holds.
