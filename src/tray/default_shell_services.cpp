@@ -1,32 +1,26 @@
 #include "tray/shell_services.hpp"
 
+#include <memory>
+
 #include <QDesktopServices>
-#include <QPainter>
 #include <QString>
 #include <QUrl>
 
+#include "tray/find_port.hpp"
+#include "tray/icon_artwork.hpp"
+#include "tray/preview_server.hpp"
+
 namespace stimmwaage::tray {
-
-namespace {
-
-// Stand-ins until the icon artwork, the preview server and the autostart entry are wired in.
-QImage plain_icon(bool alert, int size) {
-  QImage image(size, size, QImage::Format_ARGB32);
-  image.fill(Qt::transparent);
-  QPainter painter(&image);
-  painter.fillRect(2, 2, size - 4, size - 4, QColor("#142419"));
-  painter.setPen(QColor(alert ? "#f2b347" : "#9fc5ab"));
-  painter.drawRect(2, 2, size - 5, size - 5);
-  return image;
-}
-
-}  // namespace
 
 ShellServices default_shell_services() {
   ShellServices services;
-  services.make_icon = plain_icon;
-  services.find_port = [] { return 8765; };
-  services.start_server = [](const std::filesystem::path&, int) -> ServerShutdown { return [] {}; };
+  services.make_icon = [](bool alert, int size) { return make_icon(alert, size); };
+  services.find_port = [] { return find_port(); };
+  services.start_server = [](const std::filesystem::path& site_dir, int port) -> ServerShutdown {
+    std::shared_ptr<PreviewServer> server = start_server(site_dir, port);
+    return [server] { server->shutdown(); };
+  };
+  // Until the session's autostart entry is wired in, it reads as off and cannot be switched.
   services.autostart.is_enabled = [] { return false; };
   services.autostart.set = [](bool) {};
   services.open_url = [](const std::string& address) {

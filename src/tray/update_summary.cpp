@@ -1,11 +1,11 @@
 #include "tray/update_summary.hpp"
 
-#include <ctime>
 #include <vector>
 
 #include <fmt/format.h>
 
 #include "support/unicode_space.hpp"
+#include "tray/local_time.hpp"
 #include "tray/tray_texts.hpp"
 
 namespace stimmwaage::tray {
@@ -75,15 +75,7 @@ std::string format_publish_detail(const std::optional<Json>& record) {
 }
 
 Json test_prompt_entries(WallTime now) {
-  const std::time_t seconds = std::chrono::system_clock::to_time_t(now);
-  std::tm local{};
-#ifdef _WIN32
-  localtime_s(&local, &seconds);
-#else
-  localtime_r(&seconds, &local);
-#endif
-  char stamp[32];
-  std::strftime(stamp, sizeof stamp, "%d.%m.%Y %H:%M", &local);
+  const std::string stamp = format_local_time(now, "%d.%m.%Y %H:%M");
   Json entry = Json::object();
   entry["title"] = texts::TEST_ENTRY_TITLE;
   entry["jurisdiction"] = texts::TEST_ENTRY_JURISDICTION;
