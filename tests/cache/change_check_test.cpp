@@ -130,7 +130,8 @@ TEST_F(ChangeCheckTest, AnUnchangedCheckRecordsTheFetchInTheManifestAndLogsNothi
   EXPECT_TRUE(result["page_changes"].empty());
   EXPECT_EQ(status()["message"], "Keine Änderungen gefunden");
   EXPECT_EQ(stored(paths_.CHANGE_LOG_PATH), log_before);
-  for (const Json& page : stored(paths_.MANIFEST_PATH)["pages"]) {
+  const Json manifest = stored(paths_.MANIFEST_PATH);
+  for (const Json& page : manifest["pages"]) {
     EXPECT_EQ(page["last_checked_at"], result["checked_at"]) << page["url"];
     EXPECT_EQ(page["last_status"], "HTTP 200") << page["url"];
   }
