@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "cache/monitor/catalogue.hpp"
 #include "cache/monitor/page_manifest.hpp"
 #include "cache/store/database.hpp"
 #include "cache/store/json_store.hpp"
@@ -37,9 +38,12 @@ class PageManifestTest : public ::testing::Test {
     )sql");
     support::write_file_atomically(paths_.DATA_DIR / "raw_html" / "umfragen.html", "<html>overview</html>");
   }
+  // The poll pages; the official pages of the catalogue follow them.
   std::vector<std::string> urls(const Json& manifest) const {
     std::vector<std::string> result;
-    for (const Json& page : manifest["pages"]) result.push_back(page["url"]);
+    for (const Json& page : manifest["pages"]) {
+      if (page["page_id"].get<int>() < 9000) result.push_back(page["url"]);
+    }
     return result;
   }
 
@@ -92,6 +96,37 @@ TEST_F(PageManifestTest, KnownPagesKeepTheirStateAndGonePagesDropOut) {
   EXPECT_EQ(kept["last_status"], "HTTP 200");
 }
 
+TEST_F(PageManifestTest, TheOfficialPagesFollowWithDetailPagesOnlyOnceCached) {
+  const auto official = [](const Json& manifest) {
+    std::vector<int> ids;
+    for (const Json& page : manifest["pages"]) {
+      if (page["page_id"].get<int>() >= 9000) ids.push_back(page["page_id"]);
+    }
+    return ids;
+  };
+  const Json manifest = create_manifest(paths_);
+  const std::vector<int> overview_ids = official(manifest);
+  ASSERT_EQ(overview_ids.size(), 18u);
+  EXPECT_EQ(overview_ids.front(), 9000);
+  EXPECT_EQ(overview_ids.back(), 9017);
+  const Json& thueringen = manifest["pages"][2 + 17];
+  EXPECT_EQ(thueringen["title"], "Offizielle Wahlergebnisse Thüringen");
+  EXPECT_EQ(thueringen["kind"], "official_result");
+  EXPECT_EQ(thueringen["last_status"], "baseline");
+  EXPECT_TRUE(thueringen["last_hash"].is_null());
+
+  // The fixed 2025 Bundestag detail page joins once its cache file exists.
+  const Json detail = official_detail_page_rows(paths_)[0];
+  support::write_file_atomically(detail["raw_path"].get<std::string>(), "<html>2025</html>");
+  const Json with_detail = create_manifest(paths_);
+  ASSERT_EQ(official(with_detail).size(), 19u);
+  const Json& entry = with_detail["pages"].back();
+  EXPECT_EQ(entry["page_id"], 9100);
+  EXPECT_EQ(entry["kind"], "official_result_detail");
+  EXPECT_EQ(entry["last_hash"], support::sha256_bytes("<html>2025</html>"));
+  EXPECT_FALSE(entry.contains("year")) << "the manifest keeps only its own members";
+}
+
 TEST_F(PageManifestTest, WithoutAPollDatabaseTheBuildFailsNamingIt) {
   fs::remove(paths_.DB_PATH);
   try {
@@ -109,7 +144,7 @@ TEST_F(PageManifestTest, AnUnreadableManifestCountsAsMissing) {
     EXPECT_FALSE(read_manifest(paths_)) << text;
   }
   support::write_file_atomically(paths_.MANIFEST_PATH, "{ kaputt");
-  EXPECT_EQ(create_manifest(paths_)["pages"].size(), 2u);
+  EXPECT_EQ(urls(create_manifest(paths_)).size(), 2u);
 }
 
 }  // namespace

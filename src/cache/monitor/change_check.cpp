@@ -12,6 +12,7 @@
 #include "cache/monitor/json_members.hpp"
 #include "cache/monitor/monitor_status.hpp"
 #include "cache/monitor/page_manifest.hpp"
+#include "cache/monitor/site_access.hpp"
 #include "cache/store/json_store.hpp"
 #include "cache/store/runtime_files.hpp"
 #include "support/atomic_file.hpp"

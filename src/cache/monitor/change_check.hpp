@@ -1,14 +1,10 @@
 #pragma once
 
-#include <string_view>
-
 #include "cache/monitor/check_steps.hpp"
 #include "cache/store/runtime_paths.hpp"
 #include "support/json_text.hpp"
 
 namespace stimmwaage::cache {
-
-inline constexpr std::string_view MONITOR_USER_AGENT = "StimmwaageMonitor/1.0 (+local cache)";
 
 // One change check: fetches every enabled page of the manifest once, records the digests in
 // the manifest before anything else, and then either re-reads the data and logs what changed,
