@@ -136,8 +136,13 @@
     function openHash() {
       const id = decodeURIComponent(location.hash.slice(1));
       if (!id) return;
-      const sectionId = id.split("-")[0];
-      render(holders.has(id) ? id : sectionId);
+      const sectionId = holders.has(id) ? id : id.split("-")[0];
+      if (!holders.has(sectionId)) return;
+      // Everything above the target first, so that nothing rendered later pushes it away.
+      for (const key of holders.keys()) {
+        render(key);
+        if (key === sectionId) break;
+      }
       const target = document.getElementById(id);
       if (target) {
         target.scrollIntoView();

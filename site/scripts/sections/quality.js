@@ -101,8 +101,8 @@
 
   function ownChecks(ctx) {
     const checks = ctx.qualityChecks();
-    const block = (title, rows, columns) => el("details", { className: "check", open: rows.length > 0 && rows.length <= 50 },
-      el("summary", null, `${title}: ${Format.integer(rows.length)}`),
+    const block = (title, rows, columns) => el("div", { className: "quality-check" },
+      el("h4", null, `${title}: ${Format.integer(rows.length)}`),
       rows.length ? table({ caption: title, rows, columns }) : W.note("Keine Auffälligkeit."));
     return [
       el("h3", null, "Eigene Prüfungen"),
