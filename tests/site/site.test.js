@@ -90,7 +90,7 @@ for (const mode of ["file", "server"]) {
         }
 
         assert.deepEqual(foreignRequests(record, mode, server), []);
-        assert.deepEqual(record.errors.filter((e) => !/publish-log\.json|status\.json/.test(e)), []);
+        assert.deepEqual(record.errors, []);
 
         const dir = await screenshotSections(page, `small-${mode}`);
         t.diagnostic(`screenshots: ${dir}`);

@@ -13,8 +13,13 @@ async function openSite(browser, base, { hash = "", viewport = { width: 1280, he
   const record = { requests: [], errors: [] };
   page.on("request", (r) => record.requests.push(r.url()));
   page.on("pageerror", (e) => record.errors.push(`pageerror: ${e.message}`));
+  // A missing file shows up twice, as a console line without its address and as the response;
+  // the response names the file.
   page.on("console", (m) => {
-    if (m.type() === "error") record.errors.push(`console: ${m.text()}`);
+    if (m.type() === "error" && !m.text().startsWith("Failed to load resource")) record.errors.push(`console: ${m.text()}`);
+  });
+  page.on("response", (r) => {
+    if (r.status() >= 400) record.errors.push(`HTTP ${r.status()}: ${r.url()}`);
   });
   await page.goto(`${base}${hash}`, { timeout: 120000 });
   if (waitFor === "complete") {
