@@ -104,9 +104,14 @@
     return style ? style.label : String(code ?? "");
   }
 
-  function partyColor(code) {
+  // With an opacity from 0 to 1, as an rgba/hsla colour (for the single polls behind the lines).
+  function partyColor(code, opacity) {
     const style = PARTY_STYLE[code];
-    return style ? style.color : hashColor(code);
+    if (opacity === undefined) return style ? style.color : hashColor(code);
+    if (!style) return hashColor(code).replace("hsl(", "hsla(").replace(")", `, ${opacity})`);
+    const hex = style.color.slice(1);
+    const [r, g, b] = [0, 2, 4].map((i) => parseInt(hex.slice(i, i + 2), 16));
+    return `rgba(${r}, ${g}, ${b}, ${opacity})`;
   }
 
   // Familiar parties in their usual order, then the rest alphabetically, "Sonstige" last.

@@ -73,13 +73,14 @@
   function chartOptions(parties, width, showPolls) {
     const series = [{ label: "Datum", value: (u, v) => (v === null ? Format.DASH : Format.date(Format.isoFromDay(Math.floor(v / 86400)))) }];
     for (const p of parties) {
-      series.push({ label: `${Format.partyLabel(p)} (Ø)`, stroke: Format.partyColor(p), width: 2.5, spanGaps: false,
-        value: (u, v) => (v === null ? Format.DASH : Format.percent(v)), points: { show: false } });
+      series.push({ label: `${Format.partyLabel(p)} (Ø)`, stroke: Format.partyColor(p), width: 3, spanGaps: false,
+        value: (u, v) => (v === null || v === undefined ? Format.DASH : Format.percent(v)), points: { show: false } });
     }
     for (const p of parties) {
-      series.push({ label: Format.partyLabel(p), stroke: Format.partyColor(p), fill: Format.partyColor(p), width: 0, paths: () => null,
-        show: showPolls, value: (u, v) => (v === null ? Format.DASH : Format.percent(v)),
-        points: { show: true, size: 4, stroke: Format.partyColor(p), fill: Format.partyColor(p), width: 0 } });
+      const dot = Format.partyColor(p, 0.35);
+      series.push({ label: Format.partyLabel(p), stroke: dot, fill: dot, width: 0, paths: () => null,
+        show: showPolls, value: (u, v) => (v === null || v === undefined ? Format.DASH : Format.percent(v)),
+        points: { show: true, size: 5, stroke: dot, fill: dot, width: 0 } });
     }
     return {
       width, height: Math.max(260, Math.min(460, Math.round(width * 0.55))),

@@ -43,6 +43,10 @@ function foreignRequests(record, mode, server) {
 // One picture per section, into the build folder; returns the folder.
 async function screenshotSections(page, name) {
   const dir = outputDir("screenshots", name);
+  // The sticky header would cover the top of each picture.
+  await page.evaluate(() => {
+    document.querySelector(".site-header").style.position = "static";
+  });
   for (const id of SECTIONS) {
     const section = page.locator(`#${id}`);
     await section.scrollIntoViewIfNeeded();
