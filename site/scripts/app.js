@@ -1,39 +1,12 @@
-// Loads the data bundle, lays out the sections and renders each one when it is first needed:
-// the overview and the latest polls at once, the others when they come near the screen, when
-// their anchor is opened, or when the browser is idle.
+// Lays out the sections and renders each one when it is first needed: the overview and the
+// latest polls as soon as their data are there, the others once all data are loaded, when they
+// come near the screen, when their anchor is opened, or when the browser is idle.
 "use strict";
 (function (root) {
   const { el, clear } = root.StimmwaageDom;
   const Model = root.StimmwaageModel;
 
-  // The export writes the bundle next to the page; older layouts kept it in the data folder.
-  const BUNDLE_LOCATIONS = ["data_bundle.js", "data/data_bundle.js"];
   const FIRST_VIEW = ["overview", "latest"];
-
-  function loadScript(src) {
-    return new Promise((resolve, reject) => {
-      const script = document.createElement("script");
-      script.src = src;
-      script.onload = () => resolve();
-      script.onerror = () => {
-        script.remove();
-        reject(new Error(src));
-      };
-      document.head.appendChild(script);
-    });
-  }
-
-  async function loadBundle() {
-    for (const src of BUNDLE_LOCATIONS) {
-      try {
-        await loadScript(src);
-      } catch (e) {
-        continue;
-      }
-      if (root.STIMMWAAGE_DATA && typeof root.STIMMWAAGE_DATA === "object") return root.STIMMWAAGE_DATA;
-    }
-    return null;
-  }
 
   // Over HTTP the page can read files beside it; from the file system it only has the bundle.
   async function fetchJson(path) {
@@ -113,14 +86,15 @@
     return holders;
   }
 
-  function start(data) {
+  function start(part, all) {
     const sections = root.StimmwaageSections || [];
-    const ctx = makeContext(data);
+    const ctx = makeContext(part);
     const holders = buildLayout(sections);
+    let complete = false;
 
     function render(id) {
       const holder = holders.get(id);
-      if (!holder || holder.rendered) return;
+      if (!holder || holder.rendered || (!complete && !FIRST_VIEW.includes(id))) return;
       holder.rendered = true;
       clear(holder.body);
       try {
@@ -154,9 +128,29 @@
     document.body.dataset.state = "ready";
     performance.mark("stimmwaage-first-view");
     openHash();
-    root.addEventListener("hashchange", openHash);
 
-    // Sections near the screen are rendered before they scroll in.
+    all.then((data) => {
+      if (!data) {
+        for (const holder of holders.values()) {
+          if (holder.rendered) continue;
+          clear(holder.body);
+          holder.body.appendChild(el("p", { className: "error", role: "alert" }, "Die übrigen Daten konnten nicht geladen werden. Bitte die Seite neu laden."));
+        }
+        return;
+      }
+      Object.assign(ctx, makeContext(data));
+      complete = true;
+      performance.mark("stimmwaage-all-data");
+      openHash();
+      root.addEventListener("hashchange", openHash);
+      renderLater(holders, render);
+    });
+    root.addEventListener("beforeprint", () => render("latest"));
+  }
+
+  // Sections near the screen are rendered before they scroll in; the rest follows in idle
+  // time, one section per idle period, so that the page stays responsive.
+  function renderLater(holders, render) {
     const observer = new IntersectionObserver((entries) => {
       for (const entry of entries) {
         if (entry.isIntersecting) {
@@ -166,32 +160,30 @@
       }
     }, { rootMargin: "800px 0px" });
     for (const holder of holders.values()) if (!holder.rendered) observer.observe(holder.node);
-
-    // The rest follows in idle time, one section per idle period, so that the page stays responsive.
     const idle = root.requestIdleCallback || ((fn) => setTimeout(fn, 50));
-    const pending = [...holders.keys()];
     const step = () => {
-      const id = pending.find((k) => !holders.get(k).rendered);
-      if (!id) {
+      const next = [...holders.values()].find((h) => !h.rendered);
+      if (!next) {
         document.body.dataset.complete = "true";
         return;
       }
-      render(id);
+      render(next.section.id);
       idle(step);
     };
     idle(step);
-    root.addEventListener("beforeprint", () => render("latest"));
   }
 
   async function main() {
-    const data = await loadBundle();
-    if (!data) {
+    const { first, all } = root.StimmwaageLoader.load();
+    const part = await first;
+    performance.mark("stimmwaage-bundle-loaded");
+    if (!part) {
       showMessage("Keine Auswertungsdaten gefunden",
         "Die Datei „data_bundle.js“ fehlt oder ist unvollständig. Sie entsteht, sobald Stimmwaage Monitor die Website-Daten " +
         "exportiert (beim Start und nach jeder Prüfung). Bitte den Monitor starten oder „Jetzt prüfen“ wählen und die Seite neu laden.");
       return;
     }
-    start(data);
+    start(part, all);
   }
 
   root.StimmwaageApp = { makeContext };

@@ -216,3 +216,26 @@ describe("site without a data bundle", () => {
     });
   }
 });
+
+describe("site served over HTTP with the bundle but without the data files", () => {
+  let browser, server;
+  before(async () => {
+    server = await serve(makeSiteRoot("bundle-only", { bundle: readFixture("small_bundle.json"), dataFiles: false }));
+    browser = await launch();
+  });
+  after(async () => {
+    await browser?.close();
+    await server?.close();
+  });
+
+  it("reads the bundle instead", async () => {
+    const { page, context } = await openSite(browser, server.url);
+    try {
+      for (const id of SECTIONS) assert.equal(await page.getAttribute(`#${id}`, "data-rendered"), "true", id);
+      assert.match(await page.locator("#latest-bundestag-deutschland").innerText(), /Forsa\tRTL\/n-tv\t20\.01\.2025/);
+      assert.equal((await rowTexts(page, "#changes table")).length, 6);
+    } finally {
+      await context.close();
+    }
+  });
+});

@@ -8,9 +8,9 @@ function bundleText(bundle) {
 }
 
 // The fourteen data files, the status copy and the bundle, laid out as in the site folder.
-function writeSiteData(siteDir, bundle) {
+function writeSiteData(siteDir, bundle, { dataFiles = true } = {}) {
   fs.mkdirSync(path.join(siteDir, "data"), { recursive: true });
-  for (const [name, value] of Object.entries(bundle)) {
+  for (const [name, value] of dataFiles ? Object.entries(bundle) : []) {
     fs.writeFileSync(path.join(siteDir, name), JSON.stringify(value, null, 2) + "\n");
   }
   fs.writeFileSync(path.join(siteDir, "data_bundle.js"), bundleText(bundle));

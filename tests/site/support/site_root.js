@@ -14,12 +14,13 @@ function outputDir(...parts) {
   return dir;
 }
 
-// bundle: the bundle object, or null for a site without data; publishLog: an object or null.
-function makeSiteRoot(name, { bundle = null, publishLog = null } = {}) {
+// bundle: the bundle object, or null for a site without data; dataFiles: false for a site with
+// the bundle only; publishLog: an object or null.
+function makeSiteRoot(name, { bundle = null, dataFiles = true, publishLog = null } = {}) {
   const dir = path.join(outputDir("roots"), name);
   fs.rmSync(dir, { recursive: true, force: true });
   fs.cpSync(SOURCE_SITE, dir, { recursive: true, filter: (src) => !GENERATED.has(path.relative(SOURCE_SITE, src)) });
-  if (bundle) writeSiteData(dir, bundle);
+  if (bundle) writeSiteData(dir, bundle, { dataFiles });
   if (publishLog) fs.writeFileSync(path.join(dir, "publish-log.json"), JSON.stringify(publishLog, null, 2) + "\n");
   return dir;
 }
