@@ -154,9 +154,13 @@ function build(pollsPerWeight, seed) {
 
 // A bundle whose text is at least `bytes` long (within a few per cent).
 function generateBundle(bytes, seed = 20250121) {
-  const probe = JSON.stringify(build(40, seed)).length;
-  const perWeight = Math.max(4, Math.round((40 * bytes) / probe));
-  return build(perWeight, seed);
+  let perWeight = 40;
+  let bundle = build(perWeight, seed);
+  for (let size = JSON.stringify(bundle).length; size < bytes; size = JSON.stringify(bundle).length) {
+    perWeight = Math.max(perWeight + 1, Math.ceil(perWeight * (bytes / size) * 1.01));
+    bundle = build(perWeight, seed);
+  }
+  return bundle;
 }
 
 module.exports = { generateBundle };
