@@ -7,18 +7,23 @@ const assert = require("node:assert/strict");
 const { launch } = require("./support/browser.js");
 const { makeSiteRoot, readFixture } = require("./support/site_root.js");
 const { serve } = require("./support/static_server.js");
+const { previewServerProgram, startPreviewServer } = require("./support/preview_server.js");
 const { openSite, siteAddress, foreignRequests, screenshotSections, SECTIONS } = require("./support/page_session.js");
 
 const text = (page, selector) => page.locator(selector).first().innerText();
 const rowTexts = (page, selector) => page.locator(`${selector} tbody tr`).allInnerTexts();
 
-for (const mode of ["file", "server"]) {
-  describe(`site with the small bundle (${mode === "file" ? "from the file system" : "over HTTP"})`, () => {
+const MODES = ["file", "server", ...(previewServerProgram() ? ["preview"] : [])];
+const MODE_NAMES = { file: "from the file system", server: "over HTTP", preview: "from the monitor's preview server" };
+
+for (const mode of MODES) {
+  describe(`site with the small bundle (${MODE_NAMES[mode]})`, () => {
     let browser, server, siteDir, address;
 
     before(async () => {
       siteDir = makeSiteRoot(`small-${mode}`, { bundle: readFixture("small_bundle.json"), publishLog: readFixture("publish-log.json") });
       if (mode === "server") server = await serve(siteDir);
+      if (mode === "preview") server = await startPreviewServer(siteDir);
       address = siteAddress(mode, siteDir, server);
       browser = await launch();
     });
@@ -80,7 +85,7 @@ for (const mode of ["file", "server"]) {
         assert.match(pages, /ERROR Verbindung abgelehnt/);
         assert.equal((await rowTexts(page, "#pages table")).length, 5);
 
-        if (mode === "server") {
+        if (mode !== "file") {
           await page.waitForSelector("#publish [data-loaded='true']");
           const log = await rowTexts(page, "#publish table");
           assert.equal(log.length, 2);
