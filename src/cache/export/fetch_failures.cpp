@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "scrape/text_parsing.hpp"
 #include "support/atomic_file.hpp"
 #include "support/csv.hpp"
 #include "support/utf8.hpp"
@@ -16,8 +17,11 @@ using support::Json;
 namespace {
 
 Json failure_records(const std::filesystem::path& csv_file) {
-  const std::string text = support::read_file(csv_file);
+  std::string text = support::read_file(csv_file);
   if (!support::is_valid_utf8(text)) throw std::runtime_error("the file is not valid UTF-8 text");
+  // Read as text: a line break inside a quoted field comes back as "\n" whichever platform
+  // wrote the file.
+  scrape::replace_every(text, "\r\n", "\n");
   const std::vector<std::vector<std::string>> records = support::parse_csv(text);
   Json out = Json::array();
   if (records.empty()) return out;
