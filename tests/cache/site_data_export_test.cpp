@@ -13,8 +13,10 @@
 #include "cache/export/site_data_writer.hpp"
 #include "cache/store/json_store.hpp"
 #include "cache/store/runtime_paths.hpp"
+#include "common/mirror_site_fixture.hpp"
 #include "common/temp_dir.hpp"
 #include "scrape/seats.hpp"
+#include "scrape/text_parsing.hpp"
 #include "support/atomic_file.hpp"
 #include "support/json_text.hpp"
 #include "support/patterns.hpp"
@@ -47,9 +49,11 @@ std::string with_fixed_time(const std::string& text) {
   return out;
 }
 
-class SiteDataExport : public ::testing::Test {
+// The official pages are asked for at the local mirror, which has none of them.
+class SiteDataExport : public testing::MirrorSiteTest {
  protected:
   void SetUp() override {
+    MirrorSiteTest::SetUp();
     // The site folder exists, so that no shipped site is copied in.
     fs::create_directories(paths.SITE_DATA_DIR);
     fs::create_directories(paths.CACHE_DIR);
@@ -78,6 +82,12 @@ class SiteDataExport : public ::testing::Test {
   }
 
   std::string site_file(const std::string& name) { return support::read_file(paths.SITE_DATA_DIR / name); }
+  // The text as if the mirror were the polling site itself.
+  std::string as_on_the_site(std::string text) {
+    scrape::replace_every(text, mirror().base_url(), "https://www.stimmwaage.example");
+    scrape::replace_every(text, "127.0.0.1", "stimmwaage.example");
+    return with_fixed_time(text);
+  }
   Json site_json(const std::string& name) { return support::parse_json(site_file(name)).value(); }
   std::string bundle_text() { return support::read_file(paths.SITE_DIR / "data_bundle.js"); }
   Json bundle() {
@@ -96,11 +106,11 @@ TEST_F(SiteDataExport, WritesEveryDataFileAndTheBundleOfASmallDatabase) {
   // STIMMWAAGE_UPDATE_EXPECTED=1 rewrites the expected files from this run, for review.
   const bool update = std::getenv("STIMMWAAGE_UPDATE_EXPECTED") != nullptr;
   for (const std::string& name : DATA_FILES) {
-    const std::string written = with_fixed_time(site_file(name));
+    const std::string written = as_on_the_site(site_file(name));
     if (update) support::write_file_atomically(EXPECTED / name, written);
     EXPECT_EQ(written, support::read_file(EXPECTED / name)) << name;
   }
-  const std::string written = with_fixed_time(bundle_text());
+  const std::string written = as_on_the_site(bundle_text());
   if (update) support::write_file_atomically(EXPECTED / "data_bundle.js", written);
   EXPECT_EQ(written, support::read_file(EXPECTED / "data_bundle.js"));
 }
@@ -146,6 +156,25 @@ TEST_F(SiteDataExport, FallsBackWhenTheStoresAndRuleFilesAreMissingOrBroken) {
     EXPECT_TRUE(page["last_checked_at"].is_null());
     EXPECT_TRUE(page["last_status"].is_null());
   }
+}
+
+TEST_F(SiteDataExport, ADatabasePageHidesTheOfficialPageOfItsAddress) {
+  write_small_database();
+  const std::string official = mirror().url("/ergebnisse/bayern.htm");
+  support::Database(paths.DB_PATH)
+      .exec("INSERT INTO pages VALUES (5, '" + official + "', 'landtag', 'Bayern', '2024-03-15T10:00:04+01:00', '')");
+  export_site_data(paths);
+  std::vector<Json> found;
+  for (const Json& page : site_json("pages.json")) {
+    if (page["url"] == official) found.push_back(page);
+  }
+  ASSERT_EQ(found.size(), 1u);
+  EXPECT_EQ(found[0]["page_id"], 5);
+  EXPECT_EQ(found[0]["fetched_at"], "2024-03-15T10:00:04+01:00");
+  // The official pages follow the database's own, from id 9000 on.
+  const Json pages = site_json("pages.json");
+  EXPECT_EQ(pages[4]["page_id"], 9000);
+  EXPECT_EQ(pages.size(), 4u + 17u);
 }
 
 TEST_F(SiteDataExport, AnUnreadableFailureListBecomesOneRecordNamingIt) {

@@ -1,0 +1,234 @@
+#include "cache/export/official_completeness.hpp"
+
+#include <algorithm>
+#include <filesystem>
+#include <map>
+#include <set>
+#include <tuple>
+#include <vector>
+
+#include <fmt/format.h>
+#include <fmt/ranges.h>
+
+#include "cache/monitor/catalogue.hpp"
+#include "cache/official/official_result_row.hpp"
+#include "support/site_address.hpp"
+
+namespace stimmwaage::cache {
+namespace {
+
+using support::Json;
+
+constexpr std::size_t LIST_LIMIT = 28;
+
+constexpr std::string_view AREA_NOTE = "Prueft, ob zu jedem erwarteten Wahlgebiet mindestens Ergebniswerte vorhanden sind.";
+constexpr std::string_view OVERVIEW_NOTE =
+    "Uebersichtsseiten koennen kleine Parteien in Detailseiten auslagern; fehlende Parteien sind deshalb ein "
+    "Hinweis, keine automatische Falschmeldung.";
+constexpr std::string_view DETAIL_NOTE =
+    "Detailseite wird aus Jahr und Wahlgebiet erwartet. Nicht jede erwartete URL muss auf {} tatsaechlich "
+    "existieren.";
+
+using Identity = std::tuple<std::string, std::string, int>;
+using Scope = std::pair<std::string, std::string>;
+using Texts = std::set<std::string>;  // std::less on UTF-8 bytes is code-point order
+using Years = std::set<int>;
+
+Identity row_key(const Json& row) {
+  return {text_member(row, "election_type"), text_member(row, "jurisdiction"), whole_member(row, "year")};
+}
+
+// The values sorted, empty ones left out; beyond the limit cut with the number left out.
+std::string limited_join(const Texts& values, std::size_t limit = LIST_LIMIT) {
+  std::vector<std::string_view> shown;
+  std::size_t total = 0;
+  for (const std::string& value : values) {
+    if (value.empty()) continue;
+    if (shown.size() < limit) shown.push_back(value);
+    ++total;
+  }
+  std::string joined = fmt::format("{}", fmt::join(shown, ", "));
+  if (total > limit) joined += fmt::format(" ... (+{})", total - limit);
+  return joined;
+}
+
+std::string year_join(const Years& years) {
+  std::vector<int> shown;
+  for (int year : years) {
+    if (year != 0) shown.push_back(year);
+  }
+  return fmt::format("{}", fmt::join(shown, ", "));
+}
+
+template <typename Set>
+Set difference(const Set& expected, const Set& found) {
+  Set missing;
+  std::set_difference(expected.begin(), expected.end(), found.begin(), found.end(),
+                      std::inserter(missing, missing.end()));
+  return missing;
+}
+
+struct RowIndexes {
+  std::map<std::string, std::vector<const Json*>> by_url;
+  std::map<Identity, Texts> parties;
+  std::map<Scope, Years> years;
+  std::map<std::string, Texts> jurisdictions;
+
+  explicit RowIndexes(const Json& rows) {
+    if (!rows.is_array()) return;
+    for (const Json& row : rows) {
+      by_url[text_member(row, "url")].push_back(&row);
+      const auto identity = row_key(row);
+      const auto& [election_type, jurisdiction, year] = identity;
+      if (year == 0) continue;
+      parties[identity].insert(text_member(row, "party"));
+      years[{election_type, jurisdiction}].insert(year);
+      jurisdictions[election_type].insert(jurisdiction);
+    }
+  }
+
+  const std::vector<const Json*>& rows_of(const std::string& url) const {
+    static const std::vector<const Json*> none;
+    const auto found = by_url.find(url);
+    return found == by_url.end() ? none : found->second;
+  }
+};
+
+template <typename Map>
+typename Map::mapped_type found_or_empty(const Map& map, const typename Map::key_type& key) {
+  const auto found = map.find(key);
+  return found == map.end() ? typename Map::mapped_type{} : found->second;
+}
+
+Json completeness_row(std::string_view check_type, std::string_view page_type, std::string_view status,
+                      const std::string& election_type, const Json& jurisdiction) {
+  Json row = Json::object();
+  row["check_type"] = check_type;
+  row["page_type"] = page_type;
+  row["status"] = status;
+  row["election_type"] = election_type;
+  row["jurisdiction"] = jurisdiction;
+  for (const char* member : {"year", "expected_parties", "found_parties", "missing_parties", "expected_years",
+                             "found_years", "missing_years", "expected_jurisdictions", "found_jurisdictions",
+                             "missing_jurisdictions", "url", "note"}) {
+    row[member] = "";
+  }
+  return row;
+}
+
+Json area_rows(const RowIndexes& index) {
+  std::map<std::string, Texts> expected;
+  for (const OfficialResultPage& page : OFFICIAL_RESULT_PAGES) {
+    expected[std::string(page.election_type)].insert(std::string(page.jurisdiction));
+  }
+  Json rows = Json::array();
+  for (const auto& [election_type, jurisdictions] : expected) {
+    const Texts found = found_or_empty(index.jurisdictions, election_type);
+    const Texts missing = difference(jurisdictions, found);
+    Json row = completeness_row("Gebiete", "Uebersicht", missing.empty() ? "vollstaendig" : "Gebiet fehlt",
+                                election_type, "Alle");
+    row["expected_jurisdictions"] = limited_join(jurisdictions);
+    row["found_jurisdictions"] = limited_join(found);
+    row["missing_jurisdictions"] = limited_join(missing);
+    row["note"] = AREA_NOTE;
+    rows.push_back(std::move(row));
+  }
+  return rows;
+}
+
+Texts parties_of(const std::vector<const Json*>& rows) {
+  Texts parties;
+  for (const Json* row : rows) parties.insert(text_member(*row, "party"));
+  return parties;
+}
+
+bool cache_file_exists(const RuntimePaths& paths, const std::string& url) {
+  std::error_code ignored;
+  return std::filesystem::exists(official_cache_path(paths, url), ignored);
+}
+
+Json overview_row(const RuntimePaths& paths, const RowIndexes& index, const Json& page) {
+  const std::string url = text_member(page, "url");
+  const std::string election_type = text_member(page, "election_type");
+  const std::string jurisdiction = text_member(page, "jurisdiction");
+  const Years expected_years = found_or_empty(index.years, Scope{election_type, jurisdiction});
+  const auto& found_rows = index.rows_of(url);
+  Years found_years;
+  for (const Json* row : found_rows) {
+    if (const int year = whole_member(*row, "year"); year != 0) found_years.insert(year);
+  }
+  Texts expected_parties;
+  for (int year : expected_years) {
+    const Texts parties = found_or_empty(index.parties, Identity{election_type, jurisdiction, year});
+    expected_parties.insert(parties.begin(), parties.end());
+  }
+  const Texts found_parties = parties_of(found_rows);
+  const Years missing_years = difference(expected_years, found_years);
+  const Texts missing_parties = difference(expected_parties, found_parties);
+  std::string_view status = "vollstaendig";
+  if (!cache_file_exists(paths, url)) {
+    status = "Datei fehlt";
+  } else if (found_rows.empty()) {
+    status = "keine Werte";
+  } else if (!missing_years.empty() || !missing_parties.empty()) {
+    status = "teilweise";
+  }
+  Json row = completeness_row("Wahlseite", "Uebersicht", status, election_type, jurisdiction);
+  row["expected_parties"] = expected_parties.size();
+  row["found_parties"] = found_parties.size();
+  row["missing_parties"] = limited_join(missing_parties);
+  row["expected_years"] = year_join(expected_years);
+  row["found_years"] = year_join(found_years);
+  row["missing_years"] = year_join(missing_years);
+  row["url"] = url;
+  row["note"] = OVERVIEW_NOTE;
+  return row;
+}
+
+Json detail_row(const RuntimePaths& paths, const RowIndexes& index, const Json& page) {
+  const std::string url = text_member(page, "url");
+  const std::string election_type = text_member(page, "election_type");
+  const std::string jurisdiction = text_member(page, "jurisdiction");
+  const int year = whole_member(page, "year");
+  const Texts expected_parties = found_or_empty(index.parties, Identity{election_type, jurisdiction, year});
+  const auto& found_rows = index.rows_of(url);
+  const Texts found_parties = parties_of(found_rows);
+  const Texts missing_parties = difference(expected_parties, found_parties);
+  Years found_years;
+  for (const Json* row : found_rows) found_years.insert(whole_member(*row, "year"));
+  std::string_view status = "vollstaendig";
+  if (!cache_file_exists(paths, url)) {
+    status = "nicht im Cache";
+  } else if (found_rows.empty()) {
+    status = "keine Werte";
+  } else if (!missing_parties.empty()) {
+    status = "teilweise";
+  }
+  const bool has_rows = !found_rows.empty();
+  Json row = completeness_row("Wahlseite", "Detail", status, election_type, jurisdiction);
+  row["year"] = year;
+  row["expected_parties"] = expected_parties.size();
+  row["found_parties"] = found_parties.size();
+  row["missing_parties"] = limited_join(missing_parties);
+  row["expected_years"] = year;
+  row["found_years"] = year_join(found_years);
+  row["missing_years"] = has_rows ? std::string() : std::to_string(year);
+  row["expected_jurisdictions"] = jurisdiction;
+  row["found_jurisdictions"] = has_rows ? jurisdiction : std::string();
+  row["missing_jurisdictions"] = has_rows ? std::string() : jurisdiction;
+  row["url"] = url;
+  row["note"] = fmt::format(fmt::runtime(DETAIL_NOTE), support::site_address().domain);
+  return row;
+}
+
+}  // namespace
+
+Json build_official_completeness(const RuntimePaths& paths, const Json& rows) {
+  const RowIndexes index(rows);
+  Json result = area_rows(index);
+  for (const Json& page : official_page_rows(paths)) result.push_back(overview_row(paths, index, page));
+  for (const Json& page : official_detail_page_rows(paths, rows)) result.push_back(detail_row(paths, index, page));
+  return result;
+}
+
+}  // namespace stimmwaage::cache

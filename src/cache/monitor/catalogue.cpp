@@ -1,0 +1,160 @@
+#include "cache/monitor/catalogue.hpp"
+
+#include <algorithm>
+#include <map>
+#include <tuple>
+#include <vector>
+
+#include <fmt/format.h>
+
+#include "cache/official/official_result_row.hpp"
+#include "cache/store/settings.hpp"
+
+namespace stimmwaage::cache {
+namespace {
+
+using support::Json;
+
+std::string page_url(std::string_view path) { return settings().STIMMWAAGE_BASE + std::string(path); }
+
+// The members that overview and detail rows share, in their order.
+Json page_row(int id, const std::string& url, std::string_view kind, const Json& title,
+              const std::filesystem::path& cache_file, const Json& election_type, const Json& jurisdiction) {
+  Json row = Json::object();
+  row["page_id"] = id;
+  row["url"] = url;
+  row["kind"] = kind;
+  row["title"] = title;
+  row["raw_path"] = std::filesystem::absolute(cache_file).string();
+  row["election_type"] = election_type;
+  row["jurisdiction"] = jurisdiction;
+  return row;
+}
+
+void remove_every(std::string& text, std::string_view piece) {
+  if (piece.empty()) return;
+  for (std::size_t at = text.find(piece); at != std::string::npos; at = text.find(piece, at)) {
+    text.erase(at, piece.size());
+  }
+}
+
+Json candidate(std::string_view election_type, std::string_view jurisdiction, const std::string& title,
+               const std::string& path, int year, const std::string& publication_date) {
+  Json record = Json::object();
+  record["election_type"] = election_type;
+  record["jurisdiction"] = jurisdiction;
+  record["title"] = title;
+  record["path"] = path;
+  record["year"] = year;
+  record["publication_date"] = publication_date;
+  return record;
+}
+
+// The candidate that a result row's election stands for; no value for an election without
+// detail pages by rule (another election type, a state without a slug).
+std::optional<Json> derived_candidate(const std::string& election_type, const std::string& jurisdiction,
+                                      int year, const std::string& publication_date) {
+  if (election_type == "bundestag" && jurisdiction == "Deutschland") {
+    return candidate(election_type, jurisdiction, fmt::format("Bundestagswahl {} Detailergebnis", year),
+                     fmt::format("news/{0}/bundestagswahl-{0}.html", year), year, publication_date);
+  }
+  if (election_type == "landtag") {
+    const auto slug = detail_slug(jurisdiction);
+    if (!slug) return std::nullopt;
+    return candidate(election_type, jurisdiction,
+                     fmt::format("Landtagswahl {} {} Detailergebnis", jurisdiction, year),
+                     fmt::format("news/{0}/landtagswahl-{1}-{0}.html", year, *slug), year, publication_date);
+  }
+  if (election_type == "europawahl" && jurisdiction == "Deutschland") {
+    return candidate(election_type, jurisdiction, fmt::format("Europawahl {} Detailergebnis", year),
+                     fmt::format("news/{0}/europawahl-{0}.html", year), year, publication_date);
+  }
+  return std::nullopt;
+}
+
+}  // namespace
+
+std::optional<std::string_view> detail_slug(std::string_view jurisdiction) {
+  for (const auto& [name, slug] : DETAIL_SLUG_BY_JURISDICTION) {
+    if (name == jurisdiction) return slug;
+  }
+  return std::nullopt;
+}
+
+std::filesystem::path official_cache_path(const RuntimePaths& paths, std::string_view url) {
+  std::string rest(url);
+  remove_every(rest, settings().STIMMWAAGE_BASE);
+  const auto first = rest.find_first_not_of('/');
+  rest = first == std::string::npos ? std::string() : rest.substr(first, rest.find_last_not_of('/') - first + 1);
+  std::replace(rest.begin(), rest.end(), '/', '_');
+  if (rest.ends_with(".htm")) {
+    rest += 'l';
+  }
+  return paths.OFFICIAL_RESULTS_DIR / rest;
+}
+
+Json official_page_rows(const RuntimePaths& paths, int first_id) {
+  Json rows = Json::array();
+  int id = first_id;
+  for (const OfficialResultPage& page : OFFICIAL_RESULT_PAGES) {
+    const std::string url = page_url(page.path);
+    rows.push_back(page_row(id++, url, OFFICIAL_RESULT_KIND, "Offizielle Wahlergebnisse " + std::string(page.title),
+                            official_cache_path(paths, url), page.election_type, page.jurisdiction));
+  }
+  return rows;
+}
+
+Json official_detail_candidates(const Json& result_rows) {
+  using Key = std::tuple<std::string, std::string, int>;
+  std::map<Key, Json> by_election;
+  for (const OfficialDetailResultPage& page : OFFICIAL_DETAIL_RESULT_PAGES) {
+    by_election.emplace(Key{std::string(page.election_type), std::string(page.jurisdiction), page.year},
+                        candidate(page.election_type, page.jurisdiction, std::string(page.title),
+                                  std::string(page.path), page.year, std::string(page.publication_date)));
+  }
+  if (result_rows.is_array()) {
+    for (const Json& row : result_rows) {
+      const std::string election_type = text_member(row, "election_type");
+      const std::string jurisdiction = text_member(row, "jurisdiction");
+      const int year = whole_member(row, "year");
+      if (election_type.empty() || jurisdiction.empty() || year == 0) continue;
+      Key key{election_type, jurisdiction, year};
+      if (by_election.contains(key)) continue;
+      std::string publication_date = text_member(row, "publication_date");
+      if (publication_date.empty()) publication_date = fmt::format("{}-01-01", year);
+      if (auto found = derived_candidate(election_type, jurisdiction, year, publication_date)) {
+        by_election.emplace(std::move(key), std::move(*found));
+      }
+    }
+  }
+  // Texts by code point (UTF-8 bytes compare in that order), the newest year first.
+  std::vector<std::pair<Key, Json>> sorted(by_election.begin(), by_election.end());
+  std::stable_sort(sorted.begin(), sorted.end(), [](const auto& a, const auto& b) {
+    const auto& [type_a, area_a, year_a] = a.first;
+    const auto& [type_b, area_b, year_b] = b.first;
+    return std::tie(type_a, area_a, year_b) < std::tie(type_b, area_b, year_a);
+  });
+  Json candidates = Json::array();
+  for (auto& entry : sorted) candidates.push_back(std::move(entry.second));
+  return candidates;
+}
+
+Json official_detail_page_rows(const RuntimePaths& paths, const Json& result_rows, bool existing_only,
+                               int first_id) {
+  Json rows = Json::array();
+  int number = 0;
+  for (const Json& found : official_detail_candidates(result_rows)) {
+    const int id = first_id + number++;
+    const std::string url = page_url(found["path"].get<std::string>());
+    const std::filesystem::path cache_file = official_cache_path(paths, url);
+    if (existing_only && !std::filesystem::exists(cache_file)) continue;
+    Json row = page_row(id, url, OFFICIAL_RESULT_DETAIL_KIND, found["title"], cache_file, found["election_type"],
+                        found["jurisdiction"]);
+    row["year"] = found["year"];
+    row["publication_date"] = found["publication_date"];
+    rows.push_back(std::move(row));
+  }
+  return rows;
+}
+
+}  // namespace stimmwaage::cache

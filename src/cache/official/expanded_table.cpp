@@ -1,0 +1,104 @@
+#include "cache/official/expanded_table.hpp"
+
+#include <map>
+#include <utility>
+
+#include "scrape/html_table_reader.hpp"
+#include "support/patterns.hpp"
+#include "support/unicode_space.hpp"
+
+namespace stimmwaage::cache {
+namespace {
+
+const support::Pattern& white_space_run() {
+  static const support::Pattern pattern(R"(\s+)");
+  return pattern;
+}
+
+bool is_cell(const support::HtmlElement& element) { return element.is("td") || element.is("th"); }
+
+// A text waiting for the rows below the cell that spans them.
+struct PendingSpan {
+  std::string text;
+  int rows_left = 0;
+};
+
+// Lays the rows out one after another, with the spans still to fill keyed by row and column.
+class GridBuilder {
+ public:
+  // False once the grid has grown beyond its bounds.
+  bool add_row(const support::HtmlElement& tr) {
+    std::vector<std::string> row;
+    for (const support::HtmlElement& cell : tr.descendants()) {
+      if (!is_cell(cell)) continue;
+      if (!take_pending(row)) return false;
+      const std::string text = official_cell_text(cell);
+      const int colspan = official_span(cell.attribute("colspan"), scrape::MAX_COLSPAN);
+      const int rowspan = official_span(cell.attribute("rowspan"), scrape::MAX_ROWSPAN);
+      for (int copy = 0; copy < colspan; ++copy) {
+        if (rowspan > 1) pending_[{row_index_ + 1, row.size()}] = {text, rowspan - 1};
+        if (!place(row, text)) return false;
+      }
+    }
+    if (!take_pending(row)) return false;
+    // Spans left at this row lie beyond a gap and are never placed.
+    pending_.erase(pending_.begin(), pending_.lower_bound({row_index_ + 1, 0}));
+    ++row_index_;
+    if (!row.empty()) grid_.push_back(std::move(row));
+    return true;
+  }
+
+  TableGrid take() { return std::move(grid_); }
+
+ private:
+  bool take_pending(std::vector<std::string>& row) {
+    for (auto found = pending_.find({row_index_, row.size()}); found != pending_.end();
+         found = pending_.find({row_index_, row.size()})) {
+      PendingSpan span = std::move(found->second);
+      pending_.erase(found);
+      if (span.rows_left > 1) pending_[{row_index_ + 1, row.size()}] = {span.text, span.rows_left - 1};
+      if (!place(row, std::move(span.text))) return false;
+    }
+    return true;
+  }
+
+  bool place(std::vector<std::string>& row, std::string text) {
+    text_bytes_ += text.size();
+    if (row.size() >= MAX_GRID_COLUMNS || ++cells_ > MAX_GRID_CELLS || text_bytes_ > MAX_GRID_TEXT_BYTES) {
+      return false;
+    }
+    row.push_back(std::move(text));
+    return true;
+  }
+
+  std::size_t row_index_ = 0;
+  std::map<std::pair<std::size_t, std::size_t>, PendingSpan> pending_;
+  TableGrid grid_;
+  std::size_t cells_ = 0;
+  std::size_t text_bytes_ = 0;
+};
+
+}  // namespace
+
+std::string official_cell_text(support::HtmlElement cell) {
+  return white_space_run().replace_all(cell.text(), " ");
+}
+
+int official_span(const std::optional<std::string>& attribute, int cap) {
+  if (attribute) {
+    const std::string_view digits = support::trim_unicode_space(*attribute);
+    if (!digits.empty() && digits.find_first_not_of('0') == std::string_view::npos) return 0;
+  }
+  if (!attribute) return scrape::span_value(std::nullopt, cap);
+  return scrape::span_value(std::string_view(*attribute), cap);
+}
+
+TableGrid expanded_html_table(support::HtmlElement table) {
+  GridBuilder builder;
+  for (const support::HtmlElement& tr : table.descendants_by_tag("tr")) {
+    if (!builder.add_row(tr)) return {};
+  }
+  return builder.take();
+}
+
+}  // namespace stimmwaage::cache

@@ -1,0 +1,51 @@
+#include "cache/official/official_page_source.hpp"
+
+#include <filesystem>
+
+#include "cache/official/official_result_row.hpp"
+#include "scrape/text_parsing.hpp"
+#include "support/atomic_file.hpp"
+#include "support/line_end.hpp"
+#include "support/page_decoding.hpp"
+
+namespace stimmwaage::cache {
+namespace {
+
+namespace fs = std::filesystem;
+
+std::string with_platform_line_ends(std::string_view text) {
+  std::string out = support::with_lf_line_ends(text);
+  if (support::LINE_END != "\n") scrape::replace_every(out, "\n", support::LINE_END);
+  return out;
+}
+
+// The fetched page's text; no value when the request fails or the cache cannot take it.
+std::optional<std::string> fetch_and_cache(const std::string& url, const fs::path& cache_file,
+                                           support::HttpClient& client) {
+  try {
+    const support::HttpResponse response = client.get(url);
+    std::string text = support::decode_fetched_page(response.body, response.content_type);
+    // Written whole or not at all: a failed write leaves no file to be mistaken for the page.
+    support::write_file_atomically(cache_file, with_platform_line_ends(text));
+    return text;
+  } catch (const std::runtime_error&) {
+    // A request error, and every failure to create or write the file.
+    return std::nullopt;
+  }
+}
+
+}  // namespace
+
+std::string read_or_fetch_official_html(const support::Json& page, support::HttpClient& client) {
+  const fs::path cache_file = text_member(page, "raw_path");
+  if (!cache_file.empty() && fs::exists(cache_file)) {
+    // The change check stores each answer's bytes as they came, in whatever charset the page
+    // is written; a fetch here stores them decoded. Both must read the same.
+    return support::with_lf_line_ends(support::decode_page_file(support::read_file(cache_file)));
+  }
+  const std::string url = text_member(page, "url");
+  if (url.empty() || cache_file.empty()) return {};
+  return fetch_and_cache(url, cache_file, client).value_or(std::string());
+}
+
+}  // namespace stimmwaage::cache

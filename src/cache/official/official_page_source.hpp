@@ -1,0 +1,17 @@
+#pragma once
+
+#include <string>
+
+#include "support/http_client.hpp"
+#include "support/json_text.hpp"
+
+namespace stimmwaage::cache {
+
+// The HTML text of an official page (a row with url and raw_path): from its cache file when
+// there is one, without a request; otherwise fetched through the client and, once decoded,
+// cached as UTF-8. Line ends of a cached file read as LF. An empty text when the page can be
+// neither read nor fetched (connection, time-out, error status, the cache not writable); a
+// failed fetch leaves no cache file, so the page is asked for again next time.
+std::string read_or_fetch_official_html(const support::Json& page, support::HttpClient& client);
+
+}  // namespace stimmwaage::cache

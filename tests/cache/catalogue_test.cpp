@@ -1,0 +1,141 @@
+#include "cache/monitor/catalogue.hpp"
+
+#include <filesystem>
+#include <fstream>
+
+#include <gtest/gtest.h>
+
+#include "cache/store/settings.hpp"
+#include "common/temp_dir.hpp"
+
+namespace stimmwaage::cache {
+namespace {
+
+using support::Json;
+
+std::string site(std::string_view path) { return settings().STIMMWAAGE_BASE + std::string(path); }
+
+Json result_row(std::string_view election_type, std::string_view jurisdiction, Json year,
+                std::optional<std::string_view> publication_date = std::nullopt) {
+  Json row = {{"election_type", election_type}, {"jurisdiction", jurisdiction}, {"year", year}};
+  if (publication_date) row["publication_date"] = *publication_date;
+  return row;
+}
+
+void touch(const std::filesystem::path& file) {
+  std::filesystem::create_directories(file.parent_path());
+  std::ofstream(file) << "<html></html>";
+}
+
+TEST(CatalogueTest, CachePathNamesTheFileAfterTheAddressPath) {
+  const RuntimePaths paths = runtime_paths_for("/srv/monitor");
+  const struct {
+    std::string url;
+    std::string file;
+  } cases[] = {
+      {site("ergebnisse/bundestag.htm"), "ergebnisse_bundestag.html"},
+      {site("news/2025/bundestagswahl-2025.html"), "news_2025_bundestagswahl-2025.html"},
+      {site("/ergebnisse/europa.htm/"), "ergebnisse_europa.html"},
+      {site("ergebnisse/liste"), "ergebnisse_liste"},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(official_cache_path(paths, c.url), paths.CACHE_DIR / "official_results" / c.file) << c.url;
+  }
+}
+
+TEST(CatalogueTest, OverviewRowsFollowTheCatalogueOrder) {
+  testing::TempDir dir;
+  const RuntimePaths paths = runtime_paths_for(dir.path());
+  const Json rows = official_page_rows(paths);
+  ASSERT_EQ(rows.size(), 18u);
+  const Json& thueringen = rows[17];
+  EXPECT_EQ(thueringen.dump(),
+            Json({{"page_id", 9017},
+                  {"url", site("ergebnisse/thueringen.htm")},
+                  {"kind", "official_result"},
+                  {"title", "Offizielle Wahlergebnisse Thüringen"},
+                  {"raw_path", (paths.OFFICIAL_RESULTS_DIR / "ergebnisse_thueringen.html").string()},
+                  {"election_type", "landtag"},
+                  {"jurisdiction", "Thüringen"}})
+                .dump());
+  EXPECT_EQ(rows[0]["url"], site("ergebnisse/bundestag.htm"));
+  EXPECT_EQ(rows[1]["url"], site("ergebnisse/europa.htm"));
+  EXPECT_EQ(rows[9]["url"], site("ergebnisse/mecklenburg.htm"));
+  EXPECT_EQ(official_page_rows(paths, 100)[2]["page_id"], 102);
+}
+
+TEST(CatalogueTest, WithoutResultRowsOnlyTheFixedDetailPageIsExpected) {
+  testing::TempDir dir;
+  const RuntimePaths paths = runtime_paths_for(dir.path());
+  const Json rows = official_detail_page_rows(paths);
+  ASSERT_EQ(rows.size(), 1u);
+  EXPECT_EQ(rows[0].dump(),
+            Json({{"page_id", 9100},
+                  {"url", site("news/2025/bundestagswahl-2025.html")},
+                  {"kind", "official_result_detail"},
+                  {"title", "Bundestagswahl 2025 Detailergebnis"},
+                  {"raw_path", (paths.OFFICIAL_RESULTS_DIR / "news_2025_bundestagswahl-2025.html").string()},
+                  {"election_type", "bundestag"},
+                  {"jurisdiction", "Deutschland"},
+                  {"year", 2025},
+                  {"publication_date", "2025-02-23"}})
+                .dump());
+}
+
+TEST(CatalogueTest, CandidatesAreDerivedByRuleFromTheElectionsOfTheRows) {
+  const Json rows = Json::array({
+      result_row("landtag", "Bayern", 2023, "2023-10-08"),
+      result_row("landtag", "Bayern", 2023, "2023-01-01"),  // a later row of the same election
+      result_row("landtag", "Thueringen", 2024),            // the scraper's spelling has no slug
+      result_row("landtag", "Thüringen", 2019),
+      result_row("bundestag", "Deutschland", 2021, "2021-09-26"),
+      result_row("bundestag", "Deutschland", 2025, "2025-01-01"),
+      result_row("europawahl", "Deutschland", 2024),
+      result_row("europawahl", "Bayern", 2024),
+      result_row("bundestag", "Bayern", 2021),
+      result_row("kommunal", "Deutschland", 2024),
+      result_row("landtag", "", 2024),
+      result_row("landtag", "Bremen", 0),
+      result_row("landtag", "Hessen", nullptr),
+      Json{{"jurisdiction", "Berlin"}, {"year", 2023}},
+  });
+  const Json candidates = official_detail_candidates(rows);
+  const Json expected = Json::array({
+      {{"election_type", "bundestag"}, {"jurisdiction", "Deutschland"},
+       {"title", "Bundestagswahl 2025 Detailergebnis"}, {"path", "news/2025/bundestagswahl-2025.html"},
+       {"year", 2025}, {"publication_date", "2025-02-23"}},
+      {{"election_type", "bundestag"}, {"jurisdiction", "Deutschland"},
+       {"title", "Bundestagswahl 2021 Detailergebnis"}, {"path", "news/2021/bundestagswahl-2021.html"},
+       {"year", 2021}, {"publication_date", "2021-09-26"}},
+      {{"election_type", "europawahl"}, {"jurisdiction", "Deutschland"},
+       {"title", "Europawahl 2024 Detailergebnis"}, {"path", "news/2024/europawahl-2024.html"},
+       {"year", 2024}, {"publication_date", "2024-01-01"}},
+      {{"election_type", "landtag"}, {"jurisdiction", "Bayern"},
+       {"title", "Landtagswahl Bayern 2023 Detailergebnis"}, {"path", "news/2023/landtagswahl-bayern-2023.html"},
+       {"year", 2023}, {"publication_date", "2023-10-08"}},
+      {{"election_type", "landtag"}, {"jurisdiction", "Thüringen"},
+       {"title", "Landtagswahl Thüringen 2019 Detailergebnis"},
+       {"path", "news/2019/landtagswahl-thueringen-2019.html"}, {"year", 2019}, {"publication_date", "2019-01-01"}},
+  });
+  EXPECT_EQ(candidates.dump(2), expected.dump(2));
+}
+
+TEST(CatalogueTest, ExistingOnlyLeavesOutUncachedPagesWithoutRenumbering) {
+  testing::TempDir dir;
+  const RuntimePaths paths = runtime_paths_for(dir.path());
+  const Json rows = Json::array({result_row("bundestag", "Deutschland", 2021, "2021-09-26"),
+                                 result_row("bundestag", "Deutschland", 2017, "2017-09-24")});
+  const Json all = official_detail_page_rows(paths, rows);
+  ASSERT_EQ(all.size(), 3u);
+  EXPECT_EQ(all[1]["page_id"], 9101);
+  EXPECT_EQ(all[1]["year"], 2021);
+  touch(all[1]["raw_path"].get<std::string>());
+  const Json cached = official_detail_page_rows(paths, rows, true);
+  ASSERT_EQ(cached.size(), 1u);
+  EXPECT_EQ(cached[0]["page_id"], 9101);
+  EXPECT_EQ(cached[0]["url"], site("news/2021/bundestagswahl-2021.html"));
+  EXPECT_EQ(official_detail_page_rows(paths, rows, true, 500)[0]["page_id"], 501);
+}
+
+}  // namespace
+}  // namespace stimmwaage::cache

@@ -1,0 +1,85 @@
+#include "tray/find_port.hpp"
+
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <optional>
+#include <vector>
+
+#include "support/file_descriptor.hpp"
+
+namespace stimmwaage::tray {
+namespace {
+
+// A port held by a listening socket, as another program's server holds it; no value when
+// the port was not free.
+std::optional<support::FileDescriptor> hold(int port) {
+  support::FileDescriptor socket(::socket(AF_INET, SOCK_STREAM, 0));
+  sockaddr_in address{};
+  address.sin_family = AF_INET;
+  address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  address.sin_port = htons(static_cast<unsigned short>(port));
+  if (::bind(socket.get(), reinterpret_cast<const sockaddr*>(&address), sizeof address) != 0) return std::nullopt;
+  if (::listen(socket.get(), 1) != 0) return std::nullopt;
+  return socket;
+}
+
+// The first port of a run of free ports, held, starting at or above the floor.
+std::vector<support::FileDescriptor> hold_run(int floor, int count, int& first) {
+  for (first = floor; first + count < 65000; first += count) {
+    std::vector<support::FileDescriptor> held;
+    for (int port = first; port < first + count; ++port) {
+      auto socket = hold(port);
+      if (!socket) break;
+      held.push_back(std::move(*socket));
+    }
+    if (static_cast<int>(held.size()) == count) return held;
+  }
+  ADD_FAILURE() << "no run of " << count << " free ports";
+  return {};
+}
+
+int test_floor() { return 21000 + static_cast<int>(::getpid() % 300) * 100; }
+
+TEST(FindPortTest, AFreeFirstPortIsTakenAsItIs) {
+  int first = 0;
+  auto held = hold_run(test_floor(), 1, first);
+  held.clear();
+  EXPECT_EQ(find_port(first), first);
+}
+
+TEST(FindPortTest, TakenPortsAreSkippedInRisingOrder) {
+  int first = 0;
+  auto held = hold_run(test_floor(), 3, first);
+  held.pop_back();
+  const int found = find_port(first);
+  EXPECT_EQ(found, first + 2);
+  EXPECT_TRUE(hold(found)) << "the port is free again after the test";
+}
+
+TEST(FindPortTest, WhenAllFiftyAreTakenTheSystemPicksOne) {
+  int first = 0;
+  const auto held = hold_run(test_floor(), PREVIEW_PORT_COUNT, first);
+  const int found = find_port(first);
+  EXPECT_GT(found, 0);
+  EXPECT_TRUE(found < first || found >= first + PREVIEW_PORT_COUNT) << found;
+  EXPECT_TRUE(hold(found));
+}
+
+TEST(FindPortTest, TheDefaultSearchStartsAt8765) {
+  const int found = find_port();
+  if (const auto first_free = hold(FIRST_PREVIEW_PORT)) {
+    // 8765 was free a moment ago, so nothing else can have been found first.
+    EXPECT_EQ(found, FIRST_PREVIEW_PORT);
+  } else {
+    EXPECT_NE(found, FIRST_PREVIEW_PORT);
+  }
+}
+
+}  // namespace
+}  // namespace stimmwaage::tray

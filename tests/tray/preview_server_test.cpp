@@ -1,0 +1,206 @@
+#include "tray/preview_server.hpp"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "common/temp_dir.hpp"
+#include "support/atomic_file.hpp"
+#include "tray/find_port.hpp"
+#include "tray/raw_http.hpp"
+
+namespace stimmwaage::tray {
+namespace {
+
+namespace fs = std::filesystem;
+using testing::exchange;
+using testing::parse_answer;
+using testing::RawConnection;
+
+constexpr const char* START_PAGE = "<!doctype html><p>Auswertung</p>\n";
+
+// A site folder with files, a folder without a start page, and links leading in and out,
+// beside files that no request may reach.
+class PreviewSite {
+ public:
+  PreviewSite() {
+    const fs::path site = this->site();
+    write("secret.txt", "outside");
+    write("outside/secret.txt", "outside folder");
+    write("site/index.html", START_PAGE);
+    write("site/data/status.json", "{\"status\": \"Bereit\"}\n");
+    write("site/sub/index.html", "sub start");
+    write("site/evil.example/index.html", "not a host");
+    write("site/Grüne.html", "gruen");
+    write("site/a b.txt", "space");
+    write("site/style.css", "p{}");
+    write("site/app.js", "let a;");
+    fs::create_symlink("../secret.txt", site / "link-out");
+    fs::create_directory_symlink("../outside", site / "dir-out");
+    fs::create_symlink("index.html", site / "link-in.html");
+    fs::create_symlink("/etc/passwd", site / "passwd");
+  }
+  fs::path site() const { return dir_ / "site"; }
+
+ private:
+  void write(const std::string& name, const std::string& bytes) {
+    support::write_file_atomically(dir_.path() / fs::path(std::u8string(name.begin(), name.end())), bytes);
+  }
+  testing::TempDir dir_;
+};
+
+struct RequestCase {
+  const char* method;
+  std::string target;
+  int status;
+  std::string body;  // checked for 200 answers only
+};
+
+const std::vector<RequestCase>& request_cases() {
+  static const std::vector<RequestCase> cases = {
+      {"GET", "/", 200, START_PAGE},
+      {"GET", "/index.html", 200, START_PAGE},
+      {"GET", "/data/status.json", 200, "{\"status\": \"Bereit\"}\n"},
+      {"GET", "/sub/", 200, "sub start"},
+      {"GET", "/sub%2f", 200, "sub start"},
+      {"GET", "/sub", 301, ""},
+      {"GET", "/data/", 404, ""},
+      {"GET", "/missing.html", 404, ""},
+      {"GET", "/index.html/", 404, ""},
+      {"GET", "/index.html?x=../../secret.txt", 200, START_PAGE},
+      {"GET", "/Gr%C3%BCne.html", 200, "gruen"},
+      {"GET", "/a%20b.txt", 200, "space"},
+      {"GET", "/./index.html", 200, START_PAGE},
+      // Climbing: ".." never leaves the folder, so these land on names inside it.
+      {"GET", "/..", 200, START_PAGE},
+      {"GET", "/../secret.txt", 404, ""},
+      {"GET", "/../index.html", 200, START_PAGE},
+      {"GET", "/sub/../../../index.html", 200, START_PAGE},
+      {"GET", "/%2e%2e/secret.txt", 404, ""},
+      {"GET", "/%2e%2e/index.html", 200, START_PAGE},
+      {"GET", "/%2E%2E%2F%2E%2E%2Fsecret.txt", 404, ""},
+      {"GET", "/%2e%2e%5csecret.txt", 404, ""},
+      {"GET", "/%2e%2e%5c%2e%2e%5coutside%5csecret.txt", 404, ""},
+      {"GET", "/..%5c..%5cindex.html", 200, START_PAGE},
+      {"GET", "/..\\..\\secret.txt", 404, ""},
+      {"GET", "//index.html", 200, START_PAGE},
+      {"GET", "//etc/passwd", 404, ""},
+      {"GET", "/%5c%5cetc%5cpasswd", 404, ""},
+      // Symbolic links: inside the folder they are followed, leading out they are not.
+      {"GET", "/link-in.html", 200, START_PAGE},
+      {"GET", "/link-out", 404, ""},
+      {"GET", "/passwd", 404, ""},
+      {"GET", "/dir-out/secret.txt", 404, ""},
+      {"GET", "/dir-out/", 404, ""},
+      {"GET", "/dir-out", 404, ""},
+      // Bytes that cannot be part of a file name, or would cut the name short.
+      {"GET", "/index.html%00.txt", 400, ""},
+      {"GET", "/%00", 400, ""},
+      {"GET", "/%c0%ae%c0%ae/secret.txt", 400, ""},
+      {"GET", "/%c0%af..%c0%afsecret.txt", 400, ""},
+      {"GET", "/%e0%80%ae%e0%80%ae/secret.txt", 400, ""},
+      {"GET", "/%ff", 400, ""},
+      {"GET", "/%zz", 400, ""},
+      {"GET", "/%", 400, ""},
+      {"GET", "/%u002e%u002e/secret.txt", 400, ""},
+      {"GET", "index.html", 400, ""},
+      {"GET", "http://127.0.0.1/../secret.txt", 400, ""},
+      {"GET", "*", 400, ""},
+      // Only reading methods.
+      {"POST", "/index.html", 501, ""},
+      {"PUT", "/index.html", 501, ""},
+      {"DELETE", "/index.html", 501, ""},
+      {"OPTIONS", "*", 501, ""},
+  };
+  return cases;
+}
+
+class PreviewServerTest : public ::testing::Test {
+ protected:
+  PreviewSite site_;
+  PreviewServer server_{site_.site(), find_port(20000 + static_cast<int>(::getpid() % 20000))};
+};
+
+TEST_F(PreviewServerTest, AnswersEachRequestFromInsideTheSiteFolderAndWritesNothing) {
+  ::testing::internal::CaptureStdout();
+  ::testing::internal::CaptureStderr();
+  for (const auto& c : request_cases()) {
+    const auto answer = exchange(server_.port(), c.method, c.target);
+    EXPECT_EQ(answer.status, c.status) << c.method << " " << c.target;
+    if (c.status == 200) {
+      EXPECT_EQ(answer.body, c.body) << c.method << " " << c.target;
+    }
+  }
+  EXPECT_EQ(::testing::internal::GetCapturedStdout(), "");
+  EXPECT_EQ(::testing::internal::GetCapturedStderr(), "");
+}
+
+TEST_F(PreviewServerTest, RedirectsAFolderToItsSlashFormWithoutNamingAnotherHost) {
+  const auto sub = exchange(server_.port(), "GET", "/sub?x=1");
+  EXPECT_EQ(sub.status, 301);
+  EXPECT_NE(sub.headers.find("\r\nLocation: /sub/\r\n"), std::string::npos) << sub.headers;
+  const auto host_like = exchange(server_.port(), "GET", "//evil.example");
+  EXPECT_EQ(host_like.status, 301);
+  EXPECT_NE(host_like.headers.find("\r\nLocation: /evil.example/\r\n"), std::string::npos) << host_like.headers;
+}
+
+TEST_F(PreviewServerTest, MalformedRequestsGetAnAnswerOrAClosedConnection) {
+  const std::vector<std::pair<std::string, int>> raw = {
+      {"GARBAGE\r\n\r\n", 400},
+      {"GET /a b.txt HTTP/1.1\r\nHost: x\r\nConnection: close\r\n\r\n", 400},
+      {"GET /\xff HTTP/1.1\r\nHost: x\r\nConnection: close\r\n\r\n", 400},
+      {"GET /" + std::string(20000, 'a') + " HTTP/1.1\r\nHost: x\r\n\r\n", 414},
+  };
+  for (const auto& [request, status] : raw) {
+    RawConnection connection(server_.port());
+    connection.send(request);
+    EXPECT_EQ(parse_answer(connection.read_all()).status, status) << request.substr(0, 40);
+  }
+}
+
+TEST_F(PreviewServerTest, ContentTypeFollowsTheExtensionAndHeadSendsNoBody) {
+  const std::vector<std::pair<std::string, std::string>> types = {
+      {"/", "text/html; charset=utf-8"},
+      {"/style.css", "text/css; charset=utf-8"},
+      {"/app.js", "text/javascript; charset=utf-8"},
+      {"/data/status.json", "application/json"},
+  };
+  for (const auto& [target, type] : types) {
+    const auto answer = exchange(server_.port(), "GET", target);
+    EXPECT_NE(answer.headers.find("\r\nContent-Type: " + type + "\r\n"), std::string::npos) << answer.headers;
+  }
+  const auto head = exchange(server_.port(), "HEAD", "/");
+  EXPECT_EQ(head.status, 200);
+  EXPECT_EQ(head.body, "");
+  EXPECT_NE(head.headers.find("\r\nContent-Length: " + std::to_string(std::string(START_PAGE).size()) + "\r\n"),
+            std::string::npos)
+      << head.headers;
+}
+
+TEST_F(PreviewServerTest, ServesTheFolderItWasGivenWhateverTheWorkingDirectory) {
+  testing::TempDir elsewhere;
+  const testing::WorkingDirectory moved(elsewhere.path());
+  EXPECT_EQ(exchange(server_.port(), "GET", "/").body, START_PAGE);
+}
+
+TEST_F(PreviewServerTest, ShutdownReturnsWithAnIdleKeptAliveConnectionAndFreesThePort) {
+  RawConnection idle(server_.port());
+  idle.send("GET / HTTP/1.1\r\nHost: x\r\n\r\n");
+  EXPECT_EQ(testing::read_one_answer(idle).status, 200);
+  server_.shutdown();
+  server_.shutdown();
+  EXPECT_EQ(idle.read_all(), "");
+  EXPECT_EQ(find_port(server_.port()), server_.port());
+}
+
+TEST(PreviewServerStartTest, ABoundPortFailsTheStart) {
+  PreviewSite site;
+  const auto first = start_server(site.site(), find_port(30000 + static_cast<int>(::getpid() % 20000)));
+  EXPECT_THROW(start_server(site.site(), first->port()), std::runtime_error);
+  EXPECT_EQ(exchange(first->port(), "GET", "/").status, 200);
+}
+
+}  // namespace
+}  // namespace stimmwaage::tray
