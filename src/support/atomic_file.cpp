@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <random>
 #include <system_error>
+#include <vector>
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -89,6 +90,23 @@ void sync_folder(const fs::path& folder) {
   if (fd.is_open()) ::fsync(fd.get());
 }
 
+constexpr std::size_t COPY_CHUNK_BYTES = 1048576;
+
+std::uintmax_t copy_all(int from, int to, const fs::path& source, const fs::path& target) {
+  std::vector<char> buffer(COPY_CHUNK_BYTES);
+  std::uintmax_t copied = 0;
+  while (true) {
+    const ssize_t count = ::read(from, buffer.data(), buffer.size());
+    if (count < 0) {
+      if (errno == EINTR) continue;
+      fail(errno, "read", source);
+    }
+    if (count == 0) return copied;
+    write_all(to, std::string_view(buffer.data(), static_cast<std::size_t>(count)), target);
+    copied += static_cast<std::uintmax_t>(count);
+  }
+}
+
 }  // namespace
 
 void write_file_atomically(const fs::path& path, std::string_view bytes) {
@@ -112,6 +130,26 @@ void move_into_place(const fs::path& finished, const fs::path& target) {
   }
   if (::rename(finished.c_str(), target.c_str()) != 0) fail(errno, "replace", target);
   sync_folder(target.parent_path());
+}
+
+std::uintmax_t copy_file_atomically(const fs::path& source, const fs::path& target) {
+  // Not blocking on open: a named pipe in the source must fail here, not hang the copy.
+  FileDescriptor in(::open(source.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC));
+  if (!in.is_open()) fail(errno, "open", source);
+  struct stat info {};
+  if (::fstat(in.get(), &info) != 0) fail(errno, "read", source);
+  if (!S_ISREG(info.st_mode)) fail(EINVAL, "copy the special file", source);
+  TemporaryFile temporary(target);
+  const std::uintmax_t copied = copy_all(in.get(), temporary.fd(), source, target);
+  if (::fchmod(temporary.fd(), info.st_mode & 07777) != 0) fail(errno, "set the permissions of", target);
+  const struct timespec times[2] = {info.st_atim, info.st_mtim};
+  if (::futimens(temporary.fd(), times) != 0) fail(errno, "set the file times of", target);
+  if (::fsync(temporary.fd()) != 0) fail(errno, "flush", target);
+  if (temporary.close() != 0) fail(errno, "write", target);
+  if (::rename(temporary.path().c_str(), target.c_str()) != 0) fail(errno, "replace", target);
+  temporary.commit();
+  sync_folder(target.parent_path());
+  return copied;
 }
 
 std::string read_file(const fs::path& path) {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <filesystem>
 #include <string>
 #include <string_view>
@@ -14,6 +15,14 @@ void write_file_atomically(const std::filesystem::path& path, std::string_view b
 // Moves a finished file (built beside the target) into the target's place: flushes it to disk,
 // renames it over the target and makes the rename durable. Throws on failure.
 void move_into_place(const std::filesystem::path& finished, const std::filesystem::path& target);
+
+// Copies a regular file onto the target so that a reader sees the old or the new contents:
+// the bytes are streamed into a temporary file beside the target, which takes the source's
+// permission bits (a read-only file stays read-only) and its access and modification times,
+// is flushed and renamed over the target. A read-only file or a link at the target is thus
+// replaced rather than refused or written through. Returns the number of bytes copied;
+// throws, naming the path, when the source is no regular file or a step fails.
+std::uintmax_t copy_file_atomically(const std::filesystem::path& source, const std::filesystem::path& target);
 
 // Reads the whole file as bytes; throws when it cannot be read.
 std::string read_file(const std::filesystem::path& path);

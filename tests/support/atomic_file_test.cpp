@@ -91,6 +91,40 @@ TEST(WriteFileAtomically, ConcurrentWritersLeaveOneCompleteVersion) {
   EXPECT_EQ(names_in(dir.path()).size(), 1u);
 }
 
+TEST(CopyFileAtomically, StreamsFilesLargerThanOneChunkIntactAndLeavesNoTemporaryFile) {
+  testing::TempDir dir;
+  std::string installer(3 * 1048576 + 7, '\0');
+  for (std::size_t i = 0; i < installer.size(); ++i) installer[i] = static_cast<char>(i * 131 % 251);
+  write_file_atomically(dir / "source" / "setup.exe", installer);
+  write_file_atomically(dir / "target" / "setup.exe", "an older, shorter installer");
+  EXPECT_EQ(copy_file_atomically(dir / "source" / "setup.exe", dir / "target" / "setup.exe"), installer.size());
+  EXPECT_EQ(read_file(dir / "target" / "setup.exe"), installer);
+  EXPECT_EQ(names_in(dir / "target"), std::vector<std::string>{"setup.exe"});
+}
+
+TEST(CopyFileAtomically, FailureNamesThePathAndLeavesNoTemporaryFile) {
+  testing::TempDir dir;
+  write_file_atomically(dir / "index.html", "<html></html>");
+  ASSERT_EQ(::mkfifo((dir / "pipe").c_str(), 0600), 0);
+  fs::create_directories(dir / "target" / "index.html" / "in the way");
+  const std::pair<fs::path, fs::path> cases[] = {
+      {dir / "missing.html", dir / "target" / "missing.html"},
+      {dir / "pipe", dir / "target" / "pipe"},
+      {dir / "index.html", dir / "target" / "index.html"},
+  };
+  for (const auto& [from, to] : cases) {
+    try {
+      copy_file_atomically(from, to);
+      ADD_FAILURE() << from;
+    } catch (const std::system_error& error) {
+      const std::string text = error.what();
+      EXPECT_TRUE(text.find(from.string()) != std::string::npos || text.find(to.string()) != std::string::npos)
+          << text;
+    }
+  }
+  EXPECT_EQ(names_in(dir / "target"), std::vector<std::string>{"index.html"});
+}
+
 TEST(ReadFile, ThrowsNamingThePathForMissingFilesAndFolders) {
   testing::TempDir dir;
   for (const fs::path& path : {dir / "missing.json", dir.path()}) {

@@ -85,21 +85,6 @@ fs::path user_data_dir() {
 #endif
 }
 
-fs::path executable_path() {
-#ifdef _WIN32
-  std::vector<wchar_t> buffer(MAX_PATH);
-  for (;;) {
-    const DWORD size = GetModuleFileNameW(nullptr, buffer.data(), static_cast<DWORD>(buffer.size()));
-    if (size == 0) throw std::system_error(static_cast<int>(GetLastError()), std::system_category(),
-                                           "GetModuleFileNameW");
-    if (size < buffer.size()) return fs::path(std::wstring(buffer.data(), size));
-    buffer.resize(buffer.size() * 2);
-  }
-#else
-  return fs::canonical("/proc/self/exe");
-#endif
-}
-
 }  // namespace
 
 fs::path app_dir_for(const fs::path& executable_dir, const InstallLayout& layout) {
@@ -113,6 +98,21 @@ fs::path resource_dir_for(const fs::path& executable_dir, const InstallLayout& l
   }
   if (installed_under_prefix(executable_dir, layout)) return layout.install_data_dir;
   return layout.source_dir;
+}
+
+fs::path executable_path() {
+#ifdef _WIN32
+  std::vector<wchar_t> buffer(MAX_PATH);
+  for (;;) {
+    const DWORD size = GetModuleFileNameW(nullptr, buffer.data(), static_cast<DWORD>(buffer.size()));
+    if (size == 0) throw std::system_error(static_cast<int>(GetLastError()), std::system_category(),
+                                           "GetModuleFileNameW");
+    if (size < buffer.size()) return fs::path(std::wstring(buffer.data(), size));
+    buffer.resize(buffer.size() * 2);
+  }
+#else
+  return fs::canonical("/proc/self/exe");
+#endif
 }
 
 fs::path executable_dir() { return resolved(executable_path().parent_path()); }

@@ -48,7 +48,8 @@ std::filesystem::path app_dir_for(const std::filesystem::path& executable_dir, c
 std::filesystem::path resource_dir_for(const std::filesystem::path& executable_dir,
                                        const InstallLayout& layout);
 
-// The folder of the running executable, resolved.
+// The running executable's file, and its folder, resolved.
+std::filesystem::path executable_path();
 std::filesystem::path executable_dir();
 InstallLayout build_install_layout();
 

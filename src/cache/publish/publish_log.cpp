@@ -1,0 +1,111 @@
+#include "cache/publish/publish_log.hpp"
+
+#include <string>
+
+#include "cache/publish/target_safety.hpp"
+#include "cache/store/json_store.hpp"
+#include "support/atomic_file.hpp"
+#include "support/time_stamps.hpp"
+
+namespace stimmwaage::cache {
+
+namespace fs = std::filesystem;
+using support::Json;
+
+namespace {
+
+// The record's member, null when it lacks it.
+Json member_or_null(const Json& record, const char* name) {
+  const auto found = record.find(name);
+  return found == record.end() ? Json() : *found;
+}
+
+std::string non_empty_text_or(const Json& record, const char* name, std::string fallback) {
+  const auto found = record.find(name);
+  if (found == record.end() || !found->is_string() || found->get_ref<const std::string&>().empty()) return fallback;
+  return found->get<std::string>();
+}
+
+Json failed_checks(const Json& record) {
+  Json failed = Json::array();
+  const auto checks = record.find("checks");
+  if (checks == record.end() || !checks->is_array()) return failed;
+  for (const Json& check : *checks) {
+    if (!check.is_object() || check.value("ok", Json()) != true) failed.push_back(member_or_null(check, "file"));
+  }
+  return failed;
+}
+
+std::optional<fs::path> folder_member(const Json& record, const char* name) {
+  const auto found = record.find(name);
+  if (found == record.end() || !found->is_string() || found->get_ref<const std::string&>().empty()) {
+    return std::nullopt;
+  }
+  return fs::path(found->get<std::string>());
+}
+
+std::vector<fs::path> log_copy_paths(const RuntimePaths& paths, const Json& record) {
+  std::vector<fs::path> result;
+  const auto source = folder_member(record, "source");
+  const auto target = folder_member(record, "target");
+  if (source) result.push_back(*source / PUBLISH_LOG_COPY_NAME);
+  if (target && !publish_target_refusal(paths, source.value_or(fs::path()), *target)) {
+    result.push_back(*target / PUBLISH_LOG_COPY_NAME);
+  }
+  return result;
+}
+
+}  // namespace
+
+Json read_publish_log(const RuntimePaths& paths) {
+  const Json fresh{{"entries", Json::array()}};
+  Json log = read_json(paths.PUBLISH_LOG_PATH, fresh);
+  return log.is_object() ? log : fresh;
+}
+
+std::optional<Json> latest_publish_entry(const RuntimePaths& paths) {
+  const Json log = read_publish_log(paths);
+  const auto entries = log.find("entries");
+  if (entries == log.end() || !entries->is_array() || entries->empty()) return std::nullopt;
+  return entries->front();
+}
+
+void write_publish_log(const RuntimePaths& paths, Json log, const std::vector<fs::path>& further_paths) {
+  log["updated_at"] = support::utc_now();
+  const std::string text = support::json_indented(log);
+  support::write_file_atomically(paths.PUBLISH_LOG_PATH, text);
+  for (const fs::path& path : further_paths) support::write_file_atomically(path, text);
+}
+
+Json publish_log_entry(const Json& record, std::string_view trigger) {
+  Json entry;
+  entry["published_at"] = non_empty_text_or(record, "published_at", support::utc_now());
+  entry["trigger"] = std::string(trigger);
+  for (const char* name : {"status", "message", "public_url", "source", "target", "files", "bytes", "removed",
+                           "mirror"}) {
+    entry[name] = member_or_null(record, name);
+  }
+  entry["failed_checks"] = failed_checks(record);
+  const Json error = member_or_null(record, "error");
+  entry["error"] = error.is_string() ? error : Json(error.is_null() ? "" : error.dump());
+  return entry;
+}
+
+Json append_publish_log_entry(const RuntimePaths& paths, const Json& record, std::string_view trigger) {
+  const Json entry = publish_log_entry(record, trigger);
+  Json log = read_publish_log(paths);
+  Json entries = Json::array({entry});
+  const auto previous = log.find("entries");
+  if (previous != log.end() && previous->is_array()) {
+    for (const Json& older : *previous) {
+      if (entries.size() == PUBLISH_LOG_LIMIT) break;
+      entries.push_back(older);
+    }
+  }
+  log["entries"] = std::move(entries);
+  log["latest"] = entry;
+  write_publish_log(paths, std::move(log), log_copy_paths(paths, record));
+  return entry;
+}
+
+}  // namespace stimmwaage::cache

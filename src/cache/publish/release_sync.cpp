@@ -1,0 +1,13 @@
+#include "cache/publish/release_sync.hpp"
+
+#include "cache/publish/tree_copy.hpp"
+
+namespace stimmwaage::cache {
+
+std::filesystem::path sync_release_website(const RuntimePaths& paths) {
+  if (!std::filesystem::exists(paths.RELEASE_WEBSITE_DIR)) return paths.SITE_DIR;
+  copy_tree_contents(paths.SITE_DIR, paths.RELEASE_WEBSITE_DIR, false);
+  return paths.RELEASE_WEBSITE_DIR;
+}
+
+}  // namespace stimmwaage::cache

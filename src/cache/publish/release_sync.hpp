@@ -1,0 +1,15 @@
+#pragma once
+
+#include <filesystem>
+
+#include "cache/store/runtime_paths.hpp"
+
+namespace stimmwaage::cache {
+
+// The folder to publish from. When the release folder exists (the program never creates it),
+// the site folder is first copied into it, adding and replacing files and removing nothing,
+// so that what only a release brings along (the installer, "update.json") stays; then the
+// release folder is the source. Otherwise the site folder itself, and nothing is copied.
+std::filesystem::path sync_release_website(const RuntimePaths& paths);
+
+}  // namespace stimmwaage::cache

@@ -1,0 +1,186 @@
+#include "cache/publish/publish_log.hpp"
+
+#include <filesystem>
+#include <string>
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include "cache/publish/publish_label.hpp"
+#include "cache/publish_test_files.hpp"
+#include "cache/store/json_store.hpp"
+#include "common/temp_dir.hpp"
+
+namespace stimmwaage::cache {
+namespace {
+
+namespace fs = std::filesystem;
+using support::Json;
+using ::testing::ElementsAre;
+using ::testing::MatchesRegex;
+using testing::bytes_of;
+using testing::put;
+
+constexpr const char* TIME_STAMP = "[0-9]{4}-[0-9]{2}-[0-9]{2}T[0-9]{2}:[0-9]{2}:[0-9]{2}Z";
+
+std::vector<std::string> member_names(const Json& object) {
+  std::vector<std::string> names;
+  for (const auto& [name, value] : object.items()) names.push_back(name);
+  return names;
+}
+
+class PublishLogTest : public ::testing::Test {
+ protected:
+  testing::TempDir dir;
+  RuntimePaths paths = runtime_paths_for(dir / "root");
+  fs::path site = paths.SITE_DIR;
+  fs::path target = dir / "public";
+
+  Json ok_record(const std::string& published_at = "2025-03-01T12:00:00Z") const {
+    return Json{{"status", "ok"},
+                {"message", "Webseite veröffentlicht: 5 Dateien nach " + target.string()},
+                {"published_at", published_at},
+                {"public_url", "https://larmo-software.example/larmo-software/StimmwaageMonitor/"},
+                {"source", site.string()},
+                {"target", target.string()},
+                {"files", 5},
+                {"bytes", 1234},
+                {"removed", 0},
+                {"mirror", false},
+                {"checks", Json::array({Json{{"file", "index.html"}, {"ok", true}}})}};
+  }
+};
+
+TEST_F(PublishLogTest, FirstEntryCreatesTheLogWithEntriesLatestAndUpdatedAt) {
+  const Json entry = append_publish_log_entry(paths, ok_record());
+  const Json log = read_json(paths.PUBLISH_LOG_PATH, Json());
+  EXPECT_THAT(member_names(log), ElementsAre("entries", "latest", "updated_at"));
+  EXPECT_EQ(log["entries"], Json::array({entry}));
+  EXPECT_EQ(log["latest"], entry);
+  EXPECT_THAT(log["updated_at"].get<std::string>(), MatchesRegex(TIME_STAMP));
+  EXPECT_EQ(entry, (Json{{"published_at", "2025-03-01T12:00:00Z"},
+                         {"trigger", "manual"},
+                         {"status", "ok"},
+                         {"message", "Webseite veröffentlicht: 5 Dateien nach " + target.string()},
+                         {"public_url", "https://larmo-software.example/larmo-software/StimmwaageMonitor/"},
+                         {"source", site.string()},
+                         {"target", target.string()},
+                         {"files", 5},
+                         {"bytes", 1234},
+                         {"removed", 0},
+                         {"mirror", false},
+                         {"failed_checks", Json::array()},
+                         {"error", ""}}));
+  EXPECT_EQ(format_publish_label(paths), "Letzte Veröffentlichung: 2025-03-01T12:00:00Z | ok | " + target.string());
+}
+
+TEST_F(PublishLogTest, CopiesInSourceAndTargetEqualTheCacheLogByteForByte) {
+  append_publish_log_entry(paths, ok_record(), "auto");
+  const std::string cache_log = bytes_of(paths.PUBLISH_LOG_PATH);
+  EXPECT_EQ(bytes_of(site / "publish-log.json"), cache_log);
+  EXPECT_EQ(bytes_of(target / "publish-log.json"), cache_log);
+  EXPECT_NE(cache_log.find("\"trigger\": \"auto\""), std::string::npos);
+  EXPECT_NE(cache_log.find("veröffentlicht"), std::string::npos) << "umlauts as themselves";
+}
+
+TEST_F(PublishLogTest, TheTwoHundredAndFirstEntryDropsTheOldest) {
+  Json entries = Json::array();
+  for (int i = 200; i >= 1; --i) entries.push_back(Json{{"published_at", "old"}, {"files", i}});
+  put(paths.PUBLISH_LOG_PATH, Json{{"entries", entries}}.dump());
+  append_publish_log_entry(paths, ok_record());
+  const Json log = read_publish_log(paths);
+  ASSERT_EQ(log["entries"].size(), 200u);
+  EXPECT_EQ(log["entries"][0]["files"], 5);
+  EXPECT_EQ(log["entries"][1]["files"], 200);
+  EXPECT_EQ(log["entries"][199]["files"], 2) << "the oldest, number 1, is gone";
+}
+
+TEST_F(PublishLogTest, LogReadFromFileKeepsItsMemberOrderAndExtraMembers) {
+  put(paths.PUBLISH_LOG_PATH, R"({"updated_at": "2025-01-01T00:00:00Z", "note": "von Hand", "entries": []})");
+  append_publish_log_entry(paths, ok_record());
+  const Json log = read_publish_log(paths);
+  EXPECT_THAT(member_names(log), ElementsAre("updated_at", "note", "entries", "latest"));
+  EXPECT_EQ(log["note"], "von Hand");
+  EXPECT_EQ(log["entries"].size(), 1u);
+}
+
+TEST_F(PublishLogTest, LogThatIsNoJsonObjectIsReplacedByAFreshOne) {
+  for (const char* broken : {"", "{", "[1, 2]", "\"text\"", R"({"entries": "none"})"}) {
+    SCOPED_TRACE(broken);
+    put(paths.PUBLISH_LOG_PATH, broken);
+    EXPECT_FALSE(latest_publish_entry(paths).has_value());
+    EXPECT_EQ(format_publish_label(paths), "Letzte Veröffentlichung: noch keine");
+    append_publish_log_entry(paths, ok_record());
+    EXPECT_EQ(read_publish_log(paths)["entries"].size(), 1u);
+  }
+}
+
+TEST_F(PublishLogTest, EntriesFollowTheRecordTheyAreBuiltFrom) {
+  Json verify_failed = ok_record();
+  verify_failed["status"] = "verify_failed";
+  verify_failed["checks"] = Json::array({Json{{"file", "index.html"}, {"ok", true}},
+                                         Json{{"file", "data/summary.json"}, {"ok", false}},
+                                         Json{{"file", "publish-log.json"}}});
+  EXPECT_EQ(publish_log_entry(verify_failed, "auto")["failed_checks"],
+            Json::array({"data/summary.json", "publish-log.json"}));
+
+  const Json failure{{"target", target.string()}, {"files", 0},       {"status", "error"},
+                     {"error", "Kein Zugriff"},    {"published_at", ""}, {"source", site.string()},
+                     {"bytes", 0},                 {"removed", 0},       {"mirror", false},
+                     {"checks", Json::array()}};
+  const Json entry = publish_log_entry(failure, "auto");
+  EXPECT_EQ(entry["status"], "error");
+  EXPECT_TRUE(entry["message"].is_null());
+  EXPECT_TRUE(entry["public_url"].is_null());
+  EXPECT_EQ(entry["files"], 0);
+  EXPECT_EQ(entry["mirror"], false);
+  EXPECT_EQ(entry["failed_checks"], Json::array());
+  EXPECT_EQ(entry["error"], "Kein Zugriff");
+  EXPECT_THAT(entry["published_at"].get<std::string>(), MatchesRegex(TIME_STAMP)) << "empty means now";
+  EXPECT_EQ(format_publish_label(paths, entry),
+            "Letzte Veröffentlichung: " + entry["published_at"].get<std::string>() + " | error | " + target.string() +
+                " | Fehler: Kein Zugriff");
+
+  const Json bare = publish_log_entry(Json::object(), "manual");
+  EXPECT_THAT(member_names(bare), ElementsAre("published_at", "trigger", "status", "message", "public_url", "source",
+                                              "target", "files", "bytes", "removed", "mirror", "failed_checks",
+                                              "error"));
+  EXPECT_TRUE(bare["target"].is_null());
+  EXPECT_EQ(bare["error"], "");
+}
+
+TEST_F(PublishLogTest, LabelTexts) {
+  const std::pair<Json, std::string> cases[] = {
+      {Json::object(), "Letzte Veröffentlichung: noch keine"},
+      {Json{{"target", "/srv/www"}}, "Letzte Veröffentlichung: ohne Zeit | unbekannt | /srv/www"},
+      {Json{{"published_at", ""}, {"status", ""}, {"target", "/srv/www"}, {"error", ""}},
+       "Letzte Veröffentlichung: ohne Zeit | unbekannt | /srv/www"},
+      {Json{{"published_at", "2025-03-01T12:00:00Z"}, {"status", "verify_failed"}},
+       "Letzte Veröffentlichung: 2025-03-01T12:00:00Z | verify_failed | "},
+      {Json{{"published_at", "2025-03-01T12:00:00Z"}, {"status", "error"}, {"target", "N:\\web"}, {"error", "voll"}},
+       "Letzte Veröffentlichung: 2025-03-01T12:00:00Z | error | N:\\web | Fehler: voll"},
+  };
+  for (const auto& [entry, label] : cases) EXPECT_EQ(format_publish_label(paths, entry), label) << entry.dump();
+
+  EXPECT_EQ(format_publish_label(paths), "Letzte Veröffentlichung: noch keine") << "no log file";
+  put(paths.PUBLISH_LOG_PATH, R"({"entries": [], "latest": {"status": "ok"}})");
+  EXPECT_EQ(format_publish_label(paths), "Letzte Veröffentlichung: noch keine") << "latest is not used";
+}
+
+TEST_F(PublishLogTest, CopyThatCannotBeWrittenFailsButLeavesTheEntryInTheCacheLog) {
+  put(target, "a file where the target folder should be");
+  EXPECT_THROW(append_publish_log_entry(paths, ok_record()), std::exception);
+  EXPECT_EQ(read_publish_log(paths)["entries"].size(), 1u);
+  EXPECT_EQ(bytes_of(site / "publish-log.json"), bytes_of(paths.PUBLISH_LOG_PATH)) << "the source copy comes first";
+}
+
+TEST_F(PublishLogTest, FailureRecordOfARefusedTargetWritesNoCopyThere) {
+  Json failure = ok_record();
+  failure["target"] = paths.ROOT.parent_path().string();
+  append_publish_log_entry(paths, failure);
+  EXPECT_FALSE(fs::exists(paths.ROOT.parent_path() / "publish-log.json"));
+  EXPECT_TRUE(fs::exists(site / "publish-log.json"));
+}
+
+}  // namespace
+}  // namespace stimmwaage::cache
