@@ -147,8 +147,10 @@ void append_coalition_line(std::string& out, const CoalitionRow& row) {
 }
 
 void write_coalitions_csv(const std::filesystem::path& path, const CoalitionSource& coalitions) {
+  constexpr std::size_t CHUNK_BYTES = std::size_t{1} << 20;
   support::AtomicFileWriter file(path);
-  std::string& out = file.buffer();
+  std::string out;
+  out.reserve(CHUNK_BYTES + CHUNK_BYTES / 4);
   for (std::size_t i = 0; i < COALITION_ROW_FIELDS.size(); ++i) {
     if (i > 0) out += ',';
     out += COALITION_ROW_FIELDS[i];
@@ -156,8 +158,12 @@ void write_coalitions_csv(const std::filesystem::path& path, const CoalitionSour
   out += support::LINE_END;
   coalitions.for_each([&](const CoalitionRow& row) {
     append_coalition_line(out, row);
-    file.flush_if_full();
+    if (out.size() >= CHUNK_BYTES) {
+      file.write(out);
+      out.clear();
+    }
   });
+  file.write(out);
   file.commit();
 }
 

@@ -13,9 +13,9 @@ namespace stimmwaage::support {
 // Creates missing parent folders. Throws std::system_error or std::runtime_error on failure.
 void write_file_atomically(const std::filesystem::path& path, std::string_view bytes);
 
-// A file written piece by piece that replaces the target, as write_file_atomically does, only
-// when commit is called; until then readers see the old file. Without a commit the pieces are
-// thrown away. Pieces are buffered, so many small writes cost little.
+// A file written piece by piece that replaces the target only on commit, atomically as above;
+// without a commit (an error on the way) the target keeps its old contents and the temporary
+// file is removed. Creates missing parent folders.
 class AtomicFileWriter {
  public:
   explicit AtomicFileWriter(const std::filesystem::path& target);
@@ -24,14 +24,13 @@ class AtomicFileWriter {
   AtomicFileWriter& operator=(const AtomicFileWriter&) = delete;
 
   void write(std::string_view bytes);
-  // A buffer the caller may fill directly; call flush_if_full after filling it.
-  std::string& buffer();
-  void flush_if_full();
+  // Flushes the file to disk and renames it over the target.
   void commit();
 
  private:
-  struct State;
-  std::unique_ptr<State> state_;
+  struct Temporary;
+  std::filesystem::path target_;
+  std::unique_ptr<Temporary> temporary_;
 };
 
 // Moves a finished file (built beside the target) into the target's place: flushes it to disk,
