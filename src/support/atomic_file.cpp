@@ -148,7 +148,6 @@ std::uintmax_t copy_file_atomically(const fs::path& source, const fs::path& targ
   if (temporary.close() != 0) fail(errno, "write", target);
   if (::rename(temporary.path().c_str(), target.c_str()) != 0) fail(errno, "replace", target);
   temporary.commit();
-  sync_folder(target.parent_path());
   return copied;
 }
 
