@@ -35,6 +35,13 @@ RuntimePaths runtime_paths_for(const fs::path& root) {
   p.THRESHOLD_RULES_PATH = p.DATA_DIR / "threshold_rules.json";
   p.COALITION_RULES_PATH = p.DATA_DIR / "coalition_rules.json";
   p.OFFICIAL_RESULTS_DIR = p.CACHE_DIR / "official_results";
+  p.RESOURCES = root;
+  return p;
+}
+
+RuntimePaths runtime_paths_for(const fs::path& root, const fs::path& resources) {
+  RuntimePaths p = runtime_paths_for(root);
+  p.RESOURCES = resources;
   return p;
 }
 
@@ -85,21 +92,6 @@ fs::path user_data_dir() {
 #endif
 }
 
-fs::path executable_path() {
-#ifdef _WIN32
-  std::vector<wchar_t> buffer(MAX_PATH);
-  for (;;) {
-    const DWORD size = GetModuleFileNameW(nullptr, buffer.data(), static_cast<DWORD>(buffer.size()));
-    if (size == 0) throw std::system_error(static_cast<int>(GetLastError()), std::system_category(),
-                                           "GetModuleFileNameW");
-    if (size < buffer.size()) return fs::path(std::wstring(buffer.data(), size));
-    buffer.resize(buffer.size() * 2);
-  }
-#else
-  return fs::canonical("/proc/self/exe");
-#endif
-}
-
 }  // namespace
 
 fs::path app_dir_for(const fs::path& executable_dir, const InstallLayout& layout) {
@@ -113,6 +105,21 @@ fs::path resource_dir_for(const fs::path& executable_dir, const InstallLayout& l
   }
   if (installed_under_prefix(executable_dir, layout)) return layout.install_data_dir;
   return layout.source_dir;
+}
+
+fs::path executable_path() {
+#ifdef _WIN32
+  std::vector<wchar_t> buffer(MAX_PATH);
+  for (;;) {
+    const DWORD size = GetModuleFileNameW(nullptr, buffer.data(), static_cast<DWORD>(buffer.size()));
+    if (size == 0) throw std::system_error(static_cast<int>(GetLastError()), std::system_category(),
+                                           "GetModuleFileNameW");
+    if (size < buffer.size()) return fs::path(std::wstring(buffer.data(), size));
+    buffer.resize(buffer.size() * 2);
+  }
+#else
+  return fs::canonical("/proc/self/exe");
+#endif
 }
 
 fs::path executable_dir() { return resolved(executable_path().parent_path()); }
@@ -132,7 +139,7 @@ fs::path app_dir() { return app_dir_for(executable_dir(), build_install_layout()
 fs::path resource_dir() { return resource_dir_for(executable_dir(), build_install_layout()); }
 
 const RuntimePaths& runtime_paths() {
-  static const RuntimePaths once = runtime_paths_for(app_dir());
+  static const RuntimePaths once = runtime_paths_for(app_dir(), resources());
   return once;
 }
 

@@ -21,9 +21,13 @@ struct RuntimePaths {
   std::filesystem::path THRESHOLD_RULES_PATH;
   std::filesystem::path COALITION_RULES_PATH;
   std::filesystem::path OFFICIAL_RESULTS_DIR;  // the cached official result pages
+  // Where the shipped "data" and "site" folders come from on the first run; ROOT itself when
+  // not given, so that nothing is copied.
+  std::filesystem::path RESOURCES;
 };
 
 RuntimePaths runtime_paths_for(const std::filesystem::path& root);
+RuntimePaths runtime_paths_for(const std::filesystem::path& root, const std::filesystem::path& resources);
 
 // Where a build of the program expects its folders; the process-wide one comes from the
 // build settings, tests make their own.
@@ -48,7 +52,8 @@ std::filesystem::path app_dir_for(const std::filesystem::path& executable_dir, c
 std::filesystem::path resource_dir_for(const std::filesystem::path& executable_dir,
                                        const InstallLayout& layout);
 
-// The folder of the running executable, resolved.
+// The running executable's file, and its folder, resolved.
+std::filesystem::path executable_path();
 std::filesystem::path executable_dir();
 InstallLayout build_install_layout();
 
