@@ -4,7 +4,7 @@
 
 #include <fmt/format.h>
 
-#include "cache/monitor/check_steps.hpp"
+#include "cache/export/site_data_export.hpp"
 #include "cache/publish/publish_log.hpp"
 #include "cache/publish/publish_texts.hpp"
 #include "cache/publish/release_sync.hpp"
@@ -44,9 +44,7 @@ Json publish_result_record(const Json& copy, const Json& checks) {
 
 }  // namespace
 
-// The site data export as a change check runs it, so that a publication rebuilds exactly what
-// a check would.
-void rebuild_site_data(const RuntimePaths& paths) { default_check_steps().export_site_data(paths); }
+void rebuild_site_data(const RuntimePaths& paths) { export_site_data(paths); }
 
 Json publish_website(const RuntimePaths& paths, const std::optional<fs::path>& source,
                      const std::optional<fs::path>& target, bool mirror, std::string_view trigger) {
