@@ -75,23 +75,42 @@ std::vector<fs::path> as_paths(const std::vector<std::string>& segments) {
   return paths;
 }
 
+// The library answers a range request by itself but neither clamps a range that runs past
+// the end (it would announce bytes that do not exist) nor gives the total length in a
+// several-part answer; so only one range lying wholly inside the file is served, any other
+// range request is refused.
+bool range_fits(const httplib::Ranges& ranges, std::size_t size) {
+  if (ranges.empty()) return true;
+  if (ranges.size() > 1) return false;
+  const auto length = static_cast<ssize_t>(size);
+  const auto [first, last] = ranges.front();
+  if (first < 0) return last > 0 && last <= length;  // the last bytes
+  return first < length && (last < 0 || (first <= last && last < length));
+}
+
 // The file is sent from the handle opened here, so a file that the export replaces
 // meanwhile still goes out whole in its old form.
-bool answer_file(httplib::Response& response, const fs::path& file, const fs::path& requested_name) {
+bool answer_file(const httplib::Request& request, httplib::Response& response, const fs::path& file,
+                 const fs::path& requested_name) {
   auto stream = std::make_shared<std::ifstream>(file, std::ios::binary | std::ios::ate);
   if (!*stream) return false;
   const auto end = stream->tellg();
   if (end < 0) return false;
   const auto size = static_cast<std::size_t>(end);
+  if (!range_fits(request.ranges, size)) {
+    response.status = 416;
+    response.set_header("Content-Range", "bytes */" + std::to_string(size));
+    return true;
+  }
   stream->seekg(0);
   const std::string type(content_type_for(requested_name));
-  response.status = 200;
+  // The status stays unset: the library answers 200, or 206 for a range request.
   if (size <= WHOLE_FILE_BYTES) {
     // Through a provider too: a plain body would be compressed anew for every browser request.
     auto bytes = std::make_shared<std::string>(size, '\0');
     if (!stream->read(bytes->data(), static_cast<std::streamsize>(size))) return false;
     response.set_content_provider(size, type, [bytes](std::size_t offset, std::size_t length, httplib::DataSink& sink) {
-      return sink.write(bytes->data() + offset, std::min(length, bytes->size() - offset));
+      return offset < bytes->size() && sink.write(bytes->data() + offset, std::min(length, bytes->size() - offset));
     });
     return true;
   }
@@ -137,7 +156,7 @@ void QuietHandler::handle(const httplib::Request& request, httplib::Response& re
     found.reset();
   }
   const fs::path requested_name = segments.empty() ? fs::path() : segments.back();
-  if (!found || found->type != fs::file_type::regular || !answer_file(response, found->path, requested_name)) {
+  if (!found || found->type != fs::file_type::regular || !answer_file(request, response, found->path, requested_name)) {
     answer_status(response, 404, "404 Not Found");
   }
 }
