@@ -63,6 +63,8 @@ void ensure_runtime_files(const RuntimePaths& paths, const fs::path& resources) 
   fs::create_directories(paths.SITE_DATA_DIR);
 }
 
-void ensure_runtime_files() { ensure_runtime_files(runtime_paths(), resources()); }
+void ensure_runtime_files(const RuntimePaths& paths) { ensure_runtime_files(paths, paths.RESOURCES); }
+
+void ensure_runtime_files() { ensure_runtime_files(runtime_paths()); }
 
 }  // namespace stimmwaage::cache

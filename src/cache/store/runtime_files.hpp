@@ -12,6 +12,8 @@ namespace stimmwaage::cache {
 // nothing is copied when the resources are ROOT itself. Then the cache folder and the site's
 // data folder are created when missing.
 void ensure_runtime_files(const RuntimePaths& paths, const std::filesystem::path& resources);
+// With the paths' own resource folder.
+void ensure_runtime_files(const RuntimePaths& paths);
 void ensure_runtime_files();
 
 }  // namespace stimmwaage::cache

@@ -35,6 +35,13 @@ RuntimePaths runtime_paths_for(const fs::path& root) {
   p.THRESHOLD_RULES_PATH = p.DATA_DIR / "threshold_rules.json";
   p.COALITION_RULES_PATH = p.DATA_DIR / "coalition_rules.json";
   p.OFFICIAL_RESULTS_DIR = p.CACHE_DIR / "official_results";
+  p.RESOURCES = root;
+  return p;
+}
+
+RuntimePaths runtime_paths_for(const fs::path& root, const fs::path& resources) {
+  RuntimePaths p = runtime_paths_for(root);
+  p.RESOURCES = resources;
   return p;
 }
 
@@ -132,7 +139,7 @@ fs::path app_dir() { return app_dir_for(executable_dir(), build_install_layout()
 fs::path resource_dir() { return resource_dir_for(executable_dir(), build_install_layout()); }
 
 const RuntimePaths& runtime_paths() {
-  static const RuntimePaths once = runtime_paths_for(app_dir());
+  static const RuntimePaths once = runtime_paths_for(app_dir(), resources());
   return once;
 }
 

@@ -21,9 +21,13 @@ struct RuntimePaths {
   std::filesystem::path THRESHOLD_RULES_PATH;
   std::filesystem::path COALITION_RULES_PATH;
   std::filesystem::path OFFICIAL_RESULTS_DIR;  // the cached official result pages
+  // Where the shipped "data" and "site" folders come from on the first run; ROOT itself when
+  // not given, so that nothing is copied.
+  std::filesystem::path RESOURCES;
 };
 
 RuntimePaths runtime_paths_for(const std::filesystem::path& root);
+RuntimePaths runtime_paths_for(const std::filesystem::path& root, const std::filesystem::path& resources);
 
 // Where a build of the program expects its folders; the process-wide one comes from the
 // build settings, tests make their own.

@@ -1,0 +1,102 @@
+#include "cache/cli/cache_command.hpp"
+
+#include <exception>
+#include <filesystem>
+#include <optional>
+#include <string_view>
+
+#include <fmt/format.h>
+
+#include "cache/cli/cache_commands.hpp"
+#include "cache/store/runtime_files.hpp"
+#include "cache/store/runtime_paths.hpp"
+
+namespace stimmwaage::cache {
+
+namespace {
+
+namespace fs = std::filesystem;
+
+struct Invocation {
+  std::optional<fs::path> root;
+  std::optional<fs::path> resources;
+  const CacheCommand* command = nullptr;
+};
+
+const CacheCommand* find_command(std::string_view name) {
+  for (const CacheCommand& command : cache_commands()) {
+    if (command.name == name) return &command;
+  }
+  return nullptr;
+}
+
+std::string usage_text() {
+  std::string text =
+      "usage: stimmwaage_cache [--root DIR] [--resources DIR] [COMMAND]\n"
+      "  --root DIR       the application folder (default: beside the program, see README)\n"
+      "  --resources DIR  the folder holding the shipped \"data\" and \"site\" folders\n"
+      "commands:\n";
+  for (const CacheCommand& command : cache_commands()) {
+    text += fmt::format("  {:<8} {}\n", command.name, command.summary);
+  }
+  return text;
+}
+
+// No value for anything the program does not know: an unknown word, an option without its
+// folder, a second command.
+std::optional<Invocation> parse(const std::vector<std::string>& arguments) {
+  Invocation invocation;
+  for (std::size_t i = 0; i < arguments.size(); ++i) {
+    const std::string& argument = arguments[i];
+    if (argument == "--root" || argument == "--resources") {
+      if (i + 1 >= arguments.size() || arguments[i + 1].empty()) return std::nullopt;
+      (argument == "--root" ? invocation.root : invocation.resources) = fs::path(arguments[++i]);
+    } else if (const CacheCommand* command = find_command(argument); command && !invocation.command) {
+      invocation.command = command;
+    } else {
+      return std::nullopt;
+    }
+  }
+  if (invocation.command == nullptr) invocation.command = &cache_commands().front();
+  return invocation;
+}
+
+// Absolute, because a data refresh changes the working directory while the paths are in use.
+RuntimePaths chosen_paths(const Invocation& invocation) {
+  const fs::path root = invocation.root ? fs::absolute(*invocation.root) : app_dir();
+  const fs::path shipped = invocation.resources ? fs::absolute(*invocation.resources) : resource_dir();
+  return runtime_paths_for(root.lexically_normal(), shipped.lexically_normal());
+}
+
+}  // namespace
+
+int run_cache_command(const std::vector<std::string>& arguments, std::ostream& out, std::ostream& err) {
+  return run_cache_command(arguments, out, err, default_check_steps());
+}
+
+int run_cache_command(const std::vector<std::string>& arguments, std::ostream& out, std::ostream& err,
+                      const CheckSteps& steps) {
+  if (arguments.size() == 1 && (arguments[0] == "--help" || arguments[0] == "-h")) {
+    out << usage_text();
+    return 0;
+  }
+  const std::optional<Invocation> invocation = parse(arguments);
+  if (!invocation) {
+    err << usage_text();
+    return 2;
+  }
+  std::string_view prefix = invocation->command->failure_prefix;
+  try {
+    const RuntimePaths paths = chosen_paths(*invocation);
+    ensure_runtime_files(paths);
+    invocation->command->run(CommandContext{paths, out, err, steps});
+  } catch (const std::exception& error) {
+    out.flush();
+    err << prefix << error.what() << std::endl;
+    return 1;
+  }
+  out.flush();
+  return 0;
+}
+
+}  // namespace stimmwaage::cache

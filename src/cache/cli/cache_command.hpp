@@ -1,0 +1,18 @@
+#pragma once
+
+#include <ostream>
+#include <string>
+#include <vector>
+
+#include "cache/monitor/check_steps.hpp"
+
+namespace stimmwaage::cache {
+
+// The stimmwaage_cache program without its process: the arguments after the program name,
+// what it prints and its exit code (0 done, 1 failed, 2 unknown arguments).
+//   stimmwaage_cache [--root DIR] [--resources DIR] [COMMAND]
+int run_cache_command(const std::vector<std::string>& arguments, std::ostream& out, std::ostream& err);
+int run_cache_command(const std::vector<std::string>& arguments, std::ostream& out, std::ostream& err,
+                      const CheckSteps& steps);
+
+}  // namespace stimmwaage::cache

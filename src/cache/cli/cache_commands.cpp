@@ -1,0 +1,17 @@
+#include "cache/cli/cache_commands.hpp"
+
+#include <array>
+
+namespace stimmwaage::cache {
+
+std::span<const CacheCommand> cache_commands() {
+  static constexpr std::array commands = {
+      CacheCommand{"init", "prepare the stores and the site data (the default)", "", run_init_command},
+      CacheCommand{"check", "run one change check of the watched pages", "Prüfung fehlgeschlagen: ",
+                   run_check_command},
+      CacheCommand{"export", "rebuild the web site's data files", "", run_export_command},
+  };
+  return commands;
+}
+
+}  // namespace stimmwaage::cache

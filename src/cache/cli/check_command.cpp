@@ -1,0 +1,14 @@
+#include "cache/cli/cache_commands.hpp"
+#include "cache/cli/check_report.hpp"
+#include "cache/monitor/change_check.hpp"
+#include "cache/store/json_store.hpp"
+
+namespace stimmwaage::cache {
+
+void run_check_command(const CommandContext& context) {
+  const support::Json result = check_for_page_changes(context.paths, context.steps);
+  const support::Json status = read_json(context.paths.STATUS_PATH, support::Json::object());
+  context.out << check_report(result, status);
+}
+
+}  // namespace stimmwaage::cache

@@ -1,0 +1,10 @@
+#include "cache/cli/cache_commands.hpp"
+
+namespace stimmwaage::cache {
+
+void run_export_command(const CommandContext& context) {
+  context.steps.export_site_data(context.paths);
+  context.out << "Website data ready in " << context.paths.SITE_DATA_DIR.string() << "\n";
+}
+
+}  // namespace stimmwaage::cache

@@ -1,0 +1,30 @@
+#include "cache/monitor/cache_start.hpp"
+
+#include <filesystem>
+
+#include "cache/monitor/change_log.hpp"
+#include "cache/monitor/dataset_snapshot.hpp"
+#include "cache/monitor/monitor_status.hpp"
+#include "cache/monitor/page_manifest.hpp"
+#include "cache/store/json_store.hpp"
+#include "cache/store/runtime_files.hpp"
+#include "support/time_stamps.hpp"
+
+namespace stimmwaage::cache {
+
+void initialize_cache(const RuntimePaths& paths) { initialize_cache(paths, default_check_steps()); }
+
+void initialize_cache(const RuntimePaths& paths, const CheckSteps& steps) {
+  ensure_runtime_files(paths);
+  const support::Json manifest = create_manifest(paths);
+  if (!std::filesystem::exists(paths.CHANGE_LOG_PATH)) {
+    support::Json entries = support::Json::array();
+    entries.push_back(baseline_entry(support::utc_now(), manifest["pages"].size()));
+    append_change_log(paths, entries);
+  }
+  if (!std::filesystem::exists(paths.SNAPSHOT_PATH)) write_json(paths.SNAPSHOT_PATH, build_dataset_snapshot(paths));
+  write_status(paths, STATUS_READY);
+  steps.export_site_data(paths);
+}
+
+}  // namespace stimmwaage::cache

@@ -1,0 +1,15 @@
+#pragma once
+
+#include "cache/monitor/check_steps.hpp"
+#include "cache/store/runtime_paths.hpp"
+
+namespace stimmwaage::cache {
+
+// Prepares every store at program start: rebuilds the manifest from the poll database and
+// the catalogue, writes the baseline change log entry and the snapshot when they are missing,
+// writes the status "Bereit" and exports the site data. Throws MissingDatabaseError without
+// a poll database.
+void initialize_cache(const RuntimePaths& paths);
+void initialize_cache(const RuntimePaths& paths, const CheckSteps& steps);
+
+}  // namespace stimmwaage::cache

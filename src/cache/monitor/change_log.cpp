@@ -1,0 +1,75 @@
+#include "cache/monitor/change_log.hpp"
+
+#include <algorithm>
+#include <vector>
+
+#include <fmt/format.h>
+
+#include "cache/monitor/json_members.hpp"
+#include "cache/store/json_store.hpp"
+#include "support/time_stamps.hpp"
+
+namespace stimmwaage::cache {
+
+namespace {
+
+using support::Json;
+
+// The title of a page entry: its title, or its address when the title is empty.
+std::string page_title(const Json& page) {
+  std::string title = text_member(page, "title");
+  return title.empty() ? text_member(page, "url") : title;
+}
+
+Json entry_head(std::string_view detected_at, std::string_view type, std::string title, std::string url) {
+  Json entry = Json::object();
+  entry["detected_at"] = detected_at;
+  entry["type"] = type;
+  entry["title"] = std::move(title);
+  entry["url"] = std::move(url);
+  return entry;
+}
+
+}  // namespace
+
+void append_change_log(const RuntimePaths& paths, const Json& entries) {
+  if (!entries.is_array() || entries.empty()) return;
+  const Json log = read_json(paths.CHANGE_LOG_PATH, Json::object());
+  std::vector<Json> all;
+  if (log.is_object()) {
+    const auto existing = log.find("entries");
+    if (existing != log.end() && existing->is_array()) all.assign(existing->begin(), existing->end());
+  }
+  all.insert(all.end(), entries.begin(), entries.end());
+  std::stable_sort(all.begin(), all.end(), [](const Json& a, const Json& b) {
+    return text_member(a, "detected_at") > text_member(b, "detected_at");
+  });
+  if (all.size() > CHANGE_LOG_LIMIT) all.resize(CHANGE_LOG_LIMIT);
+  Json updated = Json::object();
+  updated["updated_at"] = support::utc_now();
+  updated["entries"] = std::move(all);
+  write_json(paths.CHANGE_LOG_PATH, updated);
+}
+
+Json baseline_entry(std::string_view detected_at, std::size_t page_count) {
+  Json entry = entry_head(detected_at, "baseline", "Cache-Basis erzeugt", "");
+  entry["details"] = fmt::format("{} Datenseiten im Manifest", page_count);
+  return entry;
+}
+
+Json page_changed_entry(std::string_view detected_at, const Json& page, std::string_view old_hash,
+                        std::string_view new_hash) {
+  Json entry = entry_head(detected_at, "page_changed", page_title(page), text_member(page, "url"));
+  entry["old_hash"] = old_hash;
+  entry["new_hash"] = new_hash;
+  entry["details"] = "HTML-Inhalt geändert";
+  return entry;
+}
+
+Json fetch_error_entry(std::string_view detected_at, const Json& page, std::string_view error) {
+  Json entry = entry_head(detected_at, "fetch_error", page_title(page), text_member(page, "url"));
+  entry["details"] = error;
+  return entry;
+}
+
+}  // namespace stimmwaage::cache

@@ -1,0 +1,19 @@
+#pragma once
+
+#include <functional>
+
+#include "cache/store/runtime_paths.hpp"
+
+namespace stimmwaage::cache {
+
+// The two heavy steps that a change check and the start hand off: re-reading the poll
+// section into the database and rebuilding the web site's data. The defaults are the real
+// ones; tests put in a scrape run without pauses, or one that fails.
+struct CheckSteps {
+  std::function<void(const RuntimePaths&)> refresh_extracted_data;
+  std::function<void(const RuntimePaths&)> export_site_data;
+};
+
+CheckSteps default_check_steps();
+
+}  // namespace stimmwaage::cache

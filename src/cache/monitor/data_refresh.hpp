@@ -1,0 +1,14 @@
+#pragma once
+
+#include "cache/store/runtime_paths.hpp"
+#include "scrape/scrape_run.hpp"
+
+namespace stimmwaage::cache {
+
+// Re-runs the scrape run in this process with ROOT as the working directory (restored on
+// every way out), then rebuilds the manifest so that pages the run added or dropped join or
+// leave it. Failures reach the caller; a failed run leaves the previous database in place.
+void refresh_extracted_data(const RuntimePaths& paths);
+void refresh_extracted_data(const RuntimePaths& paths, const scrape::ScrapeOptions& options);
+
+}  // namespace stimmwaage::cache

@@ -1,0 +1,212 @@
+#include "cache/monitor/dataset_diff.hpp"
+
+#include <cstdint>
+#include <map>
+#include <optional>
+#include <string>
+#include <unordered_map>
+#include <unordered_set>
+
+#include <fmt/format.h>
+#include <fmt/ranges.h>
+
+#include "cache/monitor/json_members.hpp"
+#include "support/number_text.hpp"
+
+namespace stimmwaage::cache {
+
+namespace {
+
+using support::Json;
+
+const Json& member_or_empty(const Json& object, const char* name) {
+  static const Json empty_object = Json::object();
+  if (!object.is_object()) return empty_object;
+  const auto found = object.find(name);
+  return found == object.end() || !found->is_object() ? empty_object : *found;
+}
+
+// A number as the signature writes it: reals with ".0" for whole numbers, integers plainly.
+std::string number_text(const Json& value) {
+  if (value.is_number_float()) return support::format_real(value.get<double>());
+  if (value.is_number()) return value.dump();
+  return "-";
+}
+
+// Party code to percent, ordered by character code; values that are no number are missing.
+std::map<std::string, std::optional<double>> party_values(const Json& values) {
+  std::map<std::string, std::optional<double>> result;
+  if (!values.is_object()) return result;
+  for (const auto& [party, percent] : values.items()) {
+    result[party] = percent.is_number() ? std::optional<double>(percent.get<double>()) : std::nullopt;
+  }
+  return result;
+}
+
+std::string title_base(const Json& record) {
+  const std::string text = fmt::format("{} {} {}", text_member(record, "election_type"),
+                                       text_member(record, "jurisdiction"), text_member(record, "publication_date"));
+  const auto first = text.find_first_not_of(' ');
+  if (first == std::string::npos) return {};
+  return text.substr(first, text.find_last_not_of(' ') - first + 1);
+}
+
+Json member_or_null(const Json& object, const char* name) {
+  const auto found = object.find(name);
+  return found == object.end() ? Json(nullptr) : *found;
+}
+
+// The members that both record entries share, up to the title and scope.
+Json record_entry(std::string_view detected_at, const char* type, std::string title, const Json& record) {
+  Json entry = Json::object();
+  entry["detected_at"] = detected_at;
+  entry["type"] = type;
+  entry["title"] = std::move(title);
+  entry["url"] = text_member(record, "url");
+  for (const char* member : {"election_type", "jurisdiction", "publication_date", "institute"}) {
+    entry[member] = member_or_null(record, member);
+  }
+  return entry;
+}
+
+Json new_observation_entry(std::string_view detected_at, const Json& record) {
+  const Json& values = member_or_empty(record, "values");
+  Json entry = record_entry(detected_at, "new_observation", "Neue Beobachtung: " + title_base(record), record);
+  entry["details"] = values_summary(values);
+  entry["new_values"] = values;
+  return entry;
+}
+
+Json value_changed_entry(std::string_view detected_at, const Json& old_record, const Json& record) {
+  const Json& old_values = member_or_empty(old_record, "values");
+  const Json& new_values = member_or_empty(record, "values");
+  std::vector<std::string> differences = diff_values(old_values, new_values);
+  if (differences.size() > MAX_LISTED_VALUE_DIFFERENCES) differences.resize(MAX_LISTED_VALUE_DIFFERENCES);
+  Json entry = record_entry(detected_at, "poll_value_changed", "Werte geändert: " + title_base(record), record);
+  entry["details"] = fmt::format("{}", fmt::join(differences, "; "));
+  entry["old_values"] = old_values;
+  entry["new_values"] = new_values;
+  return entry;
+}
+
+std::int64_t majority_of(const Json& row) {
+  const auto found = row.find("majority");
+  if (found == row.end() || !found->is_number()) return 0;
+  return found->is_number_float() ? static_cast<std::int64_t>(found->get<double>()) : found->get<std::int64_t>();
+}
+
+std::string sums_text(const Json& row) {
+  return fmt::format("{}%/{} Sitze", number_text(member_or_null(row, "percent_sum")),
+                     number_text(member_or_null(row, "seat_estimate")));
+}
+
+Json majority_flip_entry(std::string_view detected_at, const Json& old_row, const Json& row) {
+  std::string name = text_member(row, "coalition_name");
+  Json entry = Json::object();
+  entry["detected_at"] = detected_at;
+  entry["type"] = "coalition_majority_flip";
+  entry["title"] = "Mehrheit gekippt: " + name;
+  entry["url"] = "";
+  for (const char* member : {"election_type", "jurisdiction", "publication_date", "institute"}) {
+    entry[member] = member_or_null(row, member);
+  }
+  entry["details"] = fmt::format("{} -> {}", sums_text(old_row), sums_text(row));
+  return entry;
+}
+
+Json summary_entry(std::string_view detected_at, std::size_t count) {
+  Json entry = Json::object();
+  entry["detected_at"] = detected_at;
+  entry["type"] = "data_change_summary";
+  entry["title"] = "Viele Datenveränderungen erkannt";
+  entry["url"] = "";
+  entry["details"] = fmt::format("{} einzelne Datenveränderungen; Anzeige wurde zusammengefasst.", count);
+  return entry;
+}
+
+std::unordered_set<std::string> signature_set(const Json& snapshot) {
+  std::unordered_set<std::string> signatures;
+  if (!snapshot.is_object()) return signatures;
+  const auto found = snapshot.find("signatures");
+  if (found == snapshot.end() || !found->is_array()) return signatures;
+  for (const Json& signature : *found) {
+    if (signature.is_string()) signatures.insert(signature.get<std::string>());
+  }
+  return signatures;
+}
+
+// Looking names up in an ordered object is linear, so large ones get an index.
+std::unordered_map<std::string_view, const Json*> index_members(const Json& object) {
+  std::unordered_map<std::string_view, const Json*> index;
+  index.reserve(object.size());
+  for (const auto& [name, value] : object.items()) index.emplace(name, &value);
+  return index;
+}
+
+void append_record_entries(Json& entries, const Json& old_snapshot, const Json& new_snapshot,
+                           std::string_view detected_at) {
+  const std::unordered_set<std::string> old_signatures = signature_set(old_snapshot);
+  const auto old_records = index_members(member_or_empty(old_snapshot, "records"));
+  for (const auto& [key, record] : member_or_empty(new_snapshot, "records").items()) {
+    if (old_signatures.contains(text_member(record, "signature"))) continue;
+    const auto old_record = old_records.find(key);
+    if (old_record != old_records.end()) {
+      entries.push_back(value_changed_entry(detected_at, *old_record->second, record));
+    } else {
+      entries.push_back(new_observation_entry(detected_at, record));
+    }
+  }
+}
+
+void append_majority_flips(Json& entries, const Json& old_snapshot, const Json& new_snapshot,
+                           std::string_view detected_at) {
+  const auto old_rows = index_members(member_or_empty(old_snapshot, "latest_coalitions"));
+  for (const auto& [key, row] : member_or_empty(new_snapshot, "latest_coalitions").items()) {
+    const auto old_row = old_rows.find(key);
+    if (old_row == old_rows.end()) continue;
+    if (majority_of(*old_row->second) != majority_of(row)) {
+      entries.push_back(majority_flip_entry(detected_at, *old_row->second, row));
+    }
+  }
+}
+
+}  // namespace
+
+Json diff_dataset_snapshots(const Json& old_snapshot, const Json& new_snapshot, std::string_view detected_at) {
+  Json entries = Json::array();
+  append_record_entries(entries, old_snapshot, new_snapshot, detected_at);
+  append_majority_flips(entries, old_snapshot, new_snapshot, detected_at);
+  if (entries.size() <= MAX_LISTED_DATA_CHANGES) return entries;
+  Json summarised = Json::array();
+  summarised.push_back(summary_entry(detected_at, entries.size()));
+  for (std::size_t i = 0; i < MAX_LISTED_DATA_CHANGES; ++i) summarised.push_back(std::move(entries[i]));
+  return summarised;
+}
+
+std::string values_summary(const Json& values) {
+  std::vector<std::string> parts;
+  for (const auto& [party, percent] : party_values(values)) {
+    parts.push_back(percent ? fmt::format("{} {:g}%", party, *percent) : fmt::format("{} -%", party));
+  }
+  return fmt::format("{}", fmt::join(parts, ", "));
+}
+
+std::vector<std::string> diff_values(const Json& old_values, const Json& new_values) {
+  const auto old_map = party_values(old_values);
+  const auto new_map = party_values(new_values);
+  std::map<std::string, std::pair<std::optional<double>, std::optional<double>>> both;
+  for (const auto& [party, percent] : old_map) both[party].first = percent;
+  for (const auto& [party, percent] : new_map) both[party].second = percent;
+  const auto text = [](const std::optional<double>& value) {
+    return value ? support::format_real(*value) : std::string("-");
+  };
+  std::vector<std::string> differences;
+  for (const auto& [party, pair] : both) {
+    if (pair.first != pair.second) {
+      differences.push_back(fmt::format("{}: {} -> {}", party, text(pair.first), text(pair.second)));
+    }
+  }
+  return differences;
+}
+
+}  // namespace stimmwaage::cache

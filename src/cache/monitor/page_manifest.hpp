@@ -1,0 +1,22 @@
+#pragma once
+
+#include "cache/store/runtime_paths.hpp"
+#include "support/json_text.hpp"
+
+namespace stimmwaage::cache {
+
+// The poll page kinds that are watched; index pages and other pages are not.
+inline constexpr const char* WATCHED_POLL_PAGE_KINDS[] = {
+    "bundestag_overview", "bundestag_institute", "bundestag_archive", "bundestag_laender", "landtag", "europawahl"};
+
+inline constexpr const char* LAST_STATUS_BASELINE = "baseline";
+
+// Builds the page manifest afresh from the poll database and the catalogue, keeping the state
+// (switch, digest, times, status) of pages it already knew by address; writes and returns it.
+// Throws MissingDatabaseError when there is no poll database.
+support::Json create_manifest(const RuntimePaths& paths);
+
+// The manifest as stored; no value when it is missing, unreadable as JSON or an empty object.
+std::optional<support::Json> read_manifest(const RuntimePaths& paths);
+
+}  // namespace stimmwaage::cache

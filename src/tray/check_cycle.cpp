@@ -1,0 +1,112 @@
+#include "tray/check_cycle.hpp"
+
+#include <exception>
+#include <utility>
+
+#include <fmt/format.h>
+
+#include "support/time_stamps.hpp"
+#include "tray/check_decision.hpp"
+#include "tray/tray_texts.hpp"
+
+namespace stimmwaage::tray {
+
+namespace {
+
+constexpr const char* AUTO_TRIGGER = "auto";
+
+}  // namespace
+
+std::string error_text(const std::exception_ptr& error) {
+  try {
+    std::rethrow_exception(error);
+  } catch (const std::exception& caught) {
+    return caught.what();
+  } catch (...) {
+    return std::string(texts::UNKNOWN_ERROR);
+  }
+}
+
+CheckCycle::CheckCycle(MonitorBackend& backend, const ShellSettings& settings, MonitorState& state,
+                       const UiPoster& poster, MonitorView& view, const ShellTimings& timings, WallClock now)
+    : backend_(backend), settings_(settings), state_(state), poster_(poster), view_(view),
+      timings_(timings), now_(std::move(now)) {}
+
+void CheckCycle::post_status(std::string message) {
+  // The alert flag is the one of the moment the status shows, not of the posting.
+  poster_.post([this, message = std::move(message)] { view_.set_status(message, state_.alert.load()); });
+}
+
+void CheckCycle::run_check() {
+  std::unique_lock lock(state_.check_lock, std::try_to_lock);
+  if (!lock.owns_lock()) {
+    post_status(std::string(texts::CHECK_ALREADY_RUNNING));
+    return;
+  }
+  try {
+    post_status(fmt::format(fmt::runtime(texts::CHECKING), settings_.site_domain));
+    const auto decision = decide_check(backend_.check_for_page_changes());
+    if (decision.raise_alert) state_.alert = true;
+    std::string status = decision.status_text;
+    if (decision.entries_to_publish) status += publish(*decision.entries_to_publish);
+    state_.next_check_at = now_() + timings_.poll_interval;
+    post_status(std::move(status));
+    if (decision.changed_count > 0) {
+      poster_.post([this, count = decision.changed_count] { view_.notify_data_changes(count); });
+    }
+  } catch (...) {
+    post_status(fmt::format(fmt::runtime(texts::CHECK_FAILED), error_text(std::current_exception())));
+  }
+}
+
+std::string CheckCycle::publish(const Json& entries) {
+  poster_.post([this, entries] {
+    view_.show_publish_status_window(entries, std::string(texts::PUBLISH_BUILDING), PublishStage::building,
+                                     std::nullopt);
+  });
+  std::string failure;
+  try {
+    const Json record = backend_.rebuild_and_publish_website(AUTO_TRIGGER);
+    poster_.post([this, entries, record] {
+      view_.show_publish_status_window(entries, publish_done_text(record), PublishStage::done, record);
+    });
+    poster_.post([this] { view_.update_last_publish_label(); });
+    return std::string(texts::PUBLISHED_SUFFIX);
+  } catch (...) {
+    failure = error_text(std::current_exception());
+  }
+  // Outside the handler, so that a failure to log the failure ends the check with its own text.
+  state_.alert = true;
+  const Json record = failure_record(failure);
+  backend_.append_publish_log_entry(record, AUTO_TRIGGER);
+  poster_.post([this, entries, record, status = fmt::format(fmt::runtime(texts::PUBLISH_ERROR), failure)] {
+    view_.show_publish_status_window(entries, status, PublishStage::error, record);
+  });
+  poster_.post([this] { view_.update_last_publish_label(); });
+  return std::string(texts::PUBLISH_FAILED_SUFFIX);
+}
+
+Json CheckCycle::failure_record(const std::string& error) {
+  Json record = Json::object();
+  record["target"] = settings_.publish_target.string();
+  record["files"] = 0;
+  record["status"] = "error";
+  record["error"] = error;
+  record["published_at"] = support::utc_now();
+  record["public_url"] = settings_.public_site_url;
+  record["source"] = backend_.sync_release_website().string();
+  record["bytes"] = 0;
+  record["removed"] = 0;
+  record["mirror"] = false;
+  record["checks"] = Json::array();
+  return record;
+}
+
+void CheckCycle::schedule_loop() {
+  while (!state_.stop_event.is_set()) {
+    if (now_() >= state_.next_check_at.load()) run_check();
+    state_.stop_event.wait_for(timings_.schedule_wake);
+  }
+}
+
+}  // namespace stimmwaage::tray

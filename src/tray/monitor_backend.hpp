@@ -1,0 +1,38 @@
+#pragma once
+
+#include <filesystem>
+#include <string>
+
+#include "support/json_text.hpp"
+
+namespace stimmwaage::tray {
+
+using Json = support::Json;
+
+// What the tray program asks of the cache: the change check, the stores and the publication.
+// The program binds it to the cache library; tests feed check results and publish results
+// without a network.
+class MonitorBackend {
+ public:
+  virtual ~MonitorBackend() = default;
+
+  virtual void initialize_cache() = 0;
+  // The check result record: `changed`, `page_changes`, `errors`, `checked_at`.
+  virtual Json check_for_page_changes() = 0;
+  virtual void write_status(const std::string& message, bool alert) = 0;
+  // The publish result record.
+  virtual Json rebuild_and_publish_website(const std::string& trigger) = 0;
+  virtual std::filesystem::path sync_release_website() = 0;
+  virtual void append_publish_log_entry(const Json& record, const std::string& trigger) = 0;
+  virtual std::string format_publish_label() = 0;
+};
+
+// The settings that the tray program shows or passes on.
+struct ShellSettings {
+  std::string site_domain;                // the polling site's host without "www."
+  std::string public_site_url;            // PUBLIC_SITE_URL
+  std::filesystem::path publish_target;   // PUBLISH_TARGET
+  std::filesystem::path site_dir;         // SITE_DIR, served by the preview server
+};
+
+}  // namespace stimmwaage::tray

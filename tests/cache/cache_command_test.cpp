@@ -1,0 +1,176 @@
+// The stimmwaage_cache program: its output lines and exit codes in process, and the program
+// itself killed in the middle of a check.
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <filesystem>
+#include <sstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "cache/cli/cache_command.hpp"
+#include "cache/cli/check_report.hpp"
+#include "cache/monitor/change_check.hpp"
+#include "cache/monitor/page_manifest.hpp"
+#include "cache/store/json_store.hpp"
+#include "common/child_program.hpp"
+#include "monitor_fixture.hpp"
+#include "support/atomic_file.hpp"
+#include "support/sqlite.hpp"
+
+namespace stimmwaage::cache {
+namespace {
+
+namespace fs = std::filesystem;
+using support::Json;
+using ::testing::HasSubstr;
+using ::testing::MatchesRegex;
+using ::testing::StartsWith;
+
+struct Outcome {
+  int code = -1;
+  std::string out;
+  std::string err;
+};
+
+class CacheCommandTest : public testing::MonitorTest {
+ protected:
+  Outcome run(std::vector<std::string> arguments) {
+    std::ostringstream out, err;
+    Outcome outcome;
+    outcome.code = run_cache_command(arguments, out, err, steps_);
+    outcome.out = out.str();
+    outcome.err = err.str();
+    return outcome;
+  }
+  std::vector<std::string> at_root(std::vector<std::string> command) {
+    std::vector<std::string> arguments = {"--root", paths_.ROOT.string(), "--resources", paths_.ROOT.string()};
+    arguments.insert(arguments.end(), command.begin(), command.end());
+    return arguments;
+  }
+  void scrape_into_root() {
+    const support::ScopedWorkingDirectory in_root(paths_.ROOT);
+    scrape::run_scrape(scrape_options());
+  }
+};
+
+TEST_F(CacheCommandTest, InitPreparesTheStoresAndSaysWhere) {
+  scrape_into_root();
+  for (const auto& command : {std::vector<std::string>{}, std::vector<std::string>{"init"}}) {
+    const Outcome outcome = run(at_root(command));
+    EXPECT_EQ(outcome.code, 0) << outcome.err;
+    EXPECT_EQ(outcome.out, "Cache ready in " + paths_.CACHE_DIR.string() + "\nWebsite data ready in " +
+                               paths_.SITE_DATA_DIR.string() + "\n");
+  }
+  EXPECT_EQ(read_json(paths_.STATUS_PATH, Json())["message"], "Bereit");
+  EXPECT_TRUE(fs::exists(paths_.SNAPSHOT_PATH));
+  EXPECT_EQ(exports_, 2);
+}
+
+TEST_F(CacheCommandTest, CheckPrintsWhatItFoundAndTheStatus) {
+  seed();
+  check_for_page_changes(paths_, steps_);  // the stored copies settle
+  site().replace("umfragen/landtage/bayern.htm", "<td>36 %</td><td>15 %</td>", "<td>35 %</td><td>16 %</td>");
+  server_for("/umfragen/forsa.htm").fail_with("/umfragen/forsa.htm", 404);
+  const Outcome outcome = run(at_root({"check"}));
+
+  EXPECT_EQ(outcome.code, 0) << outcome.err;
+  std::vector<std::string> lines;
+  std::istringstream text(outcome.out);
+  for (std::string line; std::getline(text, line);) lines.push_back(line);
+  ASSERT_EQ(lines.size(), 5u) << outcome.out;
+  EXPECT_THAT(lines[0], MatchesRegex(R"(checked_at=[0-9]{4}-[0-9]{2}-[0-9]{2}T[0-9:]{8}Z changed=1 page_changes=1 errors=1)"));
+  EXPECT_EQ(lines[1], "  poll_value_changed: 1");
+  EXPECT_EQ(lines[2], "  page_changed: " + url("/umfragen/landtage/bayern.htm"));
+  EXPECT_THAT(lines[3], StartsWith("  fetch_error: " + url("/umfragen/forsa.htm") + ": "));
+  EXPECT_THAT(lines[3], HasSubstr("404"));
+  EXPECT_EQ(lines[4], "status: " + support::json_compact(read_json(paths_.STATUS_PATH, Json())));
+  EXPECT_THAT(lines[4], HasSubstr(R"("message":"1 relevante Datenänderungen gefunden","alert":true)"));
+}
+
+TEST_F(CacheCommandTest, AFailedCheckEndsWithCodeOneAndTheReason) {
+  const Outcome outcome = run(at_root({"check"}));
+  EXPECT_EQ(outcome.code, 1);
+  EXPECT_EQ(outcome.out, "");
+  EXPECT_EQ(outcome.err, "Prüfung fehlgeschlagen: Missing database: " + paths_.DB_PATH.string() + "\n");
+  const Outcome start = run(at_root({}));
+  EXPECT_EQ(start.code, 1);
+  EXPECT_EQ(start.err, "Missing database: " + paths_.DB_PATH.string() + "\n");
+}
+
+TEST_F(CacheCommandTest, UnknownArgumentsGetTheUsageAndCodeTwo) {
+  for (const std::vector<std::string>& arguments :
+       {std::vector<std::string>{"publish-all"}, {"--root"}, {"check", "check"}, {"--verbose", "check"},
+        {"check", "--root", ""}}) {
+    const Outcome outcome = run(arguments);
+    EXPECT_EQ(outcome.code, 2) << arguments.front();
+    EXPECT_THAT(outcome.err, StartsWith("usage: stimmwaage_cache [--root DIR] [--resources DIR] [COMMAND]\n"));
+    EXPECT_THAT(outcome.err, HasSubstr("  check "));
+    EXPECT_EQ(outcome.out, "");
+  }
+  EXPECT_FALSE(fs::exists(paths_.CACHE_DIR)) << "an unknown command touched the root";
+}
+
+TEST_F(CacheCommandTest, AFreshRootStartsFromTheShippedData) {
+  scrape_into_root();
+  const fs::path fresh = dir_.path() / "fresh";
+  const Outcome outcome = run({"--root", fresh.string(), "--resources", paths_.ROOT.string(), "init"});
+  EXPECT_EQ(outcome.code, 0) << outcome.err;
+  EXPECT_TRUE(fs::exists(fresh / "data" / "stimmwaage.sqlite"));
+  EXPECT_FALSE(read_json(fresh / "cache" / "page_manifest.json", Json())["pages"].empty());
+}
+
+TEST(CheckReportTest, CountsDataChangesByTypeInTheOrderFirstFound) {
+  const Json result = {{"changed", Json::array({{{"type", "data_change_summary"}}, {{"type", "new_observation"}},
+                                                {{"type", "poll_value_changed"}}, {{"type", "new_observation"}}})},
+                       {"page_changes", Json::array()},
+                       {"errors", Json::array()},
+                       {"checked_at", "2025-02-23T18:05:09Z"}};
+  EXPECT_EQ(check_report(result, {{"message", "Keine Änderungen gefunden"}}),
+            "checked_at=2025-02-23T18:05:09Z changed=4 page_changes=0 errors=0\n"
+            "  data_change_summary: 1\n  new_observation: 2\n  poll_value_changed: 1\n"
+            "status: {\"message\":\"Keine Änderungen gefunden\"}\n");
+}
+
+const fs::path PROGRAM = fs::path(STIMMWAAGE_BINARY_DIR) / "src" / "stimmwaage_cache";
+
+// Killed while the re-read waits for the site: the stores are as the check left them before
+// the re-read, every one still readable, the poll database the previous one.
+TEST_F(CacheCommandTest, AProgramKilledDuringTheRereadLeavesEveryStoreReadable) {
+  seed();
+  check_for_page_changes(paths_, steps_);
+  site().replace("umfragen/europawahl.htm", "</body>", "<!-- x -->\n</body>");
+  const std::string database = support::read_file(paths_.DB_PATH);
+  const std::string snapshot = support::read_file(paths_.SNAPSHOT_PATH);
+  const std::string status = support::read_file(paths_.STATUS_PATH);
+  // Not a watched page, so only the scrape run's discovery asks for it.
+  const std::string hold = "/umfragen/landtage/";
+  server_for(hold).delay(hold, std::chrono::seconds(60));
+  const int requests_before = site().server().request_count(hold);
+
+  testing::ChildProgram program(PROGRAM, dir_.path(), at_root({"check"}));
+  const auto give_up = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+  while (site().server().request_count(hold) == requests_before && std::chrono::steady_clock::now() < give_up) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  }
+  program.kill_now();
+  EXPECT_EQ(program.wait(), 128 + SIGKILL) << program.err();
+
+  EXPECT_EQ(support::read_file(paths_.DB_PATH), database);
+  EXPECT_EQ(support::read_file(paths_.SNAPSHOT_PATH), snapshot);
+  EXPECT_EQ(support::read_file(paths_.STATUS_PATH), status);
+  EXPECT_TRUE(read_manifest(paths_));
+  EXPECT_FALSE(read_json(paths_.CHANGE_LOG_PATH, Json()).is_null());
+  support::Database(paths_.DB_PATH, support::Database::Mode::read_only).query("SELECT count(*) FROM poll_values");
+
+  // The next check goes on from there.
+  site().server().reset(hold);
+  const Outcome next = run(at_root({"check"}));
+  EXPECT_EQ(next.code, 0) << next.err;
+}
+
+}  // namespace
+}  // namespace stimmwaage::cache

@@ -1,0 +1,354 @@
+// The change check end to end against an editable copy of the local mirror, on a temporary
+// root: what it reports, logs, writes as status and keeps in the manifest.
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <optional>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include <fmt/format.h>
+
+#include "cache/monitor/change_check.hpp"
+#include "cache/monitor/page_manifest.hpp"
+#include "cache/store/json_store.hpp"
+#include "monitor_fixture.hpp"
+#include "support/atomic_file.hpp"
+
+namespace stimmwaage::cache {
+namespace {
+
+namespace fs = std::filesystem;
+using support::Json;
+using ::testing::ElementsAre;
+using ::testing::HasSubstr;
+using ::testing::StartsWith;
+
+const std::string BAYERN = "umfragen/landtage/bayern.htm";
+const std::string EUROPAWAHL = "umfragen/europawahl.htm";
+const std::string FORSA = "umfragen/forsa.htm";
+
+// The last row of the Bayern table, the oldest poll on the page.
+constexpr std::string_view BAYERN_LAST_ROW_END = R"(<td>2 %</td><td>–</td><td>5 %</td>
+    </tr>
+  </tbody>)";
+
+std::string bayern_row(int day, int month, int year) {
+  return fmt::format(R"(
+    <tr>
+      <td>GMS</td><td>Münchner Abendblatt</td><td>1.001</td><td>{:02}.{:02}.{}</td>
+      <td>37 %</td><td>15 %</td><td>15 %</td><td>13 %</td><td>9 %</td><td>3 %</td>
+      <td>2 %</td><td>–</td><td>6 %</td>
+    </tr>)",
+                     day, month, year);
+}
+
+// Older polls appended at the foot of the Bayern table: each one new, none moving another.
+void append_bayern_polls(testing::EditableMirror& site, int count) {
+  std::string rows;
+  for (int i = 0; i < count; ++i) rows += bayern_row(1 + i % 28, 1 + (i / 28) % 12, 2022 - i / (28 * 12));
+  site.replace(BAYERN, BAYERN_LAST_ROW_END,
+               fmt::format("<td>2 %</td><td>–</td><td>5 %</td>\n    </tr>{}\n  </tbody>", rows));
+}
+
+std::vector<std::string> types_of(const Json& entries) {
+  std::vector<std::string> types;
+  for (const Json& entry : entries) types.push_back(entry.value("type", ""));
+  return types;
+}
+
+std::vector<std::string> urls_of(const Json& entries) {
+  std::vector<std::string> urls;
+  for (const Json& entry : entries) urls.push_back(entry.value("url", ""));
+  return urls;
+}
+
+// Where the first log entry of the type (and address, when given) stands.
+std::optional<std::size_t> position_of(const Json& entries, const std::string& type, const std::string& url) {
+  for (std::size_t i = 0; i < entries.size(); ++i) {
+    if (entries[i]["type"] == type && (url.empty() || entries[i]["url"] == url)) return i;
+  }
+  return std::nullopt;
+}
+
+const Json& page_entry(const Json& manifest, const std::string& url) {
+  for (const Json& page : manifest["pages"]) {
+    if (page["url"] == url) return page;
+  }
+  throw std::out_of_range("no manifest entry for " + url);
+}
+
+class ChangeCheckTest : public testing::MonitorTest {
+ protected:
+  Json check() { return check_for_page_changes(paths_, steps_); }
+
+  // Seeded and checked once, so that the stored copies no longer differ from the responses.
+  void settle() {
+    seed();
+    check();
+  }
+
+  Json status() const { return stored(paths_.STATUS_PATH); }
+  Json log_entries() const { return stored(paths_.CHANGE_LOG_PATH)["entries"]; }
+};
+
+TEST_F(ChangeCheckTest, FirstCheckReportsThePagesWhoseStoredCopyDiffersFromTheResponseAndRescrapes) {
+  seed();
+  const std::string database_before = support::read_file(paths_.DB_PATH);
+  const Json result = check();
+
+  // The two windows-1252 pages are stored as UTF-8 by the scrape run; the others are stored
+  // byte for byte as served.
+  EXPECT_THAT(urls_of(result["page_changes"]),
+              ElementsAre(url("/umfragen/allensbach.htm"), url("/umfragen/landtage/nrw.htm")));
+  EXPECT_TRUE(result["changed"].empty());
+  EXPECT_TRUE(result["errors"].empty());
+  EXPECT_EQ(status()["message"], "2 HTML-Änderungen ohne Daten-Diff");
+  EXPECT_EQ(status()["alert"], false);
+  EXPECT_EQ(status()["page_changed_count"], 2);
+  // The re-read rewrote the database.
+  EXPECT_NE(support::read_file(paths_.DB_PATH), database_before);
+  EXPECT_EQ(exports_, 2);  // the start and the check
+
+  const Json second = check();
+  EXPECT_TRUE(second["page_changes"].empty());
+  EXPECT_TRUE(second["changed"].empty());
+  EXPECT_EQ(status()["message"], "Keine Änderungen gefunden");
+  EXPECT_EQ(status()["changed_count"], 0);
+  EXPECT_EQ(status()["error_count"], 0);
+  EXPECT_EQ(exports_, 3);
+}
+
+TEST_F(ChangeCheckTest, AnUnchangedCheckRecordsTheFetchInTheManifestAndLogsNothing) {
+  settle();
+  const Json log_before = stored(paths_.CHANGE_LOG_PATH);
+  const Json result = check();
+  EXPECT_TRUE(result["page_changes"].empty());
+  EXPECT_EQ(status()["message"], "Keine Änderungen gefunden");
+  EXPECT_EQ(stored(paths_.CHANGE_LOG_PATH), log_before);
+  const Json manifest = stored(paths_.MANIFEST_PATH);
+  for (const Json& page : manifest["pages"]) {
+    EXPECT_EQ(page["last_checked_at"], result["checked_at"]) << page["url"];
+    EXPECT_EQ(page["last_status"], "HTTP 200") << page["url"];
+  }
+}
+
+TEST_F(ChangeCheckTest, ANewPollIsANewObservationAndRaisesTheAlert) {
+  settle();
+  append_bayern_polls(site(), 1);
+  const Json result = check();
+
+  EXPECT_THAT(urls_of(result["page_changes"]), ElementsAre(url("/" + BAYERN)));
+  ASSERT_THAT(types_of(result["changed"]), ElementsAre("new_observation"));
+  const Json& entry = result["changed"][0];
+  EXPECT_EQ(entry["title"], "Neue Beobachtung: landtag Bayern 2022-01-01");
+  EXPECT_EQ(entry["institute"], "GMS");
+  EXPECT_EQ(entry["details"], "AfD 13%, CSU 37%, FDP 3%, FW 15%, GRUENE 15%, LINKE 2%, SONSTIGE 6%, SPD 9%");
+  EXPECT_EQ(status()["message"], "1 relevante Datenänderungen gefunden");
+  EXPECT_EQ(status()["alert"], true);
+  EXPECT_EQ(status()["changed_count"], 1);
+  EXPECT_EQ(status()["page_changed_count"], 1);
+  // Logged as well: the data changes first, then the page changes.
+  const Json logged = log_entries();
+  const auto data_change = position_of(logged, "new_observation", "");
+  const auto page_change = position_of(logged, "page_changed", url("/" + BAYERN));
+  ASSERT_TRUE(data_change && page_change);
+  EXPECT_EQ(*data_change + 1, *page_change);
+}
+
+TEST_F(ChangeCheckTest, AChangedFigureIsAValueChangeWithItsDifferences) {
+  settle();
+  site().replace(BAYERN, "<td>36 %</td><td>15 %</td><td>16 %</td>", "<td>35 %</td><td>15 %</td><td>17 %</td>");
+  const Json result = check();
+  ASSERT_THAT(types_of(result["changed"]), ElementsAre("poll_value_changed"));
+  const Json& entry = result["changed"][0];
+  EXPECT_EQ(entry["title"], "Werte geändert: landtag Bayern 2023-09-28");
+  EXPECT_EQ(entry["details"], "CSU: 36.0 -> 35.0; FW: 16.0 -> 17.0");
+  EXPECT_EQ(entry["old_values"]["CSU"], 36.0);
+  EXPECT_EQ(entry["new_values"]["CSU"], 35.0);
+}
+
+TEST_F(ChangeCheckTest, AMajorityThatFlipsIsReported) {
+  settle();
+  // The latest Bayern poll: the CSU loses ten points to the AfD.
+  site().replace(BAYERN, "<td>40 %</td><td>14 %</td><td>14 %</td><td>14 %</td>",
+                 "<td>30 %</td><td>14 %</td><td>14 %</td><td>24 %</td>");
+  const Json result = check();
+  std::vector<std::string> flips;
+  for (const Json& entry : result["changed"]) {
+    if (entry["type"] == "coalition_majority_flip") flips.push_back(entry["title"]);
+  }
+  EXPECT_THAT(flips, ::testing::Contains("Mehrheit gekippt: CSU-SPD"));
+  EXPECT_EQ(types_of(result["changed"]).front(), "poll_value_changed");
+  for (const Json& entry : result["changed"]) {
+    if (entry["title"] == "Mehrheit gekippt: CSU-SPD") {
+      EXPECT_THAT(entry["details"].get<std::string>(), StartsWith("48.0%/96 Sitze -> 38.0%/"));
+      EXPECT_EQ(entry["url"], "");
+      EXPECT_EQ(entry["publication_date"], "2024-03-12");
+    }
+  }
+}
+
+TEST_F(ChangeCheckTest, ACosmeticChangeIsAPageChangeWithoutDataChanges) {
+  settle();
+  site().replace(EUROPAWAHL, "</body>", "<!-- neu gesetzt -->\n</body>");
+  const std::string snapshot_records = stored(paths_.SNAPSHOT_PATH)["records"].dump();
+  const Json result = check();
+  EXPECT_THAT(urls_of(result["page_changes"]), ElementsAre(url("/" + EUROPAWAHL)));
+  EXPECT_TRUE(result["changed"].empty());
+  EXPECT_EQ(status()["message"], "1 HTML-Änderungen ohne Daten-Diff");
+  EXPECT_EQ(status()["alert"], false);
+  EXPECT_EQ(stored(paths_.SNAPSHOT_PATH)["records"].dump(), snapshot_records);
+  const auto logged = position_of(log_entries(), "page_changed", url("/" + EUROPAWAHL));
+  ASSERT_TRUE(logged);
+  EXPECT_EQ(log_entries()[*logged]["details"], "HTML-Inhalt geändert");
+  EXPECT_EQ(log_entries()[*logged]["title"], "Europawahl (Sonntagsfrage)");
+}
+
+TEST_F(ChangeCheckTest, AFailingPageKeepsItsDigestAndIsLoggedOnce) {
+  settle();
+  const std::string forsa = url("/" + FORSA);
+  const Json before = page_entry(stored(paths_.MANIFEST_PATH), forsa);
+  server_for("/" + FORSA).fail_with("/" + FORSA, 503);
+  const Json result = check();
+
+  ASSERT_EQ(result["errors"].size(), 1u);
+  EXPECT_EQ(result["errors"][0]["url"], forsa);
+  EXPECT_THAT(result["errors"][0]["details"].get<std::string>(), HasSubstr("503"));
+  const Json after = page_entry(stored(paths_.MANIFEST_PATH), forsa);
+  EXPECT_EQ(after["last_hash"], before["last_hash"]);
+  EXPECT_THAT(after["last_status"].get<std::string>(), StartsWith("ERROR "));
+  EXPECT_EQ(after["last_checked_at"], result["checked_at"]);
+  EXPECT_EQ(status()["message"], "Prüfung abgeschlossen, 1 Fehler");
+  EXPECT_EQ(status()["error_count"], 1);
+  const std::vector<std::string> logged = types_of(log_entries());
+  EXPECT_EQ(std::count(logged.begin(), logged.end(), "fetch_error"), 1);
+
+  // Back again unchanged: compared with the last good digest, so nothing changed.
+  site().server().reset("/" + FORSA);
+  EXPECT_TRUE(check()["page_changes"].empty());
+}
+
+TEST_F(ChangeCheckTest, FailingPagesBesideChangedOnesAreCountedButNotLogged) {
+  settle();
+  append_bayern_polls(site(), 1);
+  server_for("/" + FORSA).fail_with("/" + FORSA, 500);
+  const Json result = check();
+  EXPECT_EQ(result["errors"].size(), 1u);
+  EXPECT_EQ(status()["error_count"], 1);
+  for (const Json& entry : log_entries()) EXPECT_NE(entry["type"], "fetch_error");
+}
+
+TEST_F(ChangeCheckTest, MoreThan120DataChangesArePutBehindASummaryEntry) {
+  settle();
+  append_bayern_polls(site(), 130);
+  const Json result = check();
+  const Json& changed = result["changed"];
+  ASSERT_EQ(changed.size(), 121u);
+  EXPECT_EQ(changed[0]["type"], "data_change_summary");
+  EXPECT_EQ(changed[0]["title"], "Viele Datenveränderungen erkannt");
+  EXPECT_EQ(changed[0]["details"], "130 einzelne Datenveränderungen; Anzeige wurde zusammengefasst.");
+  EXPECT_EQ(status()["message"], "121 relevante Datenänderungen gefunden");
+  const auto summary = position_of(log_entries(), "data_change_summary", "");
+  ASSERT_TRUE(summary);
+  EXPECT_EQ(log_entries()[*summary + 1]["type"], "new_observation");
+}
+
+TEST_F(ChangeCheckTest, ADisabledPageIsLeftAsItWas) {
+  settle();
+  Json manifest = stored(paths_.MANIFEST_PATH);
+  const std::string bayern = url("/" + BAYERN);
+  for (Json& page : manifest["pages"]) {
+    if (page["url"] == bayern) page["enabled"] = false;
+  }
+  write_json(paths_.MANIFEST_PATH, manifest);
+  const Json before = page_entry(manifest, bayern);
+  append_bayern_polls(site(), 1);
+  const int requests = site().server().request_count("/" + BAYERN);
+
+  const Json result = check();
+  EXPECT_TRUE(result["page_changes"].empty());
+  EXPECT_EQ(page_entry(stored(paths_.MANIFEST_PATH), bayern), before);
+  EXPECT_EQ(site().server().request_count("/" + BAYERN), requests);
+  // A rebuilt manifest keeps the switch.
+  EXPECT_EQ(page_entry(create_manifest(paths_), bayern)["enabled"], false);
+}
+
+TEST_F(ChangeCheckTest, AMissingOrEmptyManifestIsRebuiltBeforeTheCheck) {
+  seed();
+  write_json(paths_.MANIFEST_PATH, Json::object());
+  const Json result = check();
+  // Rebuilt from the stored copies, so the first check compares them with the responses.
+  EXPECT_EQ(result["page_changes"].size(), 2u);
+  EXPECT_FALSE(stored(paths_.MANIFEST_PATH)["pages"].empty());
+}
+
+TEST_F(ChangeCheckTest, ACheckWithoutAPollDatabaseFailsNamingIt) {
+  try {
+    check();
+    FAIL() << "the check went through";
+  } catch (const std::exception& error) {
+    EXPECT_EQ(std::string(error.what()), "Missing database: " + paths_.DB_PATH.string());
+  }
+}
+
+// A stop in the middle of a check: every store still parses, the database is the previous one.
+class InterruptedCheckTest : public ChangeCheckTest {
+ protected:
+  struct Stores {
+    std::string database, change_log, status, snapshot;
+  };
+  Stores stores() const {
+    return {support::read_file(paths_.DB_PATH), support::read_file(paths_.CHANGE_LOG_PATH),
+            support::read_file(paths_.STATUS_PATH), support::read_file(paths_.SNAPSHOT_PATH)};
+  }
+  void expect_untouched(const Stores& before) const {
+    const Stores after = stores();
+    EXPECT_EQ(after.database, before.database) << "the previous poll database was replaced";
+    EXPECT_EQ(after.change_log, before.change_log);
+    EXPECT_EQ(after.status, before.status);
+    EXPECT_EQ(after.snapshot, before.snapshot);
+    for (const fs::path& store : {paths_.MANIFEST_PATH, paths_.CHANGE_LOG_PATH, paths_.STATUS_PATH,
+                                  paths_.SNAPSHOT_PATH}) {
+      EXPECT_TRUE(read_manifest(paths_) && !stored(store).is_null()) << store;
+    }
+  }
+};
+
+// Pauses of the scrape run go through the clock; this one gives up part-way through.
+class FailingClock final : public support::Clock {
+ public:
+  explicit FailingClock(int pauses_before_failing) : left_(pauses_before_failing) {}
+  void sleep_for(std::chrono::duration<double>) override {
+    if (left_-- == 0) throw std::runtime_error("Verbindung unterbrochen");
+  }
+
+ private:
+  int left_;
+};
+
+TEST_F(InterruptedCheckTest, AScrapeRunFailingHalfWayLeavesThePreviousStores) {
+  settle();
+  append_bayern_polls(site(), 1);
+  const Stores before = stores();
+  const fs::path working_directory = fs::current_path();
+  FailingClock failing(5);
+  steps_.refresh_extracted_data = [&](const RuntimePaths& paths) {
+    scrape::ScrapeOptions options = scrape_options();
+    options.clock = &failing;
+    refresh_extracted_data(paths, options);
+  };
+  EXPECT_THROW(check(), std::runtime_error);
+  expect_untouched(before);
+  EXPECT_EQ(fs::current_path(), working_directory);
+  // The digests were recorded before the re-read: the change is not reported again.
+  const std::string bayern = url("/" + BAYERN);
+  EXPECT_EQ(page_entry(stored(paths_.MANIFEST_PATH), bayern)["last_changed_at"].is_string(), true);
+}
+
+}  // namespace
+}  // namespace stimmwaage::cache

@@ -1,0 +1,95 @@
+// The change log: newest first, stable for equal times, cut to 500.
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include <fmt/format.h>
+
+#include "cache/monitor/change_log.hpp"
+#include "cache/store/json_store.hpp"
+#include "cache/store/runtime_paths.hpp"
+#include "common/temp_dir.hpp"
+#include "support/atomic_file.hpp"
+
+namespace stimmwaage::cache {
+namespace {
+
+using support::Json;
+using ::testing::ElementsAre;
+
+Json entry(const std::string& detected_at, const std::string& title) {
+  return {{"detected_at", detected_at}, {"type", "page_changed"}, {"title", title}, {"url", ""}, {"details", ""}};
+}
+
+std::vector<std::string> titles(const RuntimePaths& paths) {
+  std::vector<std::string> result;
+  const Json log = read_json(paths.CHANGE_LOG_PATH, Json());
+  for (const Json& e : log["entries"]) result.push_back(e.value("title", ""));
+  return result;
+}
+
+class ChangeLogTest : public ::testing::Test {
+ protected:
+  testing::TempDir dir_;
+  RuntimePaths paths_ = runtime_paths_for(dir_.path());
+};
+
+TEST_F(ChangeLogTest, EntriesStandNewestFirstAndEqualTimesKeepTheirOrder) {
+  append_change_log(paths_, Json::array({entry("2025-01-02T00:00:00Z", "old b"), entry("2025-01-01T00:00:00Z", "old a")}));
+  append_change_log(paths_, Json::array({entry("2025-01-02T00:00:00Z", "new 1"), entry("2025-01-03T00:00:00Z", "new 2"),
+                                         entry("2025-01-02T00:00:00Z", "new 3"), Json{{"title", "no time"}}}));
+  EXPECT_THAT(titles(paths_), ElementsAre("new 2", "old b", "new 1", "new 3", "old a", "no time"));
+  const Json log = read_json(paths_.CHANGE_LOG_PATH, Json());
+  std::vector<std::string> members;
+  for (const auto& [name, value] : log.items()) members.push_back(name);
+  EXPECT_THAT(members, ElementsAre("updated_at", "entries"));
+}
+
+TEST_F(ChangeLogTest, TheNewest500AreKept) {
+  Json old_entries = Json::array();
+  for (int i = 0; i < 495; ++i) old_entries.push_back(entry(fmt::format("2025-01-01T00:{:02}:{:02}Z", i / 60, i % 60), "old"));
+  append_change_log(paths_, old_entries);
+  Json new_entries = Json::array();
+  for (int i = 0; i < 10; ++i) new_entries.push_back(entry(fmt::format("2025-02-01T00:00:{:02}Z", i), "new"));
+  append_change_log(paths_, new_entries);
+  const Json log = read_json(paths_.CHANGE_LOG_PATH, Json());
+  ASSERT_EQ(log["entries"].size(), 500u);
+  EXPECT_EQ(log["entries"][0]["detected_at"], "2025-02-01T00:00:09Z");
+  // The five oldest went.
+  EXPECT_EQ(log["entries"][499]["detected_at"], "2025-01-01T00:00:05Z");
+}
+
+TEST_F(ChangeLogTest, AnEmptyListLeavesTheFileAlone) {
+  append_change_log(paths_, Json::array());
+  EXPECT_FALSE(std::filesystem::exists(paths_.CHANGE_LOG_PATH));
+  support::write_file_atomically(paths_.CHANGE_LOG_PATH, "{ kaputt");
+  append_change_log(paths_, Json::array());
+  EXPECT_EQ(support::read_file(paths_.CHANGE_LOG_PATH), "{ kaputt");
+}
+
+TEST_F(ChangeLogTest, AnUnreadableLogIsReplacedAsIfEmpty) {
+  support::write_file_atomically(paths_.CHANGE_LOG_PATH, "{ kaputt");
+  append_change_log(paths_, Json::array({entry("2025-01-01T00:00:00Z", "a")}));
+  EXPECT_THAT(titles(paths_), ElementsAre("a"));
+  support::write_file_atomically(paths_.CHANGE_LOG_PATH, R"({"entries": "no list", "other": 1})");
+  append_change_log(paths_, Json::array({entry("2025-01-01T00:00:00Z", "b")}));
+  EXPECT_THAT(titles(paths_), ElementsAre("b"));
+}
+
+TEST(ChangeEntriesTest, EntriesHaveTheirMembersInOrder) {
+  const Json page = {{"url", "https://x.example/a.htm"}, {"title", ""}};
+  EXPECT_EQ(page_changed_entry("T", page, "aa", "bb").dump(),
+            R"({"detected_at":"T","type":"page_changed","title":"https://x.example/a.htm","url":"https://x.example/a.htm",)"
+            R"("old_hash":"aa","new_hash":"bb","details":"HTML-Inhalt geändert"})");
+  EXPECT_EQ(fetch_error_entry("T", {{"url", "u"}, {"title", "Forsa"}}, "HTTP 503 for u").dump(),
+            R"({"detected_at":"T","type":"fetch_error","title":"Forsa","url":"u","details":"HTTP 503 for u"})");
+  EXPECT_EQ(baseline_entry("T", 28).dump(),
+            R"({"detected_at":"T","type":"baseline","title":"Cache-Basis erzeugt","url":"","details":"28 Datenseiten im Manifest"})");
+}
+
+}  // namespace
+}  // namespace stimmwaage::cache

@@ -1,0 +1,128 @@
+#pragma once
+
+// A copy of the local mirror that tests may edit, served as the polling site of the whole
+// test program, and a monitor root seeded from it.
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+#include <string_view>
+
+#include "cache/monitor/cache_start.hpp"
+#include "cache/monitor/catalogue.hpp"
+#include "cache/monitor/check_steps.hpp"
+#include "cache/monitor/data_refresh.hpp"
+#include "cache/store/json_store.hpp"
+#include "cache/store/runtime_paths.hpp"
+#include "common/mirror_server.hpp"
+#include "common/recording_clock.hpp"
+#include "common/temp_dir.hpp"
+#include "support/atomic_file.hpp"
+#include "support/site_address.hpp"
+#include "support/working_directory.hpp"
+
+namespace stimmwaage::testing {
+
+// The site's address is read once per process, so one server over one copy serves every test
+// of the program; each test starts from a fresh copy.
+class EditableMirror {
+ public:
+  static EditableMirror& instance() {
+    static EditableMirror* const mirror = new EditableMirror();  // lives as long as the address
+    return *mirror;
+  }
+
+  MirrorServer& server() { return server_; }
+  const std::filesystem::path& root() const { return copy_; }
+
+  void restore() {
+    std::filesystem::remove_all(copy_);
+    std::filesystem::copy(MirrorServer::default_root(), copy_, std::filesystem::copy_options::recursive);
+    // The watched official pages answer even where the mirror has no copy of them.
+    for (const cache::OfficialResultPage& page : cache::OFFICIAL_RESULT_PAGES) {
+      const std::filesystem::path file = copy_ / std::string(page.path);
+      if (!std::filesystem::exists(file)) {
+        write(std::string(page.path), "<html><body><h1>" + std::string(page.title) + "</h1></body></html>\n");
+      }
+    }
+  }
+
+  std::string text(const std::string& page) const { return support::read_file(copy_ / page); }
+  void write(const std::string& page, std::string_view bytes) { support::write_file_atomically(copy_ / page, bytes); }
+
+  // Replaces the one occurrence of `from` in the page; fails the test when there is none.
+  void replace(const std::string& page, std::string_view from, std::string_view to) {
+    std::string content = text(page);
+    const auto at = content.find(from);
+    ASSERT_NE(at, std::string::npos) << page << " holds no " << from;
+    content.replace(at, from.size(), to);
+    write(page, content);
+  }
+
+ private:
+  EditableMirror() : folder_(), copy_(folder_.path() / "mirror"), server_((restore(), copy_)) {
+    setenv("STIMMWAAGE_BASE_URL", server_.base_url().c_str(), 1);
+  }
+
+  TempDir folder_;
+  std::filesystem::path copy_;
+  MirrorServer server_;
+};
+
+// A monitor root whose poll database the scraper read from the mirror copy; the data refresh
+// runs without pauses and the site export is counted.
+class MonitorTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    site().restore();
+    ASSERT_EQ(support::site_address().base, site().server().base_url());
+    paths_ = cache::runtime_paths_for(dir_.path() / "root");
+    std::filesystem::create_directories(paths_.ROOT);
+    steps_.refresh_extracted_data = [this](const cache::RuntimePaths& paths) {
+      cache::refresh_extracted_data(paths, scrape_options());
+    };
+    steps_.export_site_data = [this](const cache::RuntimePaths&) { ++exports_; };
+  }
+  void TearDown() override {
+    for (const std::string& path : touched_) site().server().reset(path);
+  }
+
+  static EditableMirror& site() { return EditableMirror::instance(); }
+  std::string url(std::string_view path) const { return site().server().url(path); }
+  // A per-path switch of the server for this test only.
+  MirrorServer& server_for(const std::string& path) {
+    touched_.push_back(path);
+    return site().server();
+  }
+
+  scrape::ScrapeOptions scrape_options() {
+    scrape::ScrapeOptions options;
+    options.clock = &clock_;
+    options.report = nullptr;
+    return options;
+  }
+
+  // The poll database as the scraper alone would leave it, then the start of the monitor.
+  void seed() {
+    {
+      const support::ScopedWorkingDirectory in_root(paths_.ROOT);
+      scrape::run_scrape(scrape_options());
+    }
+    cache::initialize_cache(paths_, steps_);
+  }
+
+  support::Json stored(const std::filesystem::path& path) const {
+    return cache::read_json(path, support::Json());
+  }
+
+  TempDir dir_;
+  cache::RuntimePaths paths_;
+  cache::CheckSteps steps_;
+  RecordingClock clock_;
+  int exports_ = 0;
+  std::vector<std::string> touched_;
+};
+
+}  // namespace stimmwaage::testing

@@ -1,0 +1,72 @@
+// The monitor status and its copy for the web site.
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "cache/monitor/monitor_status.hpp"
+#include "cache/store/json_store.hpp"
+#include "cache/store/runtime_paths.hpp"
+#include "common/temp_dir.hpp"
+#include "support/atomic_file.hpp"
+
+namespace stimmwaage::cache {
+namespace {
+
+namespace fs = std::filesystem;
+using support::Json;
+
+class MonitorStatusTest : public ::testing::Test {
+ protected:
+  testing::TempDir dir_;
+  RuntimePaths paths_ = runtime_paths_for(dir_.path());
+  fs::path copy() const { return paths_.SITE_DATA_DIR / "status.json"; }
+};
+
+TEST_F(MonitorStatusTest, TheSiteGetsTheSameBytesWithTheSameTime) {
+  write_status(paths_, "2 relevante Datenänderungen gefunden", true,
+               {{"changed_count", 2}, {"page_changed_count", 1}, {"error_count", 0}});
+  EXPECT_EQ(support::read_file(copy()), support::read_file(paths_.STATUS_PATH));
+  EXPECT_EQ(fs::last_write_time(copy()), fs::last_write_time(paths_.STATUS_PATH));
+  const Json status = read_json(paths_.STATUS_PATH, Json());
+  std::vector<std::string> members;
+  for (const auto& [name, value] : status.items()) members.push_back(name);
+  EXPECT_THAT(members, ::testing::ElementsAre("updated_at", "message", "alert", "poll_interval_seconds",
+                                              "changed_count", "page_changed_count", "error_count"));
+  EXPECT_EQ(status["alert"], true);
+  EXPECT_EQ(status["poll_interval_seconds"], 10800);
+}
+
+TEST_F(MonitorStatusTest, EveryWriteReplacesTheWholeStatus) {
+  write_status(paths_, "x", true, {{"changed_count", 3}, {"message", "aus den Extras"}});
+  EXPECT_EQ(read_json(paths_.STATUS_PATH, Json())["message"], "aus den Extras");
+  write_status(paths_, STATUS_ACKNOWLEDGED);
+  const Json status = read_json(copy(), Json());
+  EXPECT_EQ(status["message"], "Änderungen quittiert");
+  EXPECT_EQ(status["alert"], false);
+  EXPECT_FALSE(status.contains("changed_count"));
+}
+
+// A check and an acknowledgement at the same time: whoever wrote last, both files agree.
+TEST_F(MonitorStatusTest, WritersOnTwoThreadsNeverLeaveTheFilesApart) {
+  write_status(paths_, STATUS_READY);
+  std::vector<std::thread> writers;
+  for (int t = 0; t < 2; ++t) {
+    writers.emplace_back([&, t] {
+      for (int i = 0; i < 100; ++i) write_status(paths_, t == 0 ? "Bereit" : "Änderungen quittiert", false, {{"n", i}});
+    });
+  }
+  for (std::thread& writer : writers) writer.join();
+  EXPECT_EQ(support::read_file(copy()), support::read_file(paths_.STATUS_PATH));
+  EXPECT_EQ(read_json(copy(), Json())["n"], 99);
+  for (const fs::directory_entry& entry : fs::directory_iterator(paths_.SITE_DATA_DIR)) {
+    EXPECT_EQ(entry.path().filename(), "status.json") << "left behind: " << entry.path();
+  }
+}
+
+}  // namespace
+}  // namespace stimmwaage::cache

@@ -1,0 +1,301 @@
+#include "tray/stimmwaage_tray_app.hpp"
+
+#include <QAction>
+#include <QApplication>
+#include <QCursor>
+#include <QEnterEvent>
+#include <QEvent>
+
+#include <gtest/gtest.h>
+
+#include "tray_fakes.hpp"
+
+namespace stimmwaage::tray {
+namespace {
+
+using namespace std::chrono_literals;
+using testing::check_result;
+using testing::FakeBackend;
+using testing::process_events_until;
+using testing::process_pending_events;
+using testing::RecordingServices;
+
+std::string text_of(const QLabel* label) { return label->text().toStdString(); }
+
+class TrayAppTest : public ::testing::Test {
+ protected:
+  TrayAppTest() { testing::qt_application(); }
+
+  std::unique_ptr<StimmwaageTrayApp> make_app(bool start_hidden = false) {
+    ShellSettings settings;
+    settings.site_domain = "stimmwaage.example";
+    settings.public_site_url = "https://public.example/site/";
+    settings.publish_target = "/srv/publish";
+    settings.site_dir = "/srv/site";
+    ShellTimings timings;
+    timings.show_delay = 10ms;
+    timings.blink_period = 20ms;
+    timings.schedule_wake = 20ms;
+    timings.topmost_phase = 30ms;
+    timings.test_prompt_second_stage = 50ms;
+    TrayAppParts parts{backend, settings, recorder.services(), timings, [this] { return clock.load(); }};
+    return std::make_unique<StimmwaageTrayApp>(std::move(parts), start_hidden);
+  }
+
+  FakeBackend backend;
+  RecordingServices recorder;
+  std::atomic<WallTime> clock{WallTime{} + std::chrono::hours(480000)};
+};
+
+TEST_F(TrayAppTest, TheConstructorBuildsTheHiddenWindowTheTrayIconAndItsMenuWithoutStartingAnything) {
+  backend.label = "Letzte Veröffentlichung: 01.03.2025 10:01 | ok";
+  auto app = make_app();
+  MainWindow* window = app->main_window();
+  EXPECT_FALSE(window->isVisible());
+  EXPECT_EQ(window->windowTitle().toStdString(), "Stimmwaage Monitor");
+  EXPECT_EQ(window->size(), QSize(780, 340));
+  EXPECT_EQ(window->minimumSize(), QSize(700, 315));
+  EXPECT_EQ(text_of(window->status_label), "Initialisiere Cache ...");
+  EXPECT_EQ(text_of(window->next_label), "");
+  EXPECT_EQ(text_of(window->autostart_label), "");
+  EXPECT_EQ(text_of(window->url_label), "http://127.0.0.1:8765/");
+  EXPECT_EQ(text_of(window->last_publish_label), "Letzte Veröffentlichung: 01.03.2025 10:01 | ok");
+  EXPECT_EQ(backend.calls(), std::vector<std::string>{"format_publish_label"});
+
+  std::vector<std::string> buttons;
+  for (auto* button : window->buttons) buttons.push_back(button->text().toStdString());
+  EXPECT_EQ(buttons, (std::vector<std::string>{"Auswertung öffnen", "Jetzt prüfen", "Update-Meldung testen",
+                                                "Änderungen quittieren", "Autostart ein/aus", "In Tray minimieren"}));
+  std::vector<std::string> items;
+  for (auto* action : app->tray_menu().actions()) items.push_back(action->text().toStdString());
+  EXPECT_EQ(items, (std::vector<std::string>{"Auswertung öffnen", "Jetzt prüfen", "Update-Meldung testen",
+                                              "Änderungen quittieren", "Autostart umschalten", "Fenster anzeigen",
+                                              "Beenden"}));
+  EXPECT_EQ(app->tray_menu().defaultAction()->text().toStdString(), "Auswertung öffnen");
+  EXPECT_EQ(app->tray_icon().toolTip().toStdString(), "Stimmwaage Monitor");
+  EXPECT_EQ(app->tray_icon().objectName().toStdString(), "StimmwaageMonitor");
+  EXPECT_FALSE(app->tray_icon().isVisible());
+  EXPECT_EQ(recorder.server_starts, 0);
+}
+
+TEST_F(TrayAppTest, LaunchInitialisesTheCacheStartsTheServerShowsReadyAndTheWindowAfterTheDelay) {
+  recorder.autostart_enabled = true;
+  auto app = make_app();
+  app->launch();
+  MainWindow* window = app->main_window();
+  EXPECT_EQ(backend.calls().at(1), "initialize_cache");
+  EXPECT_EQ(recorder.server_starts, 1);
+  EXPECT_EQ(text_of(window->status_label), "Bereit");
+  EXPECT_EQ(text_of(window->autostart_label), "Autostart: aktiv");
+  EXPECT_EQ(text_of(window->next_label), "Nächste automatische Prüfung in 03:00:00");
+  EXPECT_FALSE(window->isVisible());
+  EXPECT_TRUE(process_events_until([&] { return window->isVisible(); }));
+
+  clock = clock.load() + 1s;
+  EXPECT_TRUE(process_events_until([&] { return text_of(window->next_label) == "Nächste automatische Prüfung in 02:59:59"; }));
+  // Once due, the scheduler's check runs, and the countdown stays at zero until it completes.
+  testing::Gate gate;
+  backend.check = [&] {
+    gate.arrive_and_wait();
+    return check_result(0, 0, 0);
+  };
+  clock = clock.load() + 4h;
+  gate.wait_for_arrival();
+  EXPECT_TRUE(process_events_until([&] { return text_of(window->next_label) == "Nächste automatische Prüfung in 00:00:00"; }));
+  gate.open();
+  EXPECT_TRUE(process_events_until([&] { return text_of(window->next_label) == "Nächste automatische Prüfung in 03:00:00"; }));
+  EXPECT_TRUE(process_events_until([&] { return text_of(window->status_label) == "Keine Änderungen gefunden"; }));
+
+  app->exit_app();
+  EXPECT_EQ(recorder.server_shutdowns, 1);
+  EXPECT_EQ(app->main_window(), nullptr);
+}
+
+TEST_F(TrayAppTest, StartedHiddenTheWindowStaysHiddenUntilShown) {
+  auto app = make_app(true);
+  app->launch();
+  std::this_thread::sleep_for(30ms);
+  process_pending_events();
+  EXPECT_FALSE(app->main_window()->isVisible());
+  app->menu_show();
+  EXPECT_FALSE(app->main_window()->isVisible());  // the menu only posts
+  process_pending_events();
+  EXPECT_TRUE(app->main_window()->isVisible());
+  app->exit_app();
+}
+
+TEST_F(TrayAppTest, ClosingOrMinimisingTheWindowHidesItAndTheProgramKeepsRunning) {
+  auto app = make_app();
+  app->show_window();
+  MainWindow* window = app->main_window();
+  ASSERT_TRUE(window->isVisible());
+  window->close();
+  EXPECT_FALSE(window->isVisible());
+  EXPECT_NE(app->main_window(), nullptr);
+
+  app->show_window();
+  window->showMinimized();
+  EXPECT_TRUE(process_events_until([&] { return !window->isVisible(); }));
+  app->show_window();
+  EXPECT_TRUE(window->isVisible());
+  EXPECT_FALSE(window->isMinimized());
+}
+
+TEST_F(TrayAppTest, ThePublishWindowShowsEachStageWithItsButtonsAndComesUpTopmostOnlyAtFirst) {
+  auto app = make_app();
+  const Json entries = testing::entries_of("page_changed", 1);
+  app->show_publish_status_window(entries, "Webseite wird gebaut und veröffentlicht ...", PublishStage::building,
+                                  std::nullopt);
+  PublishWindow* window = app->publish_window();
+  ASSERT_NE(window, nullptr);
+  EXPECT_EQ(window->windowTitle().toStdString(), "Stimmwaage Monitor Update");
+  EXPECT_EQ(window->size(), QSize(560, 300));
+  EXPECT_EQ(window->minimumSize(), QSize(520, 260));
+  EXPECT_TRUE(window->isVisible());
+  EXPECT_TRUE(window->windowFlags() & Qt::WindowStaysOnTopHint);
+  EXPECT_EQ(text_of(window->summary_label), "page_changed 1\nHTML-Inhalt geändert");
+  EXPECT_EQ(text_of(window->status_label), "Status: Webseite wird gebaut und veröffentlicht ...");
+  EXPECT_EQ(text_of(window->detail_label), "Die Überwachung läuft im Hintergrund weiter.");
+  EXPECT_FALSE(window->online_button->isEnabled());
+  EXPECT_FALSE(window->local_button->isEnabled());
+  EXPECT_TRUE(window->close_button->isEnabled());
+  EXPECT_TRUE(process_events_until([&] { return !(window->windowFlags() & Qt::WindowStaysOnTopHint); }));
+
+  app->show_publish_status_window(entries, "Webseite ist fertig gebaut und veröffentlicht", PublishStage::done,
+                                  testing::publish_result("ok", ""));
+  EXPECT_EQ(app->publish_window(), window);
+  EXPECT_EQ(text_of(window->detail_label), "Ziel: /publish | Dateien: 57 | entfernt: 3");
+  EXPECT_TRUE(window->online_button->isEnabled());
+  EXPECT_TRUE(window->local_button->isEnabled());
+  EXPECT_FALSE(window->windowFlags() & Qt::WindowStaysOnTopHint);
+
+  window->online_button->click();
+  window->local_button->click();
+  EXPECT_EQ(recorder.opened, (std::vector<std::string>{"https://public.example/site/", "http://127.0.0.1:8765/#changes"}));
+
+  app->show_publish_status_window(entries, "Webseite konnte nicht veröffentlicht werden: x", PublishStage::error,
+                                  Json{{"target", "/t"}, {"files", 0}, {"removed", 0}});
+  EXPECT_TRUE(window->online_button->isEnabled());
+  EXPECT_EQ(text_of(window->status_label), "Status: Webseite konnte nicht veröffentlicht werden: x");
+}
+
+TEST_F(TrayAppTest, TheUpdatePromptTestPlaysBothStagesRaisesTheAlertAndClosingClearsItAtOnce) {
+  auto app = make_app();
+  app->launch();
+  app->simulate_update_prompt();
+  PublishWindow* window = app->publish_window();
+  ASSERT_NE(window, nullptr);
+  EXPECT_TRUE(app->state().alert.load());
+  EXPECT_EQ(text_of(window->status_label), "Status: Testmodus: Webseite würde jetzt gebaut und veröffentlicht ...");
+  EXPECT_FALSE(window->online_button->isEnabled());
+  EXPECT_TRUE(process_events_until(
+      [&] { return text_of(window->status_label) == "Status: Testmodus fertig: keine Datei wurde veröffentlicht"; }));
+  EXPECT_EQ(text_of(window->detail_label), "Ziel: /srv/publish | Dateien: 0");
+  EXPECT_TRUE(window->online_button->isEnabled());
+  EXPECT_EQ(backend.count("rebuild_and_publish_website auto"), 0u);
+
+  // The blink thread alternates the images while the alert is on.
+  EXPECT_TRUE(process_events_until([&] { return app->tray_shows_alert_image(); }));
+  EXPECT_TRUE(process_events_until([&] { return !app->tray_shows_alert_image(); }));
+  EXPECT_TRUE(process_events_until([&] { return app->tray_shows_alert_image(); }));
+  window->close_button->click();
+  EXPECT_EQ(app->publish_window(), nullptr);
+  EXPECT_FALSE(app->state().alert.load());
+  EXPECT_FALSE(app->state().blink_visible.load());
+  EXPECT_FALSE(app->tray_shows_alert_image());
+  // Closing writes no status and leaves the status line alone.
+  EXPECT_EQ(backend.count("write_status Änderungen quittiert"), 0u);
+  EXPECT_EQ(text_of(app->main_window()->status_label), "Bereit");
+  app->exit_app();
+}
+
+TEST_F(TrayAppTest, AcknowledgingClearsTheAlertWritesTheStatusAndShowsIt) {
+  auto app = make_app();
+  app->set_status("2 relevante Datenänderungen gefunden; Webseite veröffentlicht", true);
+  EXPECT_TRUE(app->state().alert.load());
+  app->acknowledge();
+  EXPECT_FALSE(app->state().alert.load());
+  EXPECT_EQ(backend.count("write_status Änderungen quittiert"), 1u);
+  EXPECT_EQ(text_of(app->main_window()->status_label), "Änderungen quittiert");
+
+  backend.status = [](const std::string&, bool) { throw std::runtime_error("status.json: disk full"); };
+  app->acknowledge();
+  EXPECT_EQ(text_of(app->main_window()->status_label), "Quittieren fehlgeschlagen: status.json: disk full");
+}
+
+TEST_F(TrayAppTest, TogglingAutostartSwitchesTheEntryTheLineAndTheStatusKeepingTheAlert) {
+  auto app = make_app();
+  app->set_status("x", true);
+  app->toggle_autostart();
+  EXPECT_TRUE(recorder.autostart_enabled);
+  EXPECT_EQ(text_of(app->main_window()->autostart_label), "Autostart: aktiv");
+  EXPECT_EQ(text_of(app->main_window()->status_label), "Autostart aktiviert");
+  EXPECT_TRUE(app->state().alert.load());
+  app->toggle_autostart();
+  EXPECT_EQ(text_of(app->main_window()->autostart_label), "Autostart: aus");
+  EXPECT_EQ(text_of(app->main_window()->status_label), "Autostart deaktiviert");
+
+  recorder.autostart_fails = true;
+  app->toggle_autostart();
+  EXPECT_EQ(text_of(app->main_window()->autostart_label), "Autostart: aus");
+  EXPECT_EQ(text_of(app->main_window()->status_label), "Autostart deaktiviert");
+}
+
+TEST_F(TrayAppTest, MenuItemsPostTheirActionsAndRunThemInOrder) {
+  auto app = make_app();
+  app->launch();
+  app->menu_open();
+  app->menu_ack();
+  app->menu_autostart();
+  EXPECT_TRUE(recorder.opened.empty());
+  process_pending_events();
+  EXPECT_EQ(recorder.opened, std::vector<std::string>{"http://127.0.0.1:8765/"});
+  EXPECT_EQ(text_of(app->main_window()->status_label), "Autostart aktiviert");
+  app->tray_icon().activated(QSystemTrayIcon::Trigger);
+  process_pending_events();
+  EXPECT_EQ(recorder.opened.size(), 2u);
+  app->menu_exit();
+  process_pending_events();
+  EXPECT_EQ(app->main_window(), nullptr);
+  EXPECT_TRUE(app->state().stop_event.is_set());
+}
+
+TEST_F(TrayAppTest, ACheckWithDataChangesEndsInThePublishedStatusTheAlertAndANotification) {
+  backend.check = [] { return check_result(2, 3, 1); };
+  backend.label = "Letzte Veröffentlichung: neu";
+  auto app = make_app();
+  app->launch();
+  backend.label = "Letzte Veröffentlichung: 01.03.2025 10:01 | ok";
+  app->check_now();
+  EXPECT_TRUE(process_events_until([&] {
+    return text_of(app->main_window()->status_label) == "2 relevante Datenänderungen gefunden; Webseite veröffentlicht";
+  }));
+  process_pending_events();
+  EXPECT_TRUE(app->state().alert.load());
+  EXPECT_EQ(app->last_notification(), "2 relevante Datenänderungen gefunden");
+  ASSERT_NE(app->publish_window(), nullptr);
+  EXPECT_EQ(text_of(app->publish_window()->status_label), "Status: Webseite ist fertig gebaut und veröffentlicht");
+  EXPECT_EQ(text_of(app->main_window()->last_publish_label), "Letzte Veröffentlichung: 01.03.2025 10:01 | ok");
+  app->exit_app();
+}
+
+TEST_F(TrayAppTest, TheTooltipShowsBelowAndRightOfItsButtonWhileThePointerIsOverIt) {
+  auto app = make_app();
+  app->show_window();
+  MainWindow* window = app->main_window();
+  ToolTip* tip = window->tooltips.at(1);
+  EXPECT_EQ(tip->text().toStdString(), "Stimmwaage-Datenseiten sofort abrufen und mit dem Cache vergleichen");
+  QWidget* button = tip->widget();
+  QEnterEvent enter(QPointF(1, 1), QPointF(1, 1), QPointF(1, 1));
+  QApplication::sendEvent(button, &enter);
+  ASSERT_NE(tip->window(), nullptr);
+  const QPoint corner = button->mapToGlobal(QPoint(0, 0));
+  EXPECT_EQ(tip->window()->pos(), QPoint(corner.x() + 16, corner.y() + button->height() + 8));
+  EXPECT_TRUE(tip->window()->windowFlags() & Qt::FramelessWindowHint);
+  QEvent leave(QEvent::Leave);
+  QApplication::sendEvent(button, &leave);
+  EXPECT_EQ(tip->window(), nullptr);
+}
+
+}  // namespace
+}  // namespace stimmwaage::tray

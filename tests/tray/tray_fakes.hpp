@@ -1,0 +1,245 @@
+#pragma once
+
+#include <condition_variable>
+#include <functional>
+#include <mutex>
+#include <optional>
+#include <stdexcept>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include <QApplication>
+#include <QCoreApplication>
+#include <QElapsedTimer>
+
+#include "tray/monitor_backend.hpp"
+#include "tray/monitor_view.hpp"
+#include "tray/shell_services.hpp"
+
+namespace stimmwaage::tray::testing {
+
+// One application object for the whole test program (the platform is "offscreen"). It is
+// never destroyed: destroying it after main has returned meets Qt's own statics already gone.
+inline QApplication& qt_application() {
+  static int argc = 1;
+  static char name[] = "stimmwaage_tray_test";
+  static char* argv[] = {name, nullptr};
+  static auto* application = new QApplication(argc, argv);
+  return *application;
+}
+
+// Runs the UI event loop until the condition holds or the time is up; true when it holds.
+inline bool process_events_until(const std::function<bool()>& condition, int timeout_ms = 10000) {
+  QElapsedTimer timer;
+  timer.start();
+  while (!condition()) {
+    if (timer.elapsed() > timeout_ms) return false;
+    QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+  }
+  return true;
+}
+
+inline void process_pending_events() {
+  for (int pass = 0; pass < 5; ++pass) QCoreApplication::processEvents(QEventLoop::AllEvents);
+}
+
+inline Json entries_of(const std::string& type, int count) {
+  Json entries = Json::array();
+  for (int index = 1; index <= count; ++index) {
+    Json entry = Json::object();
+    entry["detected_at"] = "2025-03-01T10:00:00Z";
+    entry["type"] = type;
+    entry["title"] = type + " " + std::to_string(index);
+    entry["url"] = "";
+    entry["details"] = "HTML-Inhalt geändert";
+    entries.push_back(entry);
+  }
+  return entries;
+}
+
+inline Json check_result(int changed, int page_changes, int errors) {
+  Json result = Json::object();
+  result["changed"] = entries_of("new_observation", changed);
+  result["page_changes"] = entries_of("page_changed", page_changes);
+  result["errors"] = entries_of("fetch_error", errors);
+  result["checked_at"] = "2025-03-01T10:00:00Z";
+  return result;
+}
+
+inline Json publish_result(const std::string& status, const std::string& message) {
+  Json record = Json::object();
+  record["status"] = status;
+  record["message"] = message;
+  record["published_at"] = "2025-03-01T10:01:00Z";
+  record["public_url"] = "https://public.example/";
+  record["source"] = "/site";
+  record["target"] = "/publish";
+  record["files"] = 57;
+  record["bytes"] = 1000;
+  record["removed"] = 3;
+  record["mirror"] = false;
+  record["checks"] = Json::array();
+  return record;
+}
+
+// A cache that answers from a script. Calls may come from several threads.
+class FakeBackend final : public MonitorBackend {
+ public:
+  std::function<Json()> check = [] { return check_result(0, 0, 0); };
+  std::function<Json()> publish = [] { return publish_result("ok", "Webseite veröffentlicht: 57 Dateien nach /publish"); };
+  std::function<void(const Json&)> log_entry = [](const Json&) {};
+  std::function<void()> initialize = [] {};
+  std::function<void(const std::string&, bool)> status = [](const std::string&, bool) {};
+  std::string label = "Letzte Veröffentlichung: noch keine";
+
+  void initialize_cache() override {
+    record("initialize_cache");
+    initialize();
+  }
+  Json check_for_page_changes() override {
+    record("check_for_page_changes");
+    return check();
+  }
+  void write_status(const std::string& message, bool alert) override {
+    record("write_status " + message);
+    status(message, alert);
+  }
+  Json rebuild_and_publish_website(const std::string& trigger) override {
+    record("rebuild_and_publish_website " + trigger);
+    return publish();
+  }
+  std::filesystem::path sync_release_website() override {
+    record("sync_release_website");
+    return "/root/site";
+  }
+  void append_publish_log_entry(const Json& record_value, const std::string& trigger) override {
+    record("append_publish_log_entry " + trigger);
+    {
+      std::lock_guard lock(mutex_);
+      logged_.push_back(record_value);
+    }
+    log_entry(record_value);
+  }
+  std::string format_publish_label() override {
+    record("format_publish_label");
+    std::lock_guard lock(mutex_);
+    return label;
+  }
+
+  std::vector<std::string> calls() const {
+    std::lock_guard lock(mutex_);
+    return calls_;
+  }
+  std::vector<Json> logged() const {
+    std::lock_guard lock(mutex_);
+    return logged_;
+  }
+  std::size_t count(const std::string& call) const {
+    std::size_t found = 0;
+    for (const auto& made : calls()) found += made == call ? 1 : 0;
+    return found;
+  }
+
+ private:
+  void record(std::string call) {
+    std::lock_guard lock(mutex_);
+    calls_.push_back(std::move(call));
+  }
+  mutable std::mutex mutex_;
+  std::vector<std::string> calls_;
+  std::vector<Json> logged_;
+};
+
+// A gate that a fake check waits at until the test opens it.
+class Gate {
+ public:
+  void arrive_and_wait() {
+    std::unique_lock lock(mutex_);
+    arrived_ = true;
+    changed_.notify_all();
+    changed_.wait(lock, [this] { return open_; });
+  }
+  void wait_for_arrival() {
+    std::unique_lock lock(mutex_);
+    changed_.wait(lock, [this] { return arrived_; });
+  }
+  void open() {
+    std::lock_guard lock(mutex_);
+    open_ = true;
+    changed_.notify_all();
+  }
+
+ private:
+  std::mutex mutex_;
+  std::condition_variable changed_;
+  bool arrived_ = false;
+  bool open_ = false;
+};
+
+// A view that writes down what it was asked to show, in order.
+struct PublishCall {
+  Json entries;
+  std::string status_text;
+  PublishStage stage;
+  std::optional<Json> record;
+};
+
+class RecordingView final : public MonitorView {
+ public:
+  std::vector<std::pair<std::string, bool>> statuses;
+  std::vector<PublishCall> publish_calls;
+  std::vector<std::string> order;  // "status", "publish", "label", "notify"
+  std::vector<std::size_t> notifications;
+  int label_updates = 0;
+
+  void set_status(const std::string& message, bool alert) override {
+    statuses.emplace_back(message, alert);
+    order.push_back("status");
+  }
+  void show_publish_status_window(const Json& entries, const std::string& status_text, PublishStage stage,
+                                  const std::optional<Json>& record) override {
+    publish_calls.push_back({entries, status_text, stage, record});
+    order.push_back("publish");
+  }
+  void update_last_publish_label() override {
+    ++label_updates;
+    order.push_back("label");
+  }
+  void notify_data_changes(std::size_t count) override {
+    notifications.push_back(count);
+    order.push_back("notify");
+  }
+};
+
+// Services that open nothing and remember what they were asked.
+struct RecordingServices {
+  std::vector<std::string> opened;
+  bool autostart_enabled = false;
+  bool autostart_fails = false;
+  int server_starts = 0;
+  int server_shutdowns = 0;
+
+  ShellServices services(int port = 8765) {
+    ShellServices result;
+    result.make_icon = [](bool alert, int size) {
+      QImage image(size, size, QImage::Format_ARGB32);
+      image.fill(alert ? QColor("#e44235") : QColor("#2d7f5e"));
+      return image;
+    };
+    result.find_port = [port] { return port; };
+    result.start_server = [this](const std::filesystem::path&, int) -> ServerShutdown {
+      ++server_starts;
+      return [this] { ++server_shutdowns; };
+    };
+    result.autostart.is_enabled = [this] { return autostart_enabled; };
+    result.autostart.set = [this](bool enable) {
+      if (autostart_fails) throw std::runtime_error("Run key is read-only");
+      autostart_enabled = enable;
+    };
+    result.open_url = [this](const std::string& address) { opened.push_back(address); };
+    return result;
+  }
+};
+
+}  // namespace stimmwaage::tray::testing

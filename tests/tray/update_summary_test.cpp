@@ -1,0 +1,93 @@
+#include "tray/update_summary.hpp"
+
+#include <gtest/gtest.h>
+
+namespace stimmwaage::tray {
+namespace {
+
+using support::Json;
+
+Json observation_entry() {
+  return Json{{"detected_at", "2025-03-01T10:00:00Z"},
+              {"type", "new_observation"},
+              {"title", "Neue Beobachtung: bundestag Deutschland 2025-03-01"},
+              {"url", "https://www.stimmwaage.example/umfragen/forsa.htm"},
+              {"jurisdiction", "Deutschland"},
+              {"publication_date", "2025-03-01"},
+              {"institute", "Forsa"},
+              {"details", "CDU/CSU 30%, SPD 16%"}};
+}
+
+TEST(UpdateSummary, ShowsTheFirstEntrysTitlePlaceDetailsAndHowManyMoreFollow) {
+  const Json entries = Json::array({observation_entry(), observation_entry(), observation_entry()});
+  EXPECT_EQ(format_update_summary(entries),
+            "Neue Beobachtung: bundestag Deutschland 2025-03-01\n"
+            "Deutschland | 2025-03-01 | Forsa\n"
+            "CDU/CSU 30%, SPD 16%\n"
+            "und 2 weitere Änderung(en)");
+}
+
+TEST(UpdateSummary, LeavesOutEmptyLinesAndFallsBackWhereTheEntryHasNothing) {
+  struct Case {
+    Json entries;
+    std::string summary;
+  };
+  const Json page_changed{{"detected_at", "x"}, {"type", "page_changed"}, {"title", "Forsa"}, {"url", "u"},
+                          {"old_hash", "a"}, {"new_hash", "b"}, {"details", "HTML-Inhalt geändert"}};
+  Json many = Json::array({Json{{"type", "data_change_summary"},
+                                {"title", "Viele Datenveränderungen erkannt"},
+                                {"details", "121 Änderungen, davon 120 einzeln"}}});
+  for (int index = 0; index < 120; ++index) many.push_back(observation_entry());
+  const std::vector<Case> cases = {
+      {Json::array({page_changed}), "Forsa\nHTML-Inhalt geändert"},
+      {many, "Viele Datenveränderungen erkannt\n121 Änderungen, davon 120 einzeln\nund 120 weitere Änderung(en)"},
+      {Json::array(), "Eine relevante Datenänderung wurde erkannt."},
+      {Json::array({Json::object()}), "Relevante Datenänderung"},
+      {Json::array({Json{{"title", ""}, {"institute", "INSA"}, {"details", " \n\u00a0 "}}}),
+       "Relevante Datenänderung\nINSA"},
+      {Json::array({Json{{"title", nullptr}, {"jurisdiction", "Bayern"}, {"publication_date", 2025},
+                         {"details", "  Wert geändert  "}}}),
+       "Relevante Datenänderung\nBayern | 2025\nWert geändert"},
+  };
+  for (const auto& example : cases) EXPECT_EQ(format_update_summary(example.entries), example.summary);
+}
+
+TEST(PublishDetail, NamesTargetFilesAndRemovalsOrSaysMonitoringGoesOn) {
+  struct Case {
+    std::optional<Json> record;
+    std::string detail;
+  };
+  const std::vector<Case> cases = {
+      {Json{{"target", "/srv/www"}, {"files", 57}, {"removed", 3}}, "Ziel: /srv/www | Dateien: 57 | entfernt: 3"},
+      {Json{{"target", "/srv/www"}, {"files", 57}, {"removed", 0}}, "Ziel: /srv/www | Dateien: 57"},
+      {Json{{"status", "error"}}, "Ziel:  | Dateien: 0"},
+      {test_prompt_record("/srv/www"), "Ziel: /srv/www | Dateien: 0"},
+      {Json::object(), "Die Überwachung läuft im Hintergrund weiter."},
+      {std::nullopt, "Die Überwachung läuft im Hintergrund weiter."},
+  };
+  for (const auto& example : cases) EXPECT_EQ(format_publish_detail(example.record), example.detail);
+}
+
+TEST(UpdatePromptTest, TheTestEntryCarriesTheLocalTimeAsDayMonthYearHoursMinutes) {
+  std::tm local{};
+  local.tm_year = 2025 - 1900;
+  local.tm_mon = 2;
+  local.tm_mday = 7;
+  local.tm_hour = 9;
+  local.tm_min = 5;
+  local.tm_isdst = -1;
+  const auto when = std::chrono::system_clock::from_time_t(std::mktime(&local));
+  const Json entries = test_prompt_entries(when);
+  ASSERT_EQ(entries.size(), 1u);
+  EXPECT_EQ(entries[0].dump(),
+            Json({{"title", "Testmeldung: Beispiel-Update"},
+                  {"jurisdiction", "Deutschland"},
+                  {"publication_date", "07.03.2025 09:05"},
+                  {"institute", "Testlauf"},
+                  {"details", "Diese Meldung testet nur die Infobox. Es wird nichts veröffentlicht."}})
+                .dump());
+  EXPECT_EQ(test_prompt_record("/t").dump(), R"({"target":"/t","files":0,"removed":0,"status":"test"})");
+}
+
+}  // namespace
+}  // namespace stimmwaage::tray
