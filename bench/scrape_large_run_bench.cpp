@@ -7,7 +7,7 @@
 //
 // Needs the stimmwaage_mirror program of the same build (tests/stimmwaage_mirror beside bench/,
 // or the path in STIMMWAAGE_MIRROR_PROGRAM). For one size alone under /usr/bin/time -v, pick it
-// with --benchmark_filter=BM_LargeRun/3000$.
+// with --benchmark_filter=BM_LargeRun/3000/.
 #include <benchmark/benchmark.h>
 #include <signal.h>
 #include <sys/resource.h>
