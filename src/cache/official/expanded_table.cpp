@@ -3,17 +3,12 @@
 #include <map>
 #include <utility>
 
+#include "cache/official/official_text.hpp"
 #include "scrape/html_table_reader.hpp"
-#include "support/patterns.hpp"
 #include "support/unicode_space.hpp"
 
 namespace stimmwaage::cache {
 namespace {
-
-const support::Pattern& white_space_run() {
-  static const support::Pattern pattern(R"(\s+)");
-  return pattern;
-}
 
 bool is_cell(const support::HtmlElement& element) { return element.is("td") || element.is("th"); }
 
@@ -81,7 +76,7 @@ class GridBuilder {
 }  // namespace
 
 std::string official_cell_text(support::HtmlElement cell) {
-  return white_space_run().replace_all(cell.text(), " ");
+  return collapse_white_space(cell.text());
 }
 
 int official_span(const std::optional<std::string>& attribute, int cap) {

@@ -12,6 +12,7 @@
 #include "cache/official/official_number.hpp"
 #include "cache/official/official_party.hpp"
 #include "cache/official/official_result_row.hpp"
+#include "cache/official/official_text.hpp"
 #include "scrape/text_parsing.hpp"
 #include "support/html_document.hpp"
 #include "support/patterns.hpp"
@@ -49,12 +50,6 @@ std::optional<int> first_year(std::string_view text) {
   const auto value = support::digits_value(match->text());
   if (!value) return std::nullopt;
   return static_cast<int>(*value);
-}
-
-std::string without_soft_hyphens(std::string_view text) {
-  std::string out(text);
-  scrape::replace_every(out, "\u00AD", "");
-  return out;
 }
 
 // The page row's election and source, shared by every row the page gives.
