@@ -78,8 +78,10 @@ const Json OVERVIEW_PAGE = {{"url", "https://www.stimmwaage.example/ergebnisse/b
 
 void BM_ParseTheLongBundestagPage(benchmark::State& state) {
   const std::string html = support::read_file(MIRROR / "ergebnisse" / "bundestag.htm");
-  for (auto _ : state) benchmark::DoNotOptimize(cache::parse_official_results_html(html, OVERVIEW_PAGE, {}));
+  std::size_t rows = 0;
+  for (auto _ : state) rows = cache::parse_official_results_html(html, OVERVIEW_PAGE, {}).size();
   state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * html.size()));
+  state.counters["rows"] = static_cast<double>(rows);
 }
 BENCHMARK(BM_ParseTheLongBundestagPage)->Unit(benchmark::kMicrosecond);
 
@@ -96,8 +98,10 @@ void BM_ParseALargeOverviewTable(benchmark::State& state) {
     html += "</tr>";
   }
   html += "</table>";
-  for (auto _ : state) benchmark::DoNotOptimize(cache::parse_official_results_html(html, OVERVIEW_PAGE, {}));
+  std::size_t rows = 0;
+  for (auto _ : state) rows = cache::parse_official_results_html(html, OVERVIEW_PAGE, {}).size();
   state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * html.size()));
+  state.counters["rows"] = static_cast<double>(rows);
 }
 BENCHMARK(BM_ParseALargeOverviewTable)->Arg(20)->Arg(500)->Unit(benchmark::kMillisecond);
 
