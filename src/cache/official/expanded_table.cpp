@@ -83,7 +83,7 @@ class GridBuilder {
 }  // namespace
 
 std::string official_cell_text(support::HtmlElement cell) {
-  return collapse_white_space(cell.text());
+  return collapse_white_space_runs(cell.text());
 }
 
 int official_span(const std::optional<std::string>& attribute, int cap) {

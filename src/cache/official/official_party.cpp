@@ -38,7 +38,7 @@ bool contains(std::string_view text, std::string_view piece) { return text.find(
 std::string cleaned_label(std::string_view label) {
   std::string text(label);
   scrape::replace_every(text, NO_BREAK_SPACE, " ");
-  text = trimmed(collapse_white_space(without_soft_hyphens(text)));
+  text = trimmed(collapse_white_space_runs(without_soft_hyphens(text)));
   text = support::remove_marks(text);
   text = trimmed(other_footnote_mark().replace_all(remove_superscript_digits(text), ""));
   return trimmed(trailing_number().replace_all(text, ""));

@@ -13,7 +13,7 @@ const support::Pattern& white_space_run() {
 
 }  // namespace
 
-std::string collapse_white_space(std::string_view text) { return white_space_run().replace_all(text, " "); }
+std::string collapse_white_space_runs(std::string_view text) { return white_space_run().replace_all(text, " "); }
 
 std::string remove_white_space(std::string_view text) { return white_space_run().replace_all(text, ""); }
 

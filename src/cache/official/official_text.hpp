@@ -8,7 +8,7 @@ namespace stimmwaage::cache {
 // Small text steps that the official result cells, labels and numbers share.
 
 // Every run of Unicode white space (the no-break space included) replaced by one blank.
-std::string collapse_white_space(std::string_view text);
+std::string collapse_white_space_runs(std::string_view text);
 
 // The text without any Unicode white space.
 std::string remove_white_space(std::string_view text);
