@@ -4,6 +4,8 @@
 //       writes ROOT/data/stimmwaage.sqlite and the stored pages its raw cells come from;
 //   bench_site_data_export_bench --export ROOT
 //       runs export_site_data once on ROOT (time it from outside for wall time and peak memory);
+//   bench_site_data_export_bench --queries DIR
+//       writes the export's queries into DIR, one file each, for the sqlite3 shell to run;
 //   bench_site_data_export_bench
 //       both on a small database in a temporary folder, as a Google Benchmark.
 //
@@ -17,10 +19,15 @@
 #include <filesystem>
 #include <iostream>
 #include <string>
+#include <utility>
+
+#include <fmt/format.h>
 
 #include "synthetic_site_database.hpp"
 #include "cache/export/site_data_export.hpp"
+#include "cache/export/site_data_queries.hpp"
 #include "cache/store/runtime_paths.hpp"
+#include "support/atomic_file.hpp"
 
 namespace {
 
@@ -38,6 +45,29 @@ void BM_ExportSiteData(benchmark::State& state) {
 }
 BENCHMARK(BM_ExportSiteData)->Arg(2000)->Unit(benchmark::kMillisecond);
 
+// In the order the export runs them.
+void write_queries(const fs::path& folder) {
+  using namespace stimmwaage::cache;
+  const std::pair<std::string_view, std::string_view> queries[] = {
+      {"counts", COUNTS_QUERY},
+      {"scopes", SCOPES_QUERY},
+      {"latest_values", LATEST_VALUES_QUERY},
+      {"poll_values", POLL_VALUES_QUERY},
+      {"coalitions_named", COALITIONS_QUERY},
+      {"row_observations", ROW_OBSERVATIONS_QUERY},
+      {"raw_cells", RAW_CELLS_QUERY},
+      {"pages", DATABASE_PAGES_QUERY},
+      {"institutes", OBSERVATIONS_QUERY},
+      {"counts_by_kind", COUNTS_BY_KIND_QUERY},
+      {"missing_metadata", MISSING_METADATA_QUERY},
+  };
+  int position = 0;
+  for (const auto& [name, sql] : queries) {
+    const std::string file = fmt::format("{:02}_{}.sql", position++, name);
+    stimmwaage::support::write_file_atomically(folder / file, std::string(sql) + ";\n");
+  }
+}
+
 long number_argument(int argc, char** argv, int index, long fallback) {
   return index < argc ? std::atol(argv[index]) : fallback;
 }
@@ -54,6 +84,10 @@ int main(int argc, char** argv) {
   }
   if (mode == "--export" && argc > 2) {
     stimmwaage::cache::export_site_data(stimmwaage::cache::runtime_paths_for(fs::absolute(argv[2])));
+    return 0;
+  }
+  if (mode == "--queries" && argc > 2) {
+    write_queries(argv[2]);
     return 0;
   }
   benchmark::Initialize(&argc, argv);

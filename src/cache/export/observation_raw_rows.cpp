@@ -7,6 +7,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "cache/export/site_data_queries.hpp"
 #include "scrape/html_table_reader.hpp"
 #include "scrape/table_reader.hpp"
 #include "support/atomic_file.hpp"
@@ -74,11 +75,7 @@ bool carried_over(std::string_view raw_meta_json) {
 
 std::vector<PageObservations> row_observations(support::Database& db) {
   std::vector<PageObservations> pages;
-  support::Statement statement = db.prepare(
-      R"(SELECT o.observation_id, o.page_id, o.table_index, o.row_index, o.page_kind, o.raw_meta_json, p.raw_path
-FROM poll_observations o JOIN pages p ON p.page_id = o.page_id AND p.url = o.url
-WHERE o.publication_date IS NOT NULL AND o.row_index >= 0
-ORDER BY o.page_id, o.observation_id)");
+  support::Statement statement = db.prepare(ROW_OBSERVATIONS_QUERY);
   while (statement.step()) {
     const support::ValueView meta = statement.column_view(5);
     const auto* meta_text = std::get_if<std::string_view>(&meta);
@@ -95,8 +92,7 @@ ORDER BY o.page_id, o.observation_id)");
 class RawCellCursor {
  public:
   explicit RawCellCursor(support::Database& db)
-      : statement_(db.prepare("SELECT page_id, table_index, row_index, col_index, cell_text FROM raw_table_cells "
-                              "ORDER BY page_id, table_index, row_index, col_index")) {
+      : statement_(db.prepare(RAW_CELLS_QUERY)) {
     advance();
   }
 
