@@ -25,6 +25,7 @@
 
 #include "synthetic_site_database.hpp"
 #include "cache/export/site_data_export.hpp"
+#include "cache/export/observation_raw_rows.hpp"
 #include "cache/export/site_data_queries.hpp"
 #include "cache/store/runtime_paths.hpp"
 #include "support/atomic_file.hpp"
@@ -44,6 +45,28 @@ void BM_ExportSiteData(benchmark::State& state) {
   fs::remove_all(root);
 }
 BENCHMARK(BM_ExportSiteData)->Arg(2000)->Unit(benchmark::kMillisecond);
+
+// The raw row map alone: each stored page read again, checked against its raw cells and its rows
+// found; pages of 1000 poll rows each.
+void BM_ObservationRawRows(benchmark::State& state) {
+  const fs::path root = fs::temp_directory_path() / ("stimmwaage-raw-rows-bench-" + std::to_string(::getpid()));
+  const long pages = state.range(0);
+  stimmwaage::bench::write_synthetic_site_database(root, {pages * 1000, 2, 1});
+  const auto paths = stimmwaage::cache::runtime_paths_for(root);
+  stimmwaage::support::Database db(paths.DB_PATH);
+  std::size_t rows = 0;
+  for (auto _ : state) rows = stimmwaage::cache::build_observation_raw_rows(paths, db).size();
+  state.counters["pages"] = static_cast<double>(pages);
+  state.counters["rows"] = static_cast<double>(rows);
+  state.counters["per_page"] =
+      benchmark::Counter(static_cast<double>(pages), benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
+  fs::remove_all(root);
+}
+BENCHMARK(BM_ObservationRawRows)->Arg(4)->Unit(benchmark::kMillisecond);
+
+// The official result pages are asked for at a closed local port unless the caller points
+// the program at a mirror: a benchmark never reaches out.
+void keep_fetches_local() { ::setenv("STIMMWAAGE_BASE_URL", "http://127.0.0.1:9", 0); }
 
 // In the order the export runs them.
 void write_queries(const fs::path& folder) {
@@ -75,6 +98,7 @@ long number_argument(int argc, char** argv, int index, long fallback) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  keep_fetches_local();
   const std::string mode = argc > 1 ? argv[1] : "";
   if (mode == "--generate" && argc > 2) {
     const SyntheticScale scale{number_argument(argc, argv, 3, 50'000), number_argument(argc, argv, 4, 10),
