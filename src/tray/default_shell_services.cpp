@@ -6,6 +6,7 @@
 #include <QString>
 #include <QUrl>
 
+#include "tray/autostart.hpp"
 #include "tray/find_port.hpp"
 #include "tray/icon_artwork.hpp"
 #include "tray/preview_server.hpp"
@@ -20,9 +21,9 @@ ShellServices default_shell_services() {
     std::shared_ptr<PreviewServer> server = start_server(site_dir, port);
     return [server] { server->shutdown(); };
   };
-  // Until the session's autostart entry is wired in, it reads as off and cannot be switched.
-  services.autostart.is_enabled = [] { return false; };
-  services.autostart.set = [](bool) {};
+  std::shared_ptr<Autostart> autostart = platform_autostart();
+  services.autostart.is_enabled = [autostart] { return autostart->is_autostart_enabled(); };
+  services.autostart.set = [autostart](bool enable) { autostart->set_autostart(enable); };
   services.open_url = [](const std::string& address) {
     QDesktopServices::openUrl(QUrl(QString::fromStdString(address)));
   };

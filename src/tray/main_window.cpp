@@ -42,10 +42,14 @@ QLabel* MainWindow::add_line(QBoxLayout* layout, int space_above, const char* co
   label->setTextFormat(Qt::PlainText);
   if (colour != nullptr) set_text_colour(label, colour);
   if (wrap_width > 0) {
+    // A wrapping label takes the row's width up to its wrap width; aligned, it would shrink
+    // to its narrowest and wrap every word.
     label->setWordWrap(true);
     label->setMaximumWidth(wrap_width);
+    layout->addWidget(label);
+  } else {
+    layout->addWidget(label, 0, Qt::AlignLeft);
   }
-  layout->addWidget(label, 0, Qt::AlignLeft);
   return label;
 }
 

@@ -24,7 +24,7 @@ QLabel* add_wrapped_line(QWidget* owner, QBoxLayout* layout, int space_above, co
   label->setWordWrap(true);
   label->setMaximumWidth(WRAP_WIDTH);
   if (colour != nullptr) set_text_colour(label, colour);
-  layout->addWidget(label, 0, Qt::AlignLeft);
+  layout->addWidget(label);
   return label;
 }
 

@@ -2,6 +2,7 @@
 
 #include <filesystem>
 
+#include "scrape/text_parsing.hpp"
 #include "support/atomic_file.hpp"
 #include "support/json_text.hpp"
 #include "support/line_end.hpp"
@@ -39,6 +40,15 @@ std::string self_test_text(const cache::RuntimePaths& paths) {
   report["scraper_import_ok"] = true;
   // nlohmann's ASCII form escapes with lowercase hexadecimal digits and surrogate pairs.
   return with_platform_line_ends(report.dump(2, ' ', true));
+}
+
+void prepare_scraper() {
+  using PatternSource = const support::Pattern& (*)();
+  for (const PatternSource pattern :
+       {&scrape::PERCENT_RE, &scrape::DATE_RE, &scrape::YEAR_RE, &scrape::METHOD_RE, &scrape::SAMPLE_RE}) {
+    pattern();
+  }
+  scrape::normalize_party("CDU/CSU");
 }
 
 void write_self_test(const cache::RuntimePaths& paths) {

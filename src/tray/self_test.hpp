@@ -11,6 +11,10 @@ namespace stimmwaage::tray {
 // ends and no line break at the end.
 std::string self_test_text(const cache::RuntimePaths& paths);
 
+// Makes the scrape run ready without running it: compiles its patterns and reads a party
+// name, so that a scraper that cannot start fails the self-test.
+void prepare_scraper();
+
 // Replaces "self_test.json" in the cache folder with the report.
 void write_self_test(const cache::RuntimePaths& paths);
 

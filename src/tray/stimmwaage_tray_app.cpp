@@ -4,6 +4,7 @@
 #include <iostream>
 
 #include <QApplication>
+#include <QLayout>
 #include <QPixmap>
 #include <QTimer>
 
@@ -21,6 +22,13 @@ namespace {
 QIcon icon_of(const QImage& image) { return QIcon(QPixmap::fromImage(image)); }
 
 int milliseconds(std::chrono::milliseconds duration) { return static_cast<int>(duration.count()); }
+
+// The window's size is meant for Segoe UI at 9 points; a taller platform font needs more
+// height, which the window gets instead of cutting its last lines off.
+void fit_window_height(QWidget& window) {
+  const int needed = window.layout()->totalHeightForWidth(window.width());
+  if (needed > window.height()) window.resize(window.width(), needed);
+}
 
 }  // namespace
 
@@ -54,6 +62,7 @@ StimmwaageTrayApp::StimmwaageTrayApp(TrayAppParts parts, bool start_hidden)
   tray_image_ = std::make_unique<TrayImage>(*tray_icon_, poster_, icon_of(icon_normal_), icon_of(icon_alert_));
 
   build_window();
+  fit_window_height(*root_);
   root_->status_label->setText(qt_text(texts::INITIALISING));
   root_->url_label->setText(QString::fromStdString(url_));
   root_->last_publish_label->setText(QString::fromStdString(backend_.format_publish_label()));

@@ -7,7 +7,6 @@
 namespace stimmwaage::tray::texts {
 
 inline constexpr std::string_view APP_TITLE = "Stimmwaage Monitor";
-inline constexpr std::string_view APP_REG_NAME = "StimmwaageMonitor";
 inline constexpr std::string_view TRAY_ICON_NAME = "StimmwaageMonitor";
 
 // Status line.

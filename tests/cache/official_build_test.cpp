@@ -1,0 +1,141 @@
+#include "cache/official/official_results_build.hpp"
+
+#include <filesystem>
+#include <set>
+
+#include <gtest/gtest.h>
+
+#include "cache/monitor/catalogue.hpp"
+#include "cache/monitor/site_access.hpp"
+#include "cache/official/official_page_source.hpp"
+#include "cache/official/official_parsing.hpp"
+#include "cache/store/database.hpp"
+#include "common/mirror_site_fixture.hpp"
+#include "common/temp_dir.hpp"
+#include "scrape/poll_database.hpp"
+#include "scrape/text_parsing.hpp"
+#include "support/atomic_file.hpp"
+#include "support/json_text.hpp"
+
+namespace stimmwaage::cache {
+namespace {
+
+using support::Json;
+namespace fs = std::filesystem;
+
+const fs::path MIRROR = testing::MirrorServer::default_root();
+const fs::path EXPECTED = fs::path(STIMMWAAGE_TEST_DATA_DIR) / "expected" / "official";
+
+scrape::Observation election_result(std::int64_t id, std::string election_type, std::string jurisdiction,
+                                    std::string date, std::string row_kind = "election_result") {
+  scrape::Observation observation;
+  observation.observation_id = id;
+  observation.url = "https://www.stimmwaage.example/umfragen/";
+  observation.page_kind = "bundestag_overview";
+  observation.election_type = std::move(election_type);
+  observation.jurisdiction = std::move(jurisdiction);
+  observation.row_kind = std::move(row_kind);
+  observation.publication_date = std::move(date);
+  observation.raw_meta_json = "{}";
+  return observation;
+}
+
+// The poll database as the scraper writes it, with the election results that date the
+// official rows: the earliest date of a year counts, states written in ASCII never match.
+void write_poll_database(const RuntimePaths& paths) {
+  fs::create_directories(paths.DATA_DIR);
+  const std::vector<scrape::Observation> observations{
+      election_result(1, "bundestag", "Deutschland", "2025-02-23"),
+      election_result(2, "bundestag", "Deutschland", "2021-09-26"),
+      election_result(3, "bundestag", "Deutschland", "2021-12-01"),
+      election_result(4, "bundestag", "Deutschland", "2017-09-24"),
+      election_result(5, "europawahl", "Deutschland", "2024-06-09"),
+      election_result(6, "landtag", "Bayern", "2023-10-08"),
+      election_result(7, "landtag", "Bayern", "2018-10-14"),
+      election_result(8, "landtag", "Thueringen", "2024-09-01"),
+      election_result(9, "landtag", "Hamburg", "2025-03-02"),
+      election_result(10, "landtag", "Bayern", "2013-03-01", "poll"),
+  };
+  scrape::write_sqlite({}, {}, observations, {}, {}, paths.DB_PATH);
+}
+
+class OfficialBuildTest : public testing::MirrorSiteTest {
+ protected:
+  void SetUp() override {
+    MirrorSiteTest::SetUp();
+    write_poll_database(paths_);
+  }
+
+  Json build() {
+    auto connection = connect(paths_);
+    return build_official_results(paths_, connection);
+  }
+
+  // Requests made since the test began, other tests' and this test's before it left out.
+  std::vector<testing::MirrorRequest> new_requests(std::size_t before) const {
+    const auto all = mirror().requests();
+    return {all.begin() + static_cast<std::ptrdiff_t>(before), all.end()};
+  }
+
+  testing::TempDir dir_;
+  RuntimePaths paths_ = runtime_paths_for(dir_.path());
+};
+
+// The golden file names the site by its default address, whatever port the mirror has.
+void expect_golden(const Json& actual, const std::string& name) {
+  std::string text = support::json_indented(actual, "\n");
+  scrape::replace_every(text, testing::mirror_site().base_url(), "https://www.stimmwaage.example");
+  const std::string expected = support::read_file(EXPECTED / name);
+  if (text != expected) {
+    support::write_file_atomically(fs::path(STIMMWAAGE_BINARY_DIR) / (name + ".actual"), text);
+  }
+  EXPECT_TRUE(text == expected) << "differs from " << (EXPECTED / name) << "; see " << name << ".actual in the build folder";
+}
+
+TEST_F(OfficialBuildTest, BuildsTheMergedSortedRowsOfTheMirror) {
+  const std::size_t before = mirror().requests().size();
+  const Json rows = build();
+  expect_golden(rows, "official_results.json");
+  const auto requests = new_requests(before);
+  ASSERT_FALSE(requests.empty());
+  std::size_t overview_requests = 0;
+  for (const auto& request : requests) {
+    EXPECT_EQ(request.user_agent, MONITOR_USER_AGENT) << request.path;
+    overview_requests += request.path.starts_with("/ergebnisse/") ? 1 : 0;
+  }
+  EXPECT_EQ(overview_requests, OFFICIAL_RESULT_PAGES.size());
+  // One client for the whole build, which keeps its connection.
+  std::set<int> connections;
+  for (const auto& request : requests) connections.insert(request.client_port);
+  EXPECT_EQ(connections.size(), 1u);
+}
+
+TEST_F(OfficialBuildTest, WithEveryPageCachedTheBuildMakesNoRequest) {
+  const Json first = build();
+  // Detail pages that the site does not have leave no file and would be asked for again.
+  int missing = 0;
+  for (const Json& page : official_detail_page_rows(paths_, first)) {
+    const fs::path file = page["raw_path"].get<std::string>();
+    if (fs::exists(file)) continue;
+    ++missing;
+    support::write_file_atomically(file, "");
+  }
+  EXPECT_GT(missing, 0);
+  const std::size_t before = mirror().requests().size();
+  const Json second = build();
+  EXPECT_EQ(new_requests(before).size(), 0u);
+  EXPECT_EQ(second, first);
+}
+
+TEST_F(OfficialBuildTest, ADetailPageAnsweringWithAnErrorLeavesNoCacheFile) {
+  const std::string path = touch("/news/2025/bundestagswahl-2025.html");
+  mirror().fail_with(path, 404);
+  const Json rows = build();
+  EXPECT_FALSE(fs::exists(paths_.OFFICIAL_RESULTS_DIR / "news_2025_bundestagswahl-2025.html"));
+  EXPECT_TRUE(fs::exists(paths_.OFFICIAL_RESULTS_DIR / "news_2021_bundestagswahl-2021.html"));
+  EXPECT_TRUE(fs::exists(paths_.OFFICIAL_RESULTS_DIR / "ergebnisse_bundestag.html"));
+  for (const Json& row : rows) EXPECT_NE(row["url"], mirror().url(path)) << row.dump();
+}
+
+}  // namespace
+}  // namespace stimmwaage::cache
