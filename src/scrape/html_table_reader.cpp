@@ -27,11 +27,13 @@ struct Cell {
 };
 
 struct Row {
+  HtmlElement element;
   std::vector<long> cells;
 };
 
 // The rows of one table element, by where they stand in its markup.
 struct TableParts {
+  HtmlElement element{nullptr};
   bool has_text = false;
   int open_tfoot = 0;
   std::vector<long> head;
@@ -113,7 +115,7 @@ class StructureCollector final : public support::HtmlVisitor {
   OpenElement classify(HtmlElement element, std::string_view tag) {
     if (tag == "table") {
       const long table = static_cast<long>(tables_.size());
-      tables_.emplace_back();
+      tables_.emplace_back().element = element;
       open_tables_.push_back(table);
       return {Kind::table, table};
     }
@@ -128,16 +130,16 @@ class StructureCollector final : public support::HtmlVisitor {
       ++tables_[table].open_tfoot;
       return {Kind::tfoot, table};
     }
-    if (tag == "tr") return {Kind::row, add_row(table)};
+    if (tag == "tr") return {Kind::row, add_row(element, table)};
     if ((tag == "td" || tag == "th") && open_.back().kind == Kind::row) {
       return {Kind::cell, add_cell(element, tag == "th")};
     }
     return {Kind::other, 0};
   }
 
-  long add_row(long table) {
+  long add_row(HtmlElement element, long table) {
     const long row = static_cast<long>(rows_.size());
-    rows_.emplace_back();
+    rows_.push_back({element, {}});
     const OpenElement parent = open_.back();
     TableParts& own = tables_[table];
     const bool in_own_tbody = !open_tbody_tables_.empty() && open_tbody_tables_.back() == table;
@@ -398,6 +400,9 @@ class TableBuilder {
     out.columns = column_names(header_rows, width);
     for (const std::vector<long>& row : body_grid) out.rows.push_back(body_texts(row, width));
     if (page_text_ > MAX_PAGE_TEXT_BYTES) return false;
+    out.element = parts.element;
+    for (const Row* row : body) out.row_elements.push_back(row->element);
+    for (const Row* row : foot) out.row_elements.push_back(row->element);
     table = std::move(out);
     return true;
   }

@@ -33,10 +33,15 @@ struct HtmlTable {
   // One entry per column. No value where the cell is empty, where a row is padded, and where a
   // row's own cells stop short of a spanned-in cell; otherwise the cell's text.
   std::vector<std::vector<std::optional<std::string>>> rows;
+  // The table element and, per body row, the tr element it was read from, as they stand in the
+  // document given to the reader (valid as long as that document lives).
+  std::optional<support::HtmlElement> element;
+  std::vector<support::HtmlElement> row_elements;
 };
 
 // The tables of the page in document order (a nested table after the one that contains it).
-// No value when no table qualifies or the page as a whole is beyond the reader's bounds.
+// No value when no table qualifies or the page as a whole is beyond the reader's bounds. The
+// elements of the tables read from a text point into a document that is gone when it returns.
 std::optional<std::vector<HtmlTable>> read_html_tables(std::string_view html);
 std::optional<std::vector<HtmlTable>> read_html_tables(const support::HtmlDocument& document);
 

@@ -3,6 +3,7 @@
 #include <cerrno>
 #include <cstdint>
 #include <random>
+#include <stdexcept>
 #include <system_error>
 #include <vector>
 
@@ -107,19 +108,52 @@ std::uintmax_t copy_all(int from, int to, const fs::path& source, const fs::path
   }
 }
 
-}  // namespace
-
-void write_file_atomically(const fs::path& path, std::string_view bytes) {
-  const fs::path folder = path.parent_path();
-  if (!folder.empty()) fs::create_directories(folder);
-  TemporaryFile temporary(path);
-  keep_permissions(temporary.fd(), path);
-  write_all(temporary.fd(), bytes, path);
+// Flushes and closes the temporary file, then renames it over the target.
+void replace_with(TemporaryFile& temporary, const fs::path& path) {
   if (::fsync(temporary.fd()) != 0) fail(errno, "flush", path);
   if (temporary.close() != 0) fail(errno, "write", path);
   if (::rename(temporary.path().c_str(), path.c_str()) != 0) fail(errno, "replace", path);
   temporary.commit();
-  sync_folder(folder);
+  sync_folder(path.parent_path());
+}
+
+void create_parent(const fs::path& path) {
+  const fs::path folder = path.parent_path();
+  if (!folder.empty()) fs::create_directories(folder);
+}
+
+}  // namespace
+
+void write_file_atomically(const fs::path& path, std::string_view bytes) {
+  create_parent(path);
+  TemporaryFile temporary(path);
+  keep_permissions(temporary.fd(), path);
+  write_all(temporary.fd(), bytes, path);
+  replace_with(temporary, path);
+}
+
+struct AtomicFileWriter::Temporary {
+  explicit Temporary(const fs::path& target) : file(target) {}
+  TemporaryFile file;
+};
+
+AtomicFileWriter::AtomicFileWriter(const fs::path& target) : target_(target) {
+  create_parent(target_);
+  temporary_ = std::make_unique<Temporary>(target_);
+  keep_permissions(temporary_->file.fd(), target_);
+}
+
+AtomicFileWriter::~AtomicFileWriter() = default;
+
+void AtomicFileWriter::write(std::string_view bytes) {
+  if (!temporary_) throw std::logic_error("the file is already in place");
+  write_all(temporary_->file.fd(), bytes, target_);
+}
+
+void AtomicFileWriter::commit() {
+  if (!temporary_) throw std::logic_error("the file is already in place");
+  replace_with(temporary_->file, target_);
+  temporary_.reset();
 }
 
 void move_into_place(const fs::path& finished, const fs::path& target) {
@@ -144,11 +178,7 @@ std::uintmax_t copy_file_atomically(const fs::path& source, const fs::path& targ
   if (::fchmod(temporary.fd(), info.st_mode & 07777) != 0) fail(errno, "set the permissions of", target);
   const struct timespec times[2] = {info.st_atim, info.st_mtim};
   if (::futimens(temporary.fd(), times) != 0) fail(errno, "set the file times of", target);
-  if (::fsync(temporary.fd()) != 0) fail(errno, "flush", target);
-  if (temporary.close() != 0) fail(errno, "write", target);
-  if (::rename(temporary.path().c_str(), target.c_str()) != 0) fail(errno, "replace", target);
-  temporary.commit();
-  sync_folder(target.parent_path());
+  replace_with(temporary, target);
   return copied;
 }
 

@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <memory>
 #include <string>
 #include <string_view>
 
@@ -11,6 +12,26 @@ namespace stimmwaage::support {
 // writes a temporary file in the same folder, flushes it to disk and renames it over the target.
 // Creates missing parent folders. Throws std::system_error or std::runtime_error on failure.
 void write_file_atomically(const std::filesystem::path& path, std::string_view bytes);
+
+// A file written piece by piece that replaces the target only on commit, atomically as above;
+// without a commit (an error on the way) the target keeps its old contents and the temporary
+// file is removed. Creates missing parent folders.
+class AtomicFileWriter {
+ public:
+  explicit AtomicFileWriter(const std::filesystem::path& target);
+  ~AtomicFileWriter();
+  AtomicFileWriter(const AtomicFileWriter&) = delete;
+  AtomicFileWriter& operator=(const AtomicFileWriter&) = delete;
+
+  void write(std::string_view bytes);
+  // Flushes the file to disk and renames it over the target.
+  void commit();
+
+ private:
+  struct Temporary;
+  std::filesystem::path target_;
+  std::unique_ptr<Temporary> temporary_;
+};
 
 // Moves a finished file (built beside the target) into the target's place: flushes it to disk,
 // renames it over the target and makes the rename durable. Throws on failure.

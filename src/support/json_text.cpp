@@ -193,6 +193,10 @@ class Writer {
 
 }  // namespace
 
+void append_json_string(std::string& out, std::string_view text) { append_string(out, text); }
+void append_json_real(std::string& out, double value) { append_real(out, value); }
+void append_json_integer(std::string& out, std::int64_t value) { append_integer(out, value); }
+
 std::string json_indented(const Json& value, std::string_view line_end) {
   return Writer(Layout{.indented = true, .line_end = line_end, .item_separator = ",", .name_separator = ": ", .sort_keys = false})
       .text(value);

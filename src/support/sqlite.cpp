@@ -138,6 +138,22 @@ void Statement::reset() { sqlite3_reset(stmt_); }
 
 Value Statement::column(int index) const { return column_value(stmt_, index); }
 
+ValueView Statement::column_view(int index) const {
+  switch (sqlite3_column_type(stmt_, index)) {
+    case SQLITE_NULL:
+      return std::monostate{};
+    case SQLITE_INTEGER:
+      return static_cast<std::int64_t>(sqlite3_column_int64(stmt_, index));
+    case SQLITE_FLOAT:
+      return sqlite3_column_double(stmt_, index);
+    default: {
+      const auto* bytes = static_cast<const char*>(sqlite3_column_blob(stmt_, index));
+      const int size = sqlite3_column_bytes(stmt_, index);
+      return bytes == nullptr ? std::string_view() : std::string_view(bytes, static_cast<std::size_t>(size));
+    }
+  }
+}
+
 int Statement::column_count() const { return sqlite3_column_count(stmt_); }
 
 std::string Statement::column_name(int index) const {

@@ -5,6 +5,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <variant>
 #include <vector>
 
 #include "support/value.hpp"
@@ -29,6 +30,10 @@ class Row {
   std::vector<Value> values_;
 };
 
+// A column of the current result row without a copy of its text, which stays valid until
+// the statement steps again or is reset.
+using ValueView = std::variant<std::monostate, std::int64_t, double, std::string_view>;
+
 class Statement {
  public:
   Statement(sqlite3* db, std::string_view sql);
@@ -50,6 +55,7 @@ class Statement {
   bool step();
   void reset();
   Value column(int index) const;
+  ValueView column_view(int index) const;
   int column_count() const;
   std::string column_name(int index) const;
 

@@ -1,0 +1,53 @@
+#include "cache/export/fetch_failures.hpp"
+
+#include <exception>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include "scrape/text_parsing.hpp"
+#include "support/atomic_file.hpp"
+#include "support/csv.hpp"
+#include "support/utf8.hpp"
+
+namespace stimmwaage::cache {
+
+using support::Json;
+
+namespace {
+
+Json failure_records(const std::filesystem::path& csv_file) {
+  std::string text = support::read_file(csv_file);
+  if (!support::is_valid_utf8(text)) throw std::runtime_error("the file is not valid UTF-8 text");
+  // Read as text: a line break inside a quoted field comes back as "\n" whichever platform
+  // wrote the file.
+  scrape::replace_every(text, "\r\n", "\n");
+  const std::vector<std::vector<std::string>> records = support::parse_csv(text);
+  Json out = Json::array();
+  if (records.empty()) return out;
+  const std::vector<std::string>& header = records.front();
+  for (std::size_t line = 1; line < records.size(); ++line) {
+    Json record = Json::object();
+    for (std::size_t column = 0; column < header.size(); ++column) {
+      record[header[column]] = column < records[line].size() ? records[line][column] : std::string();
+    }
+    out.push_back(std::move(record));
+  }
+  return out;
+}
+
+}  // namespace
+
+Json read_fetch_failures(const std::filesystem::path& csv_file) {
+  if (!std::filesystem::exists(csv_file)) return Json::array();
+  try {
+    return failure_records(csv_file);
+  } catch (const std::exception& error) {
+    Json record = Json::object();
+    record["url"] = csv_file.string();
+    record["error"] = error.what();
+    return Json::array({record});
+  }
+}
+
+}  // namespace stimmwaage::cache

@@ -1,0 +1,228 @@
+#include "cache/export/site_data_export.hpp"
+
+#include <filesystem>
+#include <string>
+#include <unordered_map>
+#include <variant>
+
+#include <fmt/format.h>
+
+#include "cache/export/directories.hpp"
+#include "cache/export/fetch_failures.hpp"
+#include "cache/export/observation_raw_rows.hpp"
+#include "cache/export/official_inputs.hpp"
+#include "cache/export/site_data_queries.hpp"
+#include "cache/export/site_data_writer.hpp"
+#include "cache/store/database.hpp"
+#include "cache/store/json_store.hpp"
+#include "cache/store/runtime_files.hpp"
+#include "cache/store/settings.hpp"
+#include "support/site_address.hpp"
+#include "support/time_stamps.hpp"
+
+namespace stimmwaage::cache {
+
+using support::Json;
+
+namespace {
+
+namespace fs = std::filesystem;
+
+Json json_of(const support::Value& value) {
+  if (const auto* integer = std::get_if<std::int64_t>(&value)) return *integer;
+  if (const auto* real = std::get_if<double>(&value)) return *real;
+  if (const auto* text = std::get_if<std::string>(&value)) return *text;
+  return nullptr;
+}
+
+Json record_of(const support::Row& row) {
+  Json record = Json::object();
+  for (std::size_t i = 0; i < row.columns().size(); ++i) record[row.columns()[i]] = json_of(row[i]);
+  return record;
+}
+
+Json records(support::Database& db, std::string_view sql) {
+  Json out = Json::array();
+  for (const support::Row& row : rows(db, sql)) out.push_back(record_of(row));
+  return out;
+}
+
+std::string archive_cutoff_note() {
+  return fmt::format(
+      "Ab diesem Zeitpunkt ist die laufende {}-Umfragenabdeckung im aktuellen Datenbestand deutlich dichter. "
+      "Aeltere lokal vorhandene Werte bleiben im Archiv erhalten.",
+      support::site_address().domain);
+}
+
+// What the page manifest says about each address; of two entries for one address the later wins.
+class ManifestIndex {
+ public:
+  explicit ManifestIndex(const Json& manifest) {
+    if (!manifest.is_object()) return;
+    const auto pages = manifest.find("pages");
+    if (pages == manifest.end() || !pages->is_array()) return;
+    for (const Json& entry : *pages) {
+      if (!entry.is_object()) continue;
+      const auto url = entry.find("url");
+      if (url != entry.end() && url->is_string()) entries_[url->get<std::string>()] = &entry;
+    }
+  }
+
+  // Adds enabled, last_checked_at, last_changed_at and last_status to a page record.
+  void complete(Json& page) const {
+    const Json* entry = find(page.value("url", std::string()));
+    const auto member = [&](std::string_view name, const Json& fallback) {
+      if (entry == nullptr) return fallback;
+      const auto found = entry->find(name);
+      return found != entry->end() ? *found : fallback;
+    };
+    page["enabled"] = member("enabled", true);
+    page["last_checked_at"] = member("last_checked_at", nullptr);
+    page["last_changed_at"] = member("last_changed_at", nullptr);
+    page["last_status"] = member("last_status", nullptr);
+  }
+
+ private:
+  const Json* find(const std::string& url) const {
+    const auto found = entries_.find(url);
+    return found != entries_.end() ? found->second : nullptr;
+  }
+  std::unordered_map<std::string, const Json*> entries_;
+};
+
+// The database's poll pages, then the official pages whose address the database does not have.
+Json page_records(Json database_pages, const Json& official_pages, const ManifestIndex& manifest) {
+  std::unordered_map<std::string, bool> known;
+  for (Json& page : database_pages) {
+    manifest.complete(page);
+    known[page.value("url", std::string())] = true;
+  }
+  for (const Json& official : official_pages) {
+    const std::string url = official.value("url", std::string());
+    if (known.contains(url)) continue;
+    Json page = Json::object();
+    page["page_id"] = official.value("page_id", Json(nullptr));
+    page["url"] = url;
+    page["kind"] = official.value("kind", Json(nullptr));
+    page["title"] = official.value("title", Json(nullptr));
+    page["fetched_at"] = nullptr;
+    manifest.complete(page);
+    database_pages.push_back(std::move(page));
+  }
+  return database_pages;
+}
+
+Json summary_record(const Json& counts, Json scopes, const Json& status) {
+  Json summary = Json::object();
+  summary["generated_at"] = support::utc_now();
+  summary["counts"] = counts;
+  summary["scopes"] = std::move(scopes);
+  summary["poll_interval_seconds"] = POLL_INTERVAL_SECONDS;
+  summary["status"] = status;
+  summary["archive_cutoff_date"] = std::string(ARCHIVE_CUTOFF_DATE);
+  return summary;
+}
+
+// Everything the export writes that is small enough to hold, gathered before anything is written.
+struct SiteData {
+  Json counts;
+  Json scopes;
+  Json raw_rows;
+  Json database_pages;
+  Json observations;
+  Json quality = Json::object();
+  Json official_results;
+  Json pages;
+  Json changes;
+  Json status;
+  Json threshold_rules;
+  Json coalition_rules;
+  Json institute_directory;
+  Json client_directory;
+};
+
+// The value and coalition records, streamed from the database when they are written.
+struct StreamedQueries {
+  support::Statement latest_values;
+  support::Statement poll_values;
+  support::Statement coalitions;
+};
+
+void read_database(const RuntimePaths& paths, support::Database& db, SiteData& data) {
+  data.counts = record_of(rows(db, COUNTS_QUERY).at(0));
+  data.scopes = records(db, SCOPES_QUERY);
+  data.raw_rows = build_observation_raw_rows(paths, db);
+  data.database_pages = records(db, DATABASE_PAGES_QUERY);
+  data.observations = records(db, OBSERVATIONS_QUERY);
+  data.quality["archive_cutoff_date"] = std::string(ARCHIVE_CUTOFF_DATE);
+  data.quality["archive_cutoff_note"] = archive_cutoff_note();
+  data.quality["counts_by_kind"] = records(db, COUNTS_BY_KIND_QUERY);
+  data.quality["missing_metadata"] = records(db, MISSING_METADATA_QUERY);
+  data.official_results = export_official_results(paths, db);
+  data.quality["official_completeness"] = export_official_completeness(paths, data.official_results);
+}
+
+void read_stores(const RuntimePaths& paths, SiteData& data) {
+  const Json manifest = read_json(paths.MANIFEST_PATH, Json{{"pages", Json::array()}});
+  data.pages = page_records(std::move(data.database_pages), export_official_pages(paths, data.official_results),
+                            ManifestIndex(manifest));
+  data.changes = read_json(paths.CHANGE_LOG_PATH, Json{{"entries", Json::array()}});
+  data.status = read_json(paths.STATUS_PATH, Json::object());
+  data.threshold_rules = read_json(paths.THRESHOLD_RULES_PATH, Json::array());
+  data.coalition_rules = read_json(paths.COALITION_RULES_PATH, Json::object());
+  data.quality["fetch_failures"] = read_fetch_failures(paths.DATA_DIR / FETCH_FAILURES_FILE_NAME);
+}
+
+// The directories and name groups count the names as stored; the exported records then carry
+// the canonical ones.
+void build_directories(SiteData& data) {
+  data.quality["institute_name_groups"] =
+      build_name_similarity_groups(data.observations, "institute", canonical_institute_name, "Ähnliche Institutsnamen");
+  data.quality["client_name_groups"] =
+      build_name_similarity_groups(data.observations, "client", canonical_client_name, "Ähnliche Auftraggebernamen");
+  data.institute_directory = build_institute_directory(data.observations);
+  data.client_directory = build_client_directory(data.observations);
+  normalize_observation_rows(data.observations);
+}
+
+void write_site_data(const RuntimePaths& paths, const SiteData& data, StreamedQueries& streamed) {
+  SiteDataWriter writer(paths);
+  writer.write_value("summary.json", summary_record(data.counts, data.scopes, data.status));
+  writer.write_rows("latest_values.json", streamed.latest_values);
+  writer.write_rows("poll_values.json", streamed.poll_values);
+  writer.write_rows("coalitions_named.json", streamed.coalitions);
+  writer.write_value("pages.json", data.pages);
+  writer.write_value("institutes.json", data.observations);
+  writer.write_value("institute_directory.json", data.institute_directory);
+  writer.write_value("client_directory.json", data.client_directory);
+  writer.write_value("official_results.json", data.official_results);
+  writer.write_value("changes.json", data.changes);
+  writer.add_bundle_member("data/status.json", data.status);
+  writer.write_value("threshold_rules.json", data.threshold_rules);
+  writer.write_value("coalition_rules.json", data.coalition_rules);
+  writer.write_value("data_quality.json", data.quality);
+  writer.write_value("observation_raw_rows.json", data.raw_rows);
+  writer.finish();
+}
+
+}  // namespace
+
+void export_site_data(const RuntimePaths& paths) {
+  ensure_runtime_files(paths, resources());
+  if (!fs::exists(paths.DB_PATH)) return;
+  support::Database db = connect(paths);
+  {
+    // Prepared first, so that a database without the expected tables fails before anything is
+    // written; stepped only while their files are written, so that no value is held in memory.
+    StreamedQueries streamed{db.prepare(LATEST_VALUES_QUERY), db.prepare(POLL_VALUES_QUERY),
+                             db.prepare(COALITIONS_QUERY)};
+    SiteData data;
+    read_database(paths, db, data);
+    read_stores(paths, data);
+    build_directories(data);
+    write_site_data(paths, data, streamed);
+  }
+  db.close();
+}
+
+}  // namespace stimmwaage::cache

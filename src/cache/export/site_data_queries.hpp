@@ -1,0 +1,91 @@
+#pragma once
+
+#include <string_view>
+
+namespace stimmwaage::cache {
+
+// The queries of the site data export. SQLite's own ordering holds throughout: texts by code
+// point, NULL first in ascending and last in descending order. Ties on every named key are
+// broken by the observation (and the coalition) so that a rerun writes the same bytes.
+
+inline constexpr std::string_view COUNTS_QUERY = R"(SELECT
+  (SELECT COUNT(*) FROM pages) AS pages,
+  (SELECT COUNT(*) FROM poll_observations) AS observations,
+  (SELECT COUNT(*) FROM poll_values) AS "values",
+  (SELECT COUNT(*) FROM coalition_sums) AS coalitions)";
+
+inline constexpr std::string_view SCOPES_QUERY = R"(SELECT election_type, page_kind, jurisdiction,
+  COUNT(*) AS observations, MIN(publication_date) AS min_date, MAX(publication_date) AS max_date
+FROM poll_observations
+GROUP BY election_type, page_kind, jurisdiction
+ORDER BY election_type, page_kind, jurisdiction)";
+
+inline constexpr std::string_view LATEST_VALUES_QUERY = R"(SELECT o.observation_id, o.election_type,
+  o.jurisdiction, o.page_kind, o.row_kind, o.publication_date, o.institute, o.client, o.sample_size,
+  o.fieldwork_text, o.fieldwork_start, o.fieldwork_end, o.method, o.url, v.party, v.percent
+FROM poll_values v JOIN poll_observations o ON o.observation_id = v.observation_id
+WHERE o.row_kind IN ('poll', 'election_result')
+ORDER BY o.publication_date DESC, o.observation_id DESC, v.party ASC)";
+
+inline constexpr std::string_view POLL_VALUES_QUERY = R"(SELECT o.observation_id, o.election_type,
+  o.jurisdiction, o.page_kind, o.row_kind, o.publication_date, o.institute, o.client, o.sample_size,
+  o.fieldwork_text, o.fieldwork_start, o.fieldwork_end, o.method, o.url, v.party, v.percent
+FROM poll_values v JOIN poll_observations o ON o.observation_id = v.observation_id
+WHERE o.row_kind IN ('poll', 'election_result', 'average') AND o.publication_date IS NOT NULL
+ORDER BY o.election_type, o.jurisdiction, o.publication_date, o.observation_id, v.party)";
+
+inline constexpr std::string_view COALITIONS_QUERY = R"(SELECT o.observation_id, o.election_type,
+  o.jurisdiction, o.publication_date, o.institute, o.row_kind, o.url, c.coalition, c.coalition_name,
+  COALESCE(c.coalition_name, c.coalition) AS coalition_label, c.party_count, c.percent_sum,
+  c.eligible_percent_sum, c.seat_estimate, c.parliament_seats_model, c.majority
+FROM coalition_sums c JOIN poll_observations o ON o.observation_id = c.observation_id
+WHERE (c.coalition_name IS NOT NULL OR instr(c.coalition, 'AfD') > 0)
+  AND o.row_kind IN ('poll', 'election_result') AND o.publication_date IS NOT NULL
+ORDER BY o.election_type, o.jurisdiction, c.coalition_name, o.publication_date, o.observation_id,
+  c.coalition)";
+
+inline constexpr std::string_view DATABASE_PAGES_QUERY = R"(SELECT page_id, url, kind, title, fetched_at
+FROM pages
+WHERE kind IN ('bundestag_overview', 'bundestag_institute', 'bundestag_archive', 'bundestag_laender',
+  'landtag', 'europawahl')
+ORDER BY page_id)";
+
+inline constexpr std::string_view OBSERVATIONS_QUERY = R"(SELECT o.observation_id, o.election_type,
+  o.jurisdiction, o.page_kind, o.row_kind, o.publication_date, o.institute, o.client, o.sample_size,
+  o.fieldwork_text, o.fieldwork_start, o.fieldwork_end, o.method, o.url,
+  COUNT(v.observation_id) AS party_count
+FROM poll_observations o LEFT JOIN poll_values v ON v.observation_id = o.observation_id
+WHERE o.row_kind IN ('poll', 'election_result', 'average') AND o.publication_date IS NOT NULL
+GROUP BY o.observation_id
+ORDER BY o.publication_date DESC, o.observation_id DESC)";
+
+inline constexpr std::string_view COUNTS_BY_KIND_QUERY = R"(SELECT election_type, jurisdiction, row_kind,
+  COUNT(*) AS observations, MIN(publication_date) AS min_date, MAX(publication_date) AS max_date
+FROM poll_observations
+GROUP BY election_type, jurisdiction, row_kind
+ORDER BY election_type, jurisdiction, row_kind)";
+
+inline constexpr std::string_view MISSING_METADATA_QUERY = R"(SELECT election_type, jurisdiction, row_kind,
+  SUM(CASE WHEN institute IS NULL OR institute = '' THEN 1 ELSE 0 END) AS missing_institute,
+  SUM(CASE WHEN client IS NULL OR client = '' THEN 1 ELSE 0 END) AS missing_client,
+  SUM(CASE WHEN sample_size IS NULL THEN 1 ELSE 0 END) AS missing_sample,
+  SUM(CASE WHEN fieldwork_text IS NULL OR fieldwork_text = '' THEN 1 ELSE 0 END) AS missing_fieldwork,
+  COUNT(*) AS observations
+FROM poll_observations
+GROUP BY election_type, jurisdiction, row_kind
+ORDER BY election_type, jurisdiction, row_kind)";
+
+// The dated observations read from a table row of a page of the current run: an observation
+// carried over from an earlier run keeps a page id that may now name another page.
+inline constexpr std::string_view ROW_OBSERVATIONS_QUERY = R"(SELECT o.observation_id, o.page_id,
+  o.table_index, o.row_index, o.page_kind, o.raw_meta_json, p.raw_path
+FROM poll_observations o JOIN pages p ON p.page_id = o.page_id AND p.url = o.url
+WHERE o.publication_date IS NOT NULL AND o.row_index >= 0
+ORDER BY o.page_id, o.observation_id)";
+
+inline constexpr std::string_view RAW_CELLS_QUERY = R"(SELECT page_id, table_index, row_index, col_index,
+  cell_text
+FROM raw_table_cells
+ORDER BY page_id, table_index, row_index, col_index)";
+
+}  // namespace stimmwaage::cache
