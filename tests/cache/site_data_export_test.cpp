@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <string>
@@ -174,7 +175,9 @@ TEST_F(SiteDataExport, ADatabasePageHidesTheOfficialPageOfItsAddress) {
   // The official pages follow the database's own, from id 9000 on.
   const Json pages = site_json("pages.json");
   EXPECT_EQ(pages[4]["page_id"], 9000);
-  EXPECT_EQ(pages.size(), 4u + 17u);
+  const auto overview_pages = std::count_if(pages.begin(), pages.end(),
+                                           [](const Json& page) { return page["kind"] == "official_result"; });
+  EXPECT_EQ(overview_pages, 17);
 }
 
 TEST_F(SiteDataExport, AnUnreadableFailureListBecomesOneRecordNamingIt) {

@@ -1,0 +1,82 @@
+// The newest poll of each institute, per parliament, with the last election for comparison.
+"use strict";
+(function (root) {
+  const { append, el, link, slug } = root.StimmwaageDom;
+  const Format = root.StimmwaageFormat;
+  const W = root.StimmwaageWidgets;
+
+  // Institutes whose newest poll is older than this, counted back from the parliament's newest
+  // poll, are folded away: they stopped polling and would only lengthen the table.
+  const RECENT_DAYS = 365;
+
+  function valueCell(obs, party) {
+    const value = obs.values.get(party);
+    return el("td", { className: "num" }, Format.decimal(value, 1));
+  }
+
+  function pollRow(obs, parties, className) {
+    const institute = obs.row_kind === "election_result" ? "Wahlergebnis" : Format.text(obs.institute);
+    return el("tr", { className },
+      el("th", { scope: "row" }, obs.url ? link(obs.url, institute) : institute),
+      el("td", null, obs.row_kind === "election_result" ? Format.DASH : Format.text(obs.client)),
+      el("td", { className: "date" }, Format.date(obs.publication_date)),
+      el("td", null, Format.fieldwork(obs)),
+      el("td", { className: "num" }, Format.integer(obs.sample_size)),
+      parties.map((p) => valueCell(obs, p)));
+  }
+
+  function parliamentCard(scope) {
+    const newest = scope.polls[0] ? Format.dayNumber(scope.polls[0].publication_date) : null;
+    const recent = [], older = [];
+    for (const poll of scope.polls) {
+      const day = Format.dayNumber(poll.publication_date);
+      (newest !== null && day !== null && newest - day > RECENT_DAYS ? older : recent).push(poll);
+    }
+    const rows = recent.length ? recent : older.splice(0);
+    const parties = W.parties(scope.election ? [...rows, scope.election] : rows);
+    const title = Format.parliament(scope.election_type, scope.jurisdiction);
+    const body = el("tbody", null, rows.map((o) => pollRow(o, parties)));
+    if (scope.election) body.appendChild(pollRow(scope.election, parties, "election-row"));
+    const table = el("table", { className: "latest-table" },
+      el("caption", null, `${title}: neueste Umfrage je Institut`),
+      el("thead", null, el("tr", null,
+        el("th", { scope: "col" }, "Institut"), el("th", { scope: "col" }, "Auftraggeber"),
+        el("th", { scope: "col" }, "Veröffentlicht"), el("th", { scope: "col" }, "Befragungszeitraum"),
+        el("th", { scope: "col", className: "num" }, "Befragte"),
+        parties.map((p) => el("th", { scope: "col", className: "num party-col", style: `border-top-color:${Format.partyColor(p)}` },
+          W.partyName(p))))),
+      body);
+    const card = el("article", { className: "card parliament", id: `latest-${slug(scope.key)}` },
+      el("h3", null, title),
+      el("div", { className: "table-scroll", tabindex: "0", role: "region", "aria-label": title }, table));
+    if (older.length) {
+      const more = el("button", { type: "button", className: "link-button" },
+        `${older.length} weitere ${older.length === 1 ? "Institut" : "Institute"} mit älteren Umfragen zeigen`);
+      more.addEventListener("click", () => {
+        const marker = scope.election ? body.lastChild : null;
+        for (const o of older) body.insertBefore(pollRow(o, parties, "stale"), marker);
+        more.remove();
+      });
+      card.appendChild(more);
+    }
+    return card;
+  }
+
+  W.register({
+    id: "latest",
+    title: "Neueste Umfragen",
+    render(body, ctx) {
+      const scopes = ctx.latestPolls().filter((s) => s.polls.length);
+      if (!scopes.length) {
+        body.appendChild(W.note("Noch keine datierten Umfragen im Datenbestand."));
+        return;
+      }
+      append(body,
+        W.note("Je Parlament die neueste Umfrage jedes Instituts, Werte in Prozent; darunter das letzte Wahlergebnis, sofern vorhanden."),
+        el("nav", { className: "jump-list", "aria-label": "Parlamente" },
+          el("ul", null, scopes.map((s) => el("li", null, el("a", { href: `#latest-${slug(s.key)}` }, Format.parliament(s.election_type, s.jurisdiction)))))),
+        el("button", { type: "button", className: "print-button", onclick: () => root.print() }, "Druckansicht"),
+        scopes.map(parliamentCard));
+    },
+  });
+})(window);

@@ -1,0 +1,83 @@
+// Monitor status, counts, the last check and the last publication.
+"use strict";
+(function (root) {
+  const { append, el, clear } = root.StimmwaageDom;
+  const Format = root.StimmwaageFormat;
+  const Model = root.StimmwaageModel;
+  const W = root.StimmwaageWidgets;
+
+  function statusBox(status) {
+    const alert = status.alert === true;
+    const counts = [];
+    if (Format.isNumber(status.changed_count)) counts.push(`${Format.integer(status.changed_count)} Datenänderungen`);
+    if (Format.isNumber(status.page_changed_count)) counts.push(`${Format.integer(status.page_changed_count)} geänderte Seiten`);
+    if (Format.isNumber(status.error_count)) counts.push(`${Format.integer(status.error_count)} Abruffehler`);
+    return el("div", { className: alert ? "status status-alert" : "status", role: "status" },
+      el("p", { className: "status-message" }, alert ? "⚠ " : "", Format.text(status.message)),
+      el("p", { className: "status-meta" }, `Stand: ${Format.timeStamp(status.updated_at)}`, counts.length ? ` · ${counts.join(" · ")}` : ""));
+  }
+
+  function publicationText(result) {
+    if (result.unavailable) return "nur über den Vorschau-Server lesbar";
+    if (result.missing) return "noch keine";
+    const entries = Model.asArray(Model.asObject(result.value).entries);
+    const latest = entries[0];
+    if (!latest) return "noch keine";
+    const parts = [Format.timeStamp(latest.published_at), Format.text(latest.status)];
+    if (latest.error) parts.push(`Fehler: ${latest.error}`);
+    return parts.join(" · ");
+  }
+
+  function scopeTable(scopes) {
+    return root.StimmwaageTable.pagedTable({
+      caption: "Datenbestand nach Bereich",
+      rows: Model.asArray(scopes),
+      pageSize: 40,
+      columns: [
+        { label: "Parlament", value: (r) => Format.parliament(r.election_type, r.jurisdiction) },
+        { label: "Seitenart", value: (r) => r.page_kind },
+        { label: "Beobachtungen", value: (r) => r.observations, format: Format.integer, className: "num" },
+        { label: "Erste", value: (r) => r.min_date, format: Format.date },
+        { label: "Letzte", value: (r) => r.max_date, format: Format.date },
+      ],
+    });
+  }
+
+  W.register({
+    id: "overview",
+    title: "Überblick",
+    render(body, ctx) {
+      const summary = ctx.summary;
+      const counts = Model.asObject(summary.counts);
+      const statusHolder = el("div", null, statusBox(Object.keys(ctx.status).length ? ctx.status : Model.asObject(summary.status)));
+      const publication = el("span", null, "wird gelesen …");
+      const lastCheck = Model.latestCheck(ctx.pages);
+      append(body,
+        statusHolder,
+        W.figures([
+          ["Seiten", Format.integer(counts.pages)],
+          ["Beobachtungen", Format.integer(counts.observations)],
+          ["Werte", Format.integer(counts.values)],
+          ["Koalitionssummen", Format.integer(counts.coalitions)],
+          ["Letzte Prüfung", lastCheck ? Format.timeStamp(lastCheck) : "noch keine"],
+          ["Letzte Veröffentlichung", publication],
+          ["Daten erzeugt", Format.timeStamp(summary.generated_at)],
+          ["Prüfabstand", Format.isNumber(summary.poll_interval_seconds) ? `${Format.decimal(summary.poll_interval_seconds / 3600, 0)} Stunden` : Format.DASH],
+        ]),
+        scopeTable(summary.scopes),
+      );
+      ctx.publishLog().then((result) => {
+        publication.textContent = publicationText(result);
+      });
+      // A newer status than the bundle's (an acknowledgement, for example) is shown when readable.
+      ctx.liveStatus().then((result) => {
+        const live = Model.asObject(result.value);
+        const shown = Object.keys(ctx.status).length ? ctx.status : Model.asObject(summary.status);
+        if (live.updated_at && (!shown.updated_at || live.updated_at > shown.updated_at)) {
+          clear(statusHolder);
+          statusHolder.appendChild(statusBox(live));
+        }
+      });
+    },
+  });
+})(window);

@@ -1,0 +1,203 @@
+// One chart per parliament over time: the single polls as dots, the polling average as lines.
+"use strict";
+(function (root) {
+  const { append, el, clear } = root.StimmwaageDom;
+  const Format = root.StimmwaageFormat;
+  const Model = root.StimmwaageModel;
+  const W = root.StimmwaageWidgets;
+
+  // Above these sizes the chart draws a thinned selection (the table below stays exact).
+  const MAX_POLL_POINTS = 4000;
+  const MAX_AVERAGE_POINTS = 1500;
+  const RANGES = [
+    { value: "365", label: "1 Jahr" },
+    { value: "1461", label: "4 Jahre" },
+    { value: "all", label: "Gesamter Zeitraum" },
+  ];
+
+  function stride(count, max) {
+    return Math.max(1, Math.ceil(count / max));
+  }
+
+  // The x values: the average's days plus one slot per drawn poll; several polls on one day
+  // are spread over that day by seconds so that each keeps its own dot.
+  function chartData(polls, firstDay, lastDay, parties) {
+    const pollStep = stride(polls.length, MAX_POLL_POINTS);
+    const dayStep = stride(lastDay - firstDay + 1, MAX_AVERAGE_POINTS);
+    const days = [];
+    for (let d = firstDay; d <= lastDay; d += dayStep) days.push(d);
+    if (days[days.length - 1] !== lastDay) days.push(lastDay);
+    const averages = Model.pollingAverage(polls, days);
+
+    const slots = days.map((d, i) => ({ x: d * 86400, average: averages[i], poll: null }));
+    const perDay = new Map();
+    for (let i = 0; i < polls.length; i += 1) {
+      const poll = polls[i];
+      if (poll.day < firstDay || poll.day > lastDay || (i % pollStep !== 0 && i !== polls.length - 1)) continue;
+      const n = (perDay.get(poll.day) || 0) + 1;
+      perDay.set(poll.day, n);
+      slots.push({ x: poll.day * 86400 + n * 600, average: null, poll });
+    }
+    slots.sort((a, b) => a.x - b.x);
+    const data = [slots.map((s) => s.x)];
+    // Poll slots leave the average undefined, which the chart steps over; days without any
+    // poll in the window are null and break the line.
+    for (const party of parties) {
+      data.push(slots.map((s) => {
+        if (!s.average) return undefined;
+        return s.average.has(party) ? Math.round(s.average.get(party).mean * 10) / 10 : null;
+      }));
+    }
+    for (const party of parties) {
+      data.push(slots.map((s) => {
+        const v = s.poll ? s.poll.values.get(party) : null;
+        return typeof v === "number" ? v : null;
+      }));
+    }
+    return { data, thinned: pollStep > 1 || dayStep > 1 };
+  }
+
+  const MONTH_YEAR = new Intl.DateTimeFormat("de-DE", { month: "short", year: "numeric", timeZone: "UTC" });
+  const DAY_MONTH = new Intl.DateTimeFormat("de-DE", { day: "2-digit", month: "2-digit", timeZone: "UTC" });
+
+  // German tick labels at the precision of the tick spacing.
+  function axisDates(u, splits, axis, space, increment) {
+    return splits.map((v) => {
+      const d = new Date(v * 1000);
+      if (increment >= 360 * 86400) return String(d.getUTCFullYear());
+      if (increment >= 28 * 86400) return MONTH_YEAR.format(d);
+      return DAY_MONTH.format(d);
+    });
+  }
+
+  function chartOptions(parties, width, showPolls) {
+    const series = [{ label: "Datum", value: (u, v) => (v === null ? Format.DASH : Format.date(Format.isoFromDay(Math.floor(v / 86400)))) }];
+    for (const p of parties) {
+      series.push({ label: `${Format.partyLabel(p)} (Ø)`, stroke: Format.partyColor(p), width: 3, spanGaps: false,
+        value: (u, v) => (v === null || v === undefined ? Format.DASH : Format.percent(v)), points: { show: false } });
+    }
+    for (const p of parties) {
+      const dot = Format.partyColor(p, 0.35);
+      series.push({ label: Format.partyLabel(p), stroke: dot, fill: dot, width: 0, paths: () => null,
+        show: showPolls, value: (u, v) => (v === null || v === undefined ? Format.DASH : Format.percent(v)),
+        points: { show: true, size: 5, stroke: dot, fill: dot, width: 0 } });
+    }
+    return {
+      width, height: Math.max(260, Math.min(460, Math.round(width * 0.55))),
+      series,
+      scales: { x: { time: true }, y: { range: (u, min, max) => [0, Math.max(10, Math.ceil((max || 0) / 5) * 5 + 5)] } },
+      axes: [{ values: axisDates }, { values: (u, vals) => vals.map((v) => `${v} %`) }],
+      legend: { live: true },
+      cursor: { points: { show: false } },
+    };
+  }
+
+  function averageTable(polls, day, parties) {
+    const [average] = Model.pollingAverage(polls, [day]);
+    const rows = parties.filter((p) => average.has(p)).map((p) => ({ party: p, ...average.get(p) }));
+    return el("table", { className: "average-table" },
+      el("caption", null, `Umfragedurchschnitt am ${Format.date(Format.isoFromDay(day))}`),
+      el("thead", null, el("tr", null, el("th", { scope: "col" }, "Partei"), el("th", { scope: "col", className: "num" }, "Durchschnitt"),
+        el("th", { scope: "col", className: "num" }, "Institute"))),
+      el("tbody", null, rows.length
+        ? rows.map((r) => el("tr", { dataset: { party: r.party } }, el("th", { scope: "row" }, W.partyName(r.party)),
+          el("td", { className: "num" }, Format.percent(r.mean)), el("td", { className: "num" }, Format.integer(r.institutes))))
+        : el("tr", null, el("td", { colspan: "3", className: "empty" }, "Keine Umfrage in den 30 Tagen bis zu diesem Tag."))));
+  }
+
+  function scopeView(scope, state) {
+    const view = el("div", { className: "trend-view" });
+    const polls = scope.polls;
+    if (!polls.length) {
+      view.appendChild(W.note("Für dieses Parlament gibt es keine datierten Umfragen."));
+      return { node: view, destroy() {} };
+    }
+    const lastDay = polls[polls.length - 1].day;
+    const parties = W.parties(polls);
+    const holder = el("div", { className: "chart", role: "img",
+      "aria-label": `Verlauf der Umfragen für ${Format.parliament(scope.election_type, scope.jurisdiction)}; die Werte stehen in der Tabelle darunter.` });
+    const info = el("p", { className: "note" });
+    const tableHolder = el("div", { className: "average-holder" });
+    const dateInput = el("input", { type: "date", id: `trend-day-${Math.random().toString(36).slice(2, 8)}`, value: Format.isoFromDay(lastDay) });
+    let plot = null;
+
+    function draw() {
+      if (plot) plot.destroy();
+      clear(holder);
+      const firstDay = state.range === "all" ? polls[0].day : Math.max(polls[0].day, lastDay - Number(state.range));
+      const { data, thinned } = chartData(polls, firstDay, lastDay, parties);
+      const width = Math.max(280, holder.clientWidth || view.clientWidth || 800);
+      plot = new root.uPlot(chartOptions(parties, width, state.showPolls), data, holder);
+      info.textContent = `${Format.integer(polls.length)} Umfragen von ${Format.date(polls[0].publication_date)} bis ${Format.date(polls[polls.length - 1].publication_date)}.` +
+        (thinned ? " Bei dieser Datenmenge zeigt die Grafik eine gleichmäßig ausgedünnte Auswahl; der Durchschnitt ist exakt berechnet." : "");
+    }
+
+    function showTable() {
+      const day = Format.dayNumber(dateInput.value);
+      clear(tableHolder);
+      if (day !== null) tableHolder.appendChild(averageTable(polls, day, parties));
+    }
+    dateInput.addEventListener("change", showTable);
+
+    const rangeButtons = el("div", { className: "segmented", role: "group", "aria-label": "Zeitraum" }, RANGES.map((r) => {
+      const b = el("button", { type: "button", "aria-pressed": String(state.range === r.value) }, r.label);
+      b.addEventListener("click", () => {
+        state.range = r.value;
+        for (const other of rangeButtons.children) other.setAttribute("aria-pressed", String(other === b));
+        draw();
+      });
+      return b;
+    }));
+    const pollToggle = el("input", { type: "checkbox", id: `${dateInput.id}-polls`, checked: state.showPolls });
+    pollToggle.addEventListener("change", () => {
+      state.showPolls = pollToggle.checked;
+      draw();
+    });
+    append(view,
+      el("div", { className: "controls" }, rangeButtons,
+        el("label", { className: "check" }, pollToggle, " Einzelumfragen zeigen")),
+      holder, info,
+      el("div", { className: "chooser" }, el("label", { for: dateInput.id }, "Durchschnitt am"), dateInput),
+      tableHolder);
+    const resize = new ResizeObserver(() => {
+      if (plot && Math.abs(plot.width - holder.clientWidth) > 20) plot.setSize({ width: Math.max(280, holder.clientWidth), height: plot.height });
+    });
+    return {
+      node: view,
+      mounted() {
+        draw();
+        showTable();
+        resize.observe(holder);
+      },
+      destroy() {
+        resize.disconnect();
+        if (plot) plot.destroy();
+      },
+    };
+  }
+
+  W.register({
+    id: "trends",
+    title: "Verlauf und Umfragedurchschnitt",
+    navTitle: "Verlauf",
+    render(body, ctx) {
+      const scopes = ctx.trendScopes().filter((s) => s.polls.length);
+      if (!scopes.length) {
+        body.appendChild(W.note("Noch keine datierten Umfragen im Datenbestand."));
+        return;
+      }
+      body.appendChild(W.note("Punkte: einzelne Umfragen. Linien: Umfragedurchschnitt – für jeden Tag der Mittelwert der jeweils neuesten Umfrage jedes Instituts aus den letzten 30 Tagen (der Tag selbst und die 29 Tage davor)."));
+      const holder = el("div");
+      body.appendChild(holder);
+      const state = { range: "1461", showPolls: true };
+      let current = null;
+      body.insertBefore(W.chooser("Parlament", W.parliamentOptions(scopes), (key) => {
+        if (current) current.destroy();
+        clear(holder);
+        current = scopeView(scopes.find((s) => s.key === key), state);
+        holder.appendChild(current.node);
+        if (current.mounted) current.mounted();
+      }), holder);
+    },
+  });
+})(window);

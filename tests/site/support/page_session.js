@@ -1,0 +1,58 @@
+// Opening the site in a fresh browser page, from the file system or over HTTP, while recording
+// every request, every script error and every content-policy complaint.
+"use strict";
+const path = require("node:path");
+const { pathToFileURL } = require("node:url");
+const { outputDir } = require("./site_root.js");
+
+const SECTIONS = ["overview", "latest", "trends", "coalitions", "changes", "official", "directories", "quality", "pages", "publish"];
+
+async function openSite(browser, base, { hash = "", viewport = { width: 1280, height: 900 }, waitFor = "complete" } = {}) {
+  const context = await browser.newContext({ viewport, locale: "de-DE", timezoneId: "Europe/Berlin" });
+  const page = await context.newPage();
+  const record = { requests: [], errors: [] };
+  page.on("request", (r) => record.requests.push(r.url()));
+  page.on("pageerror", (e) => record.errors.push(`pageerror: ${e.message}`));
+  // A missing file shows up twice, as a console line without its address and as the response;
+  // the response names the file.
+  page.on("console", (m) => {
+    if (m.type() === "error" && !m.text().startsWith("Failed to load resource")) record.errors.push(`console: ${m.text()}`);
+  });
+  page.on("response", (r) => {
+    if (r.status() >= 400) record.errors.push(`HTTP ${r.status()}: ${r.url()}`);
+  });
+  await page.goto(`${base}${hash}`, { timeout: 120000 });
+  if (waitFor === "complete") {
+    await page.waitForFunction(() => document.body.dataset.complete === "true" || document.body.dataset.state === "no-data", null, { timeout: 120000 });
+  } else if (waitFor === "ready") {
+    await page.waitForFunction(() => document.body.dataset.state !== "loading", null, { timeout: 120000 });
+  }
+  return { page, context, record };
+}
+
+// The address of a site folder for a mode: its index.html as a file URL, or the server's root.
+function siteAddress(mode, siteDir, server) {
+  return mode === "file" ? pathToFileURL(path.join(siteDir, "index.html")).href : server.url;
+}
+
+// Requests that leave the site: anything but the site's own files or its own server.
+function foreignRequests(record, mode, server) {
+  return record.requests.filter((url) => (mode === "file" ? !url.startsWith("file://") : !url.startsWith(server.url)) && !url.startsWith("data:"));
+}
+
+// One picture per section, into the build folder; returns the folder.
+async function screenshotSections(page, name) {
+  const dir = outputDir("screenshots", name);
+  // The sticky header would cover the top of each picture.
+  await page.evaluate(() => {
+    document.querySelector(".site-header").style.position = "static";
+  });
+  for (const id of SECTIONS) {
+    const section = page.locator(`#${id}`);
+    await section.scrollIntoViewIfNeeded();
+    await section.screenshot({ path: path.join(dir, `${id}.png`), timeout: 60000 });
+  }
+  return dir;
+}
+
+module.exports = { openSite, siteAddress, foreignRequests, screenshotSections, SECTIONS };
