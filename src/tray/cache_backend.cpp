@@ -13,16 +13,15 @@
 
 namespace stimmwaage::tray {
 
-void CacheBackend::initialize_cache() { cache::initialize_cache(paths_); }
+void CacheBackend::initialize_cache() { cache::initialize_cache(paths_, steps_); }
 
-Json CacheBackend::check_for_page_changes() { return cache::check_for_page_changes(paths_); }
+Json CacheBackend::check_for_page_changes() { return cache::check_for_page_changes(paths_, steps_); }
 
 void CacheBackend::write_status(const std::string& message, bool alert) { cache::write_status(paths_, message, alert); }
 
 Json CacheBackend::rebuild_and_publish_website(const std::string& trigger) {
   // The same site data export that the change check ends with.
-  return cache::rebuild_and_publish_website(paths_, std::nullopt, trigger, std::nullopt,
-                                            cache::default_check_steps().export_site_data);
+  return cache::rebuild_and_publish_website(paths_, std::nullopt, trigger, publish_target_, steps_.export_site_data);
 }
 
 std::filesystem::path CacheBackend::sync_release_website() { return cache::sync_release_website(paths_); }

@@ -1,14 +1,21 @@
 #pragma once
 
+#include <optional>
+
+#include "cache/monitor/check_steps.hpp"
 #include "cache/store/runtime_paths.hpp"
 #include "tray/monitor_backend.hpp"
 
 namespace stimmwaage::tray {
 
-// The monitor's cache library on a set of runtime folders.
+// The monitor's cache library on a set of runtime folders. The program uses the real data
+// refresh and export and the configured publish target; tests put in a refresh without
+// pauses and a target of their own.
 class CacheBackend final : public MonitorBackend {
  public:
-  explicit CacheBackend(const cache::RuntimePaths& paths) : paths_(paths) {}
+  explicit CacheBackend(const cache::RuntimePaths& paths, cache::CheckSteps steps = cache::default_check_steps(),
+                        std::optional<std::filesystem::path> publish_target = std::nullopt)
+      : paths_(paths), steps_(std::move(steps)), publish_target_(std::move(publish_target)) {}
 
   void initialize_cache() override;
   Json check_for_page_changes() override;
@@ -20,6 +27,8 @@ class CacheBackend final : public MonitorBackend {
 
  private:
   cache::RuntimePaths paths_;
+  cache::CheckSteps steps_;
+  std::optional<std::filesystem::path> publish_target_;
 };
 
 // The settings of the process: the polling site's domain, the public address, the publish

@@ -1,0 +1,77 @@
+#include "tray/cache_backend.hpp"
+
+#include <gtest/gtest.h>
+
+#include "cache/monitor/monitor_status.hpp"
+#include "cache/store/json_store.hpp"
+#include "cache/monitor_fixture.hpp"
+#include "tray/stimmwaage_tray_app.hpp"
+#include "tray_fakes.hpp"
+
+namespace stimmwaage::tray {
+namespace {
+
+const std::string BAYERN = "umfragen/landtage/bayern.htm";
+
+// The controller on the real change check and publication, against an editable mirror.
+class TrayOnTheCacheTest : public stimmwaage::testing::MonitorTest {
+ protected:
+  void SetUp() override {
+    MonitorTest::SetUp();
+    testing::qt_application();
+    target_ = dir_.path() / "publish";
+  }
+
+  std::unique_ptr<StimmwaageTrayApp> make_app(CacheBackend& backend) {
+    ShellSettings settings;
+    settings.site_domain = "stimmwaage.example";
+    settings.public_site_url = "https://public.example/";
+    settings.publish_target = target_;
+    settings.site_dir = paths_.SITE_DIR;
+    return std::make_unique<StimmwaageTrayApp>(TrayAppParts{backend, settings, recorder_.services()}, true);
+  }
+
+  std::string status_line(StimmwaageTrayApp& app) const {
+    return app.main_window()->status_label->text().toStdString();
+  }
+
+  testing::RecordingServices recorder_;
+  std::filesystem::path target_;
+};
+
+TEST_F(TrayOnTheCacheTest, AChangedFigureFoundByACheckIsPublishedAlertedAndAcknowledged) {
+  {
+    const support::ScopedWorkingDirectory in_root(paths_.ROOT);
+    scrape::run_scrape(scrape_options());
+  }
+  CacheBackend backend(paths_, steps_, target_);
+  auto app = make_app(backend);
+  app->launch();
+  EXPECT_EQ(cache::read_json(paths_.STATUS_PATH, support::Json())["message"], "Bereit");
+  // A first check makes the stored pages agree with the mirror's answers.
+  app->check_now();
+  ASSERT_TRUE(testing::process_events_until([&] { return status_line(*app).find("Prüfe") == std::string::npos &&
+                                                         status_line(*app) != "Bereit"; }, 60000));
+
+  site().replace(BAYERN, "<td>36 %</td><td>15 %</td><td>16 %</td>", "<td>35 %</td><td>15 %</td><td>17 %</td>");
+  app->close_publish_window();
+  app->check_now();
+  ASSERT_TRUE(testing::process_events_until(
+      [&] { return status_line(*app) == "1 relevante Datenänderungen gefunden; Webseite veröffentlicht"; }, 60000))
+      << status_line(*app);
+  testing::process_pending_events();
+  EXPECT_TRUE(app->state().alert.load());
+  ASSERT_NE(app->publish_window(), nullptr);
+  EXPECT_TRUE(app->publish_window()->summary_label->text().startsWith(QString::fromUtf8("Werte geändert: landtag Bayern 2023-09-28\n")));
+  EXPECT_TRUE(app->publish_window()->online_button->isEnabled());
+  EXPECT_TRUE(std::filesystem::exists(target_ / "publish-log.json"));
+  EXPECT_NE(app->main_window()->last_publish_label->text().toStdString(), "Letzte Veröffentlichung: noch keine");
+
+  app->acknowledge();
+  EXPECT_EQ(cache::read_json(paths_.STATUS_PATH, support::Json())["message"], "Änderungen quittiert");
+  EXPECT_EQ(cache::read_json(paths_.SITE_DATA_DIR / "status.json", support::Json())["message"], "Änderungen quittiert");
+  app->exit_app();
+}
+
+}  // namespace
+}  // namespace stimmwaage::tray
