@@ -51,6 +51,7 @@ class ChildProgram {
   ChildProgram& operator=(const ChildProgram&) = delete;
 
   void kill_now() { kill(pid_, SIGKILL); }
+  void send_signal(int signal) { kill(pid_, signal); }
   // The exit code, or 128 + signal for a killed program.
   int wait() {
     if (!status_) {

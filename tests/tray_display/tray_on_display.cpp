@@ -78,6 +78,14 @@ TEST(TrayOnDisplay, TheTrayHostShowsTheIconAndTheMainWindowComesUp) {
   EXPECT_TRUE(area_holds_colour(screen, window_area, QColor("#142419")));
   EXPECT_TRUE(area_holds_colour(screen, window_area, QColor("#2d5f88")));
   EXPECT_EQ(app.main_window()->status_label->text().toStdString(), "Bereit");
+
+  // The update-prompt test's second stage, for a look at the publish window.
+  app.simulate_update_prompt();
+  ASSERT_TRUE(testing::process_events_until([&] { return app.publish_window()->online_button->isEnabled(); }));
+  testing::process_events_until([] { return false; }, 800);
+  const auto publish_file = folder / "publish_window.png";
+  ASSERT_TRUE(QGuiApplication::primaryScreen()->grabWindow(0).toImage().save(QString::fromStdString(publish_file.string())));
+  std::cout << "Screenshot: " << publish_file.string() << '\n';
   app.exit_app();
 }
 
