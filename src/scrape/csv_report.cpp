@@ -7,6 +7,8 @@
 #include <tuple>
 #include <unordered_map>
 
+#include <fmt/format.h>
+
 #include "support/atomic_file.hpp"
 #include "support/csv.hpp"
 #include "support/line_end.hpp"
@@ -129,12 +131,40 @@ Table values_wide_table(const std::vector<Observation>& observations,
   return table;
 }
 
-Table coalitions_table(const std::vector<CoalitionRow>& coalitions) {
-  Table table{column_names(COALITION_ROW_FIELDS), {}};
-  for (const CoalitionRow& row : coalitions) {
-    table.rows.push_back(coalition_cells(row));
+// The coalition table is far too large to build as a table first, so its lines are written as
+// the rows come. They are what csv_text would make of the table: no numeric column has a gap,
+// so integers stay integers and every share is a real.
+void append_coalition_line(std::string& out, const CoalitionRow& row) {
+  fmt::format_to(std::back_inserter(out), "{},", row.observation_id);
+  support::append_csv_field(out, row.coalition);
+  out += ',';
+  if (row.coalition_name) support::append_csv_field(out, *row.coalition_name);
+  fmt::format_to(std::back_inserter(out), ",{},{},{},{},{},{},", row.party_count,
+                 support::format_real(row.percent_sum), support::format_real(row.eligible_percent_sum),
+                 row.seat_estimate, row.parliament_seats_model, row.majority);
+  support::append_csv_field(out, row.seat_model);
+  out += support::LINE_END;
+}
+
+void write_coalitions_csv(const std::filesystem::path& path, const CoalitionSource& coalitions) {
+  constexpr std::size_t CHUNK_BYTES = std::size_t{1} << 20;
+  support::AtomicFileWriter file(path);
+  std::string out;
+  out.reserve(CHUNK_BYTES + CHUNK_BYTES / 4);
+  for (std::size_t i = 0; i < COALITION_ROW_FIELDS.size(); ++i) {
+    if (i > 0) out += ',';
+    out += COALITION_ROW_FIELDS[i];
   }
-  return table;
+  out += support::LINE_END;
+  coalitions.for_each([&](const CoalitionRow& row) {
+    append_coalition_line(out, row);
+    if (out.size() >= CHUNK_BYTES) {
+      file.write(out);
+      out.clear();
+    }
+  });
+  file.write(out);
+  file.commit();
 }
 
 // --- Markdown ----------------------------------------------------------------------------
@@ -283,11 +313,6 @@ std::string joined(const std::vector<std::string>& lines, std::string_view separ
 
 // --- latest common coalitions ------------------------------------------------------------
 
-struct Attached {
-  const CoalitionRow* row;
-  const Observation* observation;
-};
-
 // Dated rows in ascending date order first, then the undated ones.
 bool date_before(const std::optional<std::string>& a, const std::optional<std::string>& b) {
   if (!a || !b) {
@@ -296,60 +321,61 @@ bool date_before(const std::optional<std::string>& a, const std::optional<std::s
   return *a < *b;
 }
 
+// The latest row so far of one election type, jurisdiction and coalition name.
+struct Latest {
+  CoalitionRow row;
+  const Observation* observation;
+  std::size_t position;  // in the order of the coalition rows
+};
+
 }  // namespace
 
-Table latest_common_coalitions(const std::vector<Observation>& observations,
-                               const std::vector<CoalitionRow>& coalitions) {
-  const bool any_named = std::any_of(coalitions.begin(), coalitions.end(),
-                                     [](const CoalitionRow& row) { return row.coalition_name.has_value(); });
-  if (!any_named || observations.empty()) {
-    return {};
-  }
+// The table that a stable sort by election type, jurisdiction and date would end in, keeping
+// the last row of each group; found in one pass that holds only the latest row of each group.
+Table latest_common_coalitions(const std::vector<Observation>& observations, const CoalitionSource& coalitions) {
   std::unordered_map<std::int64_t, const Observation*> by_id;
   for (const Observation& observation : observations) {
     by_id.try_emplace(observation.observation_id, &observation);
   }
-  // From here on the table has its columns, even when no poll is left.
-  std::vector<Attached> rows;
-  for (const CoalitionRow& row : coalitions) {
-    if (!row.coalition_name) {
-      continue;
-    }
+  bool any_named = false;
+  std::size_t position = 0;
+  std::map<std::tuple<std::string_view, std::string_view, std::string>, Latest> latest;
+  coalitions.for_each([&](const CoalitionRow& row) {
+    const std::size_t at = position++;
+    if (!row.coalition_name) return;
+    any_named = true;
     auto found = by_id.find(row.observation_id);
-    if (found != by_id.end() && found->second->row_kind == "poll") {
-      rows.push_back({&row, found->second});
+    if (found == by_id.end() || found->second->row_kind != "poll") return;
+    const Observation& o = *found->second;
+    auto [entry, inserted] = latest.try_emplace({o.election_type, o.jurisdiction, *row.coalition_name},
+                                                Latest{row, &o, at});
+    // A later row of the same date sorts after the earlier one, so it is the later one that stays.
+    if (!inserted && !date_before(o.publication_date, entry->second.observation->publication_date)) {
+      entry->second = Latest{row, &o, at};
     }
-  }
-  std::stable_sort(rows.begin(), rows.end(), [](const Attached& a, const Attached& b) {
-    const Observation& x = *a.observation;
-    const Observation& y = *b.observation;
-    if (x.election_type != y.election_type) {
-      return x.election_type < y.election_type;
-    }
-    if (x.jurisdiction != y.jurisdiction) {
-      return x.jurisdiction < y.jurisdiction;
-    }
-    return date_before(x.publication_date, y.publication_date);
   });
-  // Keep the last row of each group, walking backwards so the first one met wins.
-  std::set<std::tuple<std::string_view, std::string_view, std::string_view>> seen;
-  std::vector<const Attached*> latest;
-  for (auto it = rows.rbegin(); it != rows.rend(); ++it) {
-    if (seen.emplace(it->observation->election_type, it->observation->jurisdiction,
-                     *it->row->coalition_name)
-            .second) {
-      latest.push_back(&*it);
-    }
+  if (!any_named || observations.empty()) {
+    return {};
   }
-  std::reverse(latest.begin(), latest.end());
+  std::vector<const Latest*> kept;
+  for (const auto& [key, entry] : latest) kept.push_back(&entry);
+  std::sort(kept.begin(), kept.end(), [](const Latest* a, const Latest* b) {
+    const Observation& x = *a->observation;
+    const Observation& y = *b->observation;
+    if (x.election_type != y.election_type) return x.election_type < y.election_type;
+    if (x.jurisdiction != y.jurisdiction) return x.jurisdiction < y.jurisdiction;
+    if (date_before(x.publication_date, y.publication_date)) return true;
+    if (date_before(y.publication_date, x.publication_date)) return false;
+    return a->position < b->position;
+  });
 
   Table table{column_names(COALITION_ROW_FIELDS), {}};
   for (std::string_view column :
        {"election_type", "jurisdiction", "page_kind", "row_kind", "publication_date", "institute"}) {
     table.columns.emplace_back(column);
   }
-  for (const Attached* entry : latest) {
-    std::vector<Value> cells = coalition_cells(*entry->row);
+  for (const Latest* entry : kept) {
+    std::vector<Value> cells = coalition_cells(entry->row);
     const Observation& o = *entry->observation;
     cells.insert(cells.end(), {o.election_type, o.jurisdiction, o.page_kind, o.row_kind,
                                optional_value(o.publication_date), optional_value(o.institute)});
@@ -358,8 +384,13 @@ Table latest_common_coalitions(const std::vector<Observation>& observations,
   return table;
 }
 
+Table latest_common_coalitions(const std::vector<Observation>& observations,
+                               const std::vector<CoalitionRow>& coalitions) {
+  return latest_common_coalitions(observations, CoalitionList(coalitions));
+}
+
 void write_csvs(const std::vector<Page>& pages, const std::vector<Observation>& observations,
-                const std::vector<PartyValue>& values, const std::vector<CoalitionRow>& coalitions,
+                const std::vector<PartyValue>& values, const CoalitionSource& coalitions,
                 const std::filesystem::path& out_dir) {
   support::write_csv(out_dir / "pages.csv", pages_table(pages));
   support::write_csv(out_dir / "poll_observations.csv", observations_table(observations));
@@ -368,18 +399,23 @@ void write_csvs(const std::vector<Page>& pages, const std::vector<Observation>& 
     support::write_csv(out_dir / "poll_values_wide.csv", values_wide_table(observations, values));
   }
   if (!coalitions.empty()) {
-    support::write_csv(out_dir / "coalition_sums.csv", coalitions_table(coalitions));
+    write_coalitions_csv(out_dir / "coalition_sums.csv", coalitions);
     support::write_csv(out_dir / "coalition_sums_latest_common.csv",
                        latest_common_coalitions(observations, coalitions));
   }
 }
 
+void write_csvs(const std::vector<Page>& pages, const std::vector<Observation>& observations,
+                const std::vector<PartyValue>& values, const std::vector<CoalitionRow>& coalitions,
+                const std::filesystem::path& out_dir) {
+  write_csvs(pages, observations, values, CoalitionList(coalitions), out_dir);
+}
+
 std::string df_to_markdown(const Table& table) { return joined(markdown_lines(table), "\n"); }
 
 std::string summary_text(const std::vector<Page>& pages, const std::vector<Observation>& observations,
-                         const std::vector<PartyValue>& values,
-                         const std::vector<CoalitionRow>& coalitions, std::string_view domain,
-                         std::string_view fetched_at) {
+                         const std::vector<PartyValue>& values, std::size_t coalition_count,
+                         std::string_view domain, std::string_view fetched_at) {
   std::vector<std::string> lines{
       "# " + heading_name(domain) + " extraction summary",
       "",
@@ -387,7 +423,7 @@ std::string summary_text(const std::vector<Page>& pages, const std::vector<Obser
       "Pages fetched: " + std::to_string(pages.size()),
       "Normalized observations: " + std::to_string(observations.size()),
       "Party-value rows: " + std::to_string(values.size()),
-      "Coalition rows: " + std::to_string(coalitions.size()),
+      "Coalition rows: " + std::to_string(coalition_count),
       "",
       "## Outputs",
       "",
@@ -422,13 +458,26 @@ std::string summary_text(const std::vector<Page>& pages, const std::vector<Obser
   return joined(lines, support::LINE_END);
 }
 
+std::string summary_text(const std::vector<Page>& pages, const std::vector<Observation>& observations,
+                         const std::vector<PartyValue>& values,
+                         const std::vector<CoalitionRow>& coalitions, std::string_view domain,
+                         std::string_view fetched_at) {
+  return summary_text(pages, observations, values, coalitions.size(), domain, fetched_at);
+}
+
 void write_summary(const std::vector<Page>& pages, const std::vector<Observation>& observations,
-                   const std::vector<PartyValue>& values, const std::vector<CoalitionRow>& coalitions,
+                   const std::vector<PartyValue>& values, std::size_t coalition_count,
                    const std::filesystem::path& out_dir) {
   support::write_file_atomically(
       out_dir / "extraction_summary.md",
-      summary_text(pages, observations, values, coalitions, support::site_address().domain,
+      summary_text(pages, observations, values, coalition_count, support::site_address().domain,
                    support::local_now_with_offset()));
+}
+
+void write_summary(const std::vector<Page>& pages, const std::vector<Observation>& observations,
+                   const std::vector<PartyValue>& values, const std::vector<CoalitionRow>& coalitions,
+                   const std::filesystem::path& out_dir) {
+  write_summary(pages, observations, values, coalitions.size(), out_dir);
 }
 
 }  // namespace stimmwaage::scrape

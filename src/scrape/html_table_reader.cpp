@@ -152,10 +152,13 @@ class StructureCollector final : public support::HtmlVisitor {
     } else if (own.open_tfoot > 0) {
       own.foot.push_back(row);
     }
-    // A row of a nested table also counts for every outer table whose tbody holds it.
+    // A row of a nested table also counts for the outer tables whose tbody holds it, up to the
+    // listed depth.
     long last = table;
+    std::size_t levels = 0;
     for (auto outer = open_tbody_tables_.rbegin(); outer != open_tbody_tables_.rend(); ++outer) {
       if (*outer == last || *outer == table) continue;
+      if (++levels > MAX_LISTED_NESTING) break;
       last = *outer;
       tables_[*outer].tbody.push_back(row);
       if (!charge(1)) break;

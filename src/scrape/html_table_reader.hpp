@@ -18,9 +18,15 @@ inline constexpr int MAX_ROWSPAN = 65534;
 inline constexpr std::size_t MAX_TABLE_COLUMNS = 10'000;
 inline constexpr std::size_t MAX_TABLE_CELLS = 10'000'000;
 // The same bound for a whole page, whose many tables could otherwise add up without limit;
-// a page beyond it is unreadable as a whole.
-inline constexpr std::size_t MAX_PAGE_CELLS = 20'000'000;
-inline constexpr std::size_t MAX_PAGE_TEXT_BYTES = std::size_t{64} << 20;
+// a page beyond it is unreadable as a whole. A page of 20,000 polls needs 300,000 entries.
+inline constexpr std::size_t MAX_PAGE_CELLS = 2'000'000;
+inline constexpr std::size_t MAX_PAGE_TEXT_BYTES = std::size_t{16} << 20;
+// A table counts the rows of the tables nested in it, and a row the cells of the tables nested
+// in its cells, only this many levels of nesting deep: real pages nest a legend or a layout
+// table a level or two, while thousands of levels would make every table list every row below
+// it, work and memory growing with the square of the depth. Each nested table still lists its
+// own rows.
+inline constexpr std::size_t MAX_LISTED_NESTING = 4;
 
 // The header texts of one column: a single text when the table has one header row (or none),
 // else one text per header row, top first.

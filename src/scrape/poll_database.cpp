@@ -206,21 +206,24 @@ void insert_party_values(Database& db, const std::vector<PartyValue>& values) {
              });
 }
 
-void insert_coalition_rows(Database& db, const std::vector<CoalitionRow>& rows) {
+void insert_coalition_rows(Database& db, const CoalitionSource& rows) {
   if (rows.empty()) return;
-  insert_all(db, named_insert("coalition_sums", COALITION_ROW_FIELDS), rows,
-             [](Statement& s, const CoalitionRow& row) {
-               s.bind_int(1, row.observation_id);
-               bind_text(s, 2, row.coalition);
-               bind_text(s, 3, row.coalition_name);
-               s.bind_int(4, row.party_count);
-               s.bind_real(5, row.percent_sum);
-               s.bind_real(6, row.eligible_percent_sum);
-               s.bind_int(7, row.seat_estimate);
-               s.bind_int(8, row.parliament_seats_model);
-               s.bind_int(9, row.majority);
-               bind_text(s, 10, row.seat_model);
-             });
+  Statement s = db.prepare(named_insert("coalition_sums", COALITION_ROW_FIELDS));
+  // Each row is stepped before the source changes it, so its texts need not be copied.
+  rows.for_each([&s](const CoalitionRow& row) {
+    s.bind_int(1, row.observation_id);
+    bind_text(s, 2, row.coalition);
+    bind_text(s, 3, row.coalition_name);
+    s.bind_int(4, row.party_count);
+    s.bind_real(5, row.percent_sum);
+    s.bind_real(6, row.eligible_percent_sum);
+    s.bind_int(7, row.seat_estimate);
+    s.bind_int(8, row.parliament_seats_model);
+    s.bind_int(9, row.majority);
+    bind_text(s, 10, row.seat_model);
+    s.step();
+    s.reset();
+  });
 }
 
 void switch_to_wal(Database& db) {
@@ -278,8 +281,7 @@ class BuildFile {
 
 void build_database(const fs::path& path, const std::vector<Page>& pages,
                     const std::vector<RawCell>& raw_cells, const std::vector<Observation>& observations,
-                    const std::vector<PartyValue>& party_values,
-                    const std::vector<CoalitionRow>& coalition_rows) {
+                    const std::vector<PartyValue>& party_values, const CoalitionSource& coalition_rows) {
   Database db(path);
   // A build that fails is deleted, never rolled back, so it needs no journal while the rows go
   // in (in WAL mode every page would be written twice: to the log, then back into the file).
@@ -308,6 +310,13 @@ void write_sqlite(const std::vector<Page>& pages, const std::vector<RawCell>& ra
                   const std::vector<Observation>& observations,
                   const std::vector<PartyValue>& party_values,
                   const std::vector<CoalitionRow>& coalition_rows, const fs::path& db_path) {
+  write_sqlite(pages, raw_cells, observations, party_values, CoalitionList(coalition_rows), db_path);
+}
+
+void write_sqlite(const std::vector<Page>& pages, const std::vector<RawCell>& raw_cells,
+                  const std::vector<Observation>& observations,
+                  const std::vector<PartyValue>& party_values, const CoalitionSource& coalition_rows,
+                  const fs::path& db_path) {
   if (db_path.has_parent_path()) fs::create_directories(db_path.parent_path());
   BuildFile build(with_suffix(db_path, ".new"));
   build_database(build.path(), pages, raw_cells, observations, party_values, coalition_rows);

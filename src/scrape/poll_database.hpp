@@ -4,6 +4,7 @@
 #include <string_view>
 #include <vector>
 
+#include "scrape/coalition_source.hpp"
 #include "scrape/records.hpp"
 
 namespace stimmwaage::scrape {
@@ -15,6 +16,11 @@ inline constexpr std::string_view DB_FILE_NAME = "stimmwaage.sqlite";
 // takes its place once it is complete and closed, so a failed write (a duplicate url or
 // observation id ends it with SQLite's error) leaves the previous database as it was.
 // A later party value for the same observation and party replaces the earlier one.
+// The coalition rows are inserted as the source hands them out.
+void write_sqlite(const std::vector<Page>& pages, const std::vector<RawCell>& raw_cells,
+                  const std::vector<Observation>& observations,
+                  const std::vector<PartyValue>& party_values, const CoalitionSource& coalition_rows,
+                  const std::filesystem::path& db_path = std::filesystem::path(OUT_DIR) / DB_FILE_NAME);
 void write_sqlite(const std::vector<Page>& pages, const std::vector<RawCell>& raw_cells,
                   const std::vector<Observation>& observations,
                   const std::vector<PartyValue>& party_values,

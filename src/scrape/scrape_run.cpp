@@ -136,6 +136,14 @@ void write_fetch_failures(const std::vector<FetchFailure>& failures) {
                                        fs::path(database).make_preferred().string(), error.what()));
 }
 
+// The run's own lists are no longer needed once the unique records are taken from them.
+ObservationSet without_duplicates(NormalizedRecords& records) {
+  ObservationSet unique = deduplicate_observations(records.observations, records.values);
+  records.observations = {};
+  records.values = {};
+  return unique;
+}
+
 ObservationSet merged_with_previous(const ObservationSet& current) {
   try {
     return merge_previous_database(current.observations, current.values, database_path());
@@ -220,13 +228,13 @@ ScrapeCounts run_scrape(const ScrapeOptions& options) {
   }
 
   progress.report({ScrapeProgress::Stage::writing, total, total, total});
-  const ObservationSet unique = deduplicate_observations(run.records.observations, run.records.values);
-  const ObservationSet merged = merged_with_previous(unique);
-  const std::vector<CoalitionRow> coalitions = coalition_rows(merged.observations, merged.values);
+  const ObservationSet merged = merged_with_previous(without_duplicates(run.records));
+  // The rows are computed again by each writer as it writes them, never held all at once.
+  const CoalitionRows coalitions(merged.observations, merged.values, options.warnings);
   write_fetch_failures(run.failures);
   write_sqlite(run.pages, run.raw_cells, merged.observations, merged.values, coalitions, database_path());
   write_csvs(run.pages, merged.observations, merged.values, coalitions, out_dir());
-  write_summary(run.pages, merged.observations, merged.values, coalitions, out_dir());
+  write_summary(run.pages, merged.observations, merged.values, coalitions.size(), out_dir());
 
   ScrapeCounts counts{run.pages.size(), merged.observations.size(), merged.values.size(), coalitions.size(),
                       run.failures.size(), fs::path(database_path()).make_preferred()};

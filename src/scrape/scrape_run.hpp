@@ -40,6 +40,8 @@ struct ScrapeOptions {
   std::function<void(const ScrapeProgress&)> progress;
   // Receives the count line and the database path; nothing is printed when null.
   std::ostream* report = &std::cout;
+  // Receives one line for each observation whose coalitions had to be bounded.
+  std::ostream* warnings = &std::cerr;
 };
 
 // The lengths of the run's lists as written, and where the database went.

@@ -1,6 +1,8 @@
 #include "scrape/seats.hpp"
 
 #include <algorithm>
+#include <optional>
+#include <ostream>
 #include <unordered_map>
 
 #include "scrape/decimal_rounding.hpp"
@@ -22,10 +24,38 @@ struct ObservationShares {
   PartyShares shares;
 };
 
+// Where each party of one observation stands in its shares. Real observations name a dozen
+// parties, found fastest by a scan; a hostile one names thousands and gets an index.
+class PartyIndex {
+ public:
+  std::optional<std::size_t> find(const PartyShares& shares, std::string_view party) {
+    if (shares.size() <= SCAN_LIMIT) {
+      for (std::size_t i = 0; i < shares.size(); ++i) {
+        if (shares[i].first == party) return i;
+      }
+      return std::nullopt;
+    }
+    if (index_.empty()) {
+      for (std::size_t i = 0; i < shares.size(); ++i) index_.try_emplace(shares[i].first, i);
+    }
+    auto found = index_.find(std::string(party));
+    if (found == index_.end()) return std::nullopt;
+    return found->second;
+  }
+  void added(const PartyShares& shares) {
+    if (!index_.empty()) index_.try_emplace(shares.back().first, shares.size() - 1);
+  }
+
+ private:
+  static constexpr std::size_t SCAN_LIMIT = 32;
+  std::unordered_map<std::string, std::size_t> index_;
+};
+
 // Shares per observation in the order of their first counted value row; a party read twice
 // for one observation gets the sum.
 std::vector<ObservationShares> gather_shares(const std::vector<PartyValue>& values) {
   std::vector<ObservationShares> gathered;
+  std::vector<PartyIndex> indexes;
   std::unordered_map<std::int64_t, std::size_t> position;
   for (const PartyValue& value : values) {
     if (!is_counted_party(value.party)) {
@@ -34,14 +64,15 @@ std::vector<ObservationShares> gather_shares(const std::vector<PartyValue>& valu
     auto [found, inserted] = position.try_emplace(value.observation_id, gathered.size());
     if (inserted) {
       gathered.push_back({value.observation_id, {}});
+      indexes.emplace_back();
     }
     PartyShares& shares = gathered[found->second].shares;
-    auto party = std::find_if(shares.begin(), shares.end(),
-                              [&](const auto& entry) { return entry.first == value.party; });
-    if (party == shares.end()) {
-      shares.emplace_back(value.party, value.percent);
+    PartyIndex& index = indexes[found->second];
+    if (const std::optional<std::size_t> party = index.find(shares, value.party)) {
+      shares[*party].second += value.percent;
     } else {
-      party->second += value.percent;
+      shares.emplace_back(value.party, value.percent);
+      index.added(shares);
     }
   }
   return gathered;
@@ -54,18 +85,23 @@ struct Candidate {
   std::int64_t seats;
 };
 
+// The allocation lists the eligible parties in the order of the shares, so one walk along
+// both finds every party's seats.
 std::vector<Candidate> candidates_of(const PartyShares& shares, const Observation& observation,
                                      const PartySeats& allocation) {
   std::vector<Candidate> candidates;
+  std::size_t next_allocated = 0;
   for (const auto& [party, share] : shares) {
+    std::int64_t seats = 0;
+    if (next_allocated < allocation.size() && allocation[next_allocated].first == party) {
+      seats = allocation[next_allocated++].second;
+    }
     if (share < CANDIDATE_MIN_SHARE) {
       continue;
     }
-    auto seats = std::find_if(allocation.begin(), allocation.end(),
-                              [&](const auto& entry) { return entry.first == party; });
     const bool eligible =
         share >= threshold_for_party(observation.election_type, observation.jurisdiction, party);
-    candidates.push_back({party, share, eligible, seats == allocation.end() ? 0 : seats->second});
+    candidates.push_back({party, share, eligible, seats});
   }
   std::sort(candidates.begin(), candidates.end(), [](const Candidate& a, const Candidate& b) {
     if (a.share != b.share) {
@@ -76,11 +112,13 @@ std::vector<Candidate> candidates_of(const PartyShares& shares, const Observatio
   return candidates;
 }
 
-CoalitionRow row_for(std::int64_t observation_id, const std::vector<Candidate>& candidates,
-                     const std::vector<std::size_t>& chosen, std::int64_t parliament) {
-  CoalitionRow row;
+// Fills the reused row, so that its texts keep their storage from row to row.
+void fill_row(CoalitionRow& row, std::int64_t observation_id, const std::vector<Candidate>& candidates,
+              const std::vector<std::size_t>& chosen, std::int64_t parliament) {
   row.observation_id = observation_id;
   row.party_count = static_cast<std::int64_t>(chosen.size());
+  row.coalition.clear();
+  row.seat_estimate = 0;
   std::array<std::string_view, MAX_COALITION_SIZE> parties{};
   double percent_sum = 0.0;
   double eligible_sum = 0.0;
@@ -99,13 +137,14 @@ CoalitionRow row_for(std::int64_t observation_id, const std::vector<Candidate>& 
   }
   if (auto name = common_coalition_name(std::span(parties.data(), chosen.size()))) {
     row.coalition_name = std::string(*name);
+  } else {
+    row.coalition_name.reset();
   }
   row.percent_sum = round_decimal(percent_sum, SUM_DECIMALS);
   row.eligible_percent_sum = round_decimal(eligible_sum, SUM_DECIMALS);
   row.parliament_seats_model = parliament;
   row.majority = 2 * row.seat_estimate > parliament ? 1 : 0;
   row.seat_model = SEAT_MODEL;
-  return row;
 }
 
 std::size_t combination_count(std::size_t candidates) {
@@ -121,17 +160,20 @@ std::size_t combination_count(std::size_t candidates) {
 }
 
 // Combinations of each size in lexicographic order of candidate positions.
-void append_combinations(std::int64_t observation_id, const std::vector<Candidate>& candidates,
-                         std::int64_t parliament, std::vector<CoalitionRow>& rows) {
+void visit_combinations(std::int64_t observation_id, const std::vector<Candidate>& candidates,
+                        std::int64_t parliament, CoalitionRow& row,
+                        const std::function<void(const CoalitionRow&)>& visit) {
   const std::size_t n = candidates.size();
   const std::size_t largest = std::min(MAX_COALITION_SIZE, n);
+  std::vector<std::size_t> chosen;
   for (std::size_t size = MIN_COALITION_SIZE; size <= largest; ++size) {
-    std::vector<std::size_t> chosen(size);
+    chosen.resize(size);
     for (std::size_t i = 0; i < size; ++i) {
       chosen[i] = i;
     }
     while (true) {
-      rows.push_back(row_for(observation_id, candidates, chosen, parliament));
+      fill_row(row, observation_id, candidates, chosen, parliament);
+      visit(row);
       std::size_t i = size;
       while (i > 0 && chosen[i - 1] == n - size + (i - 1)) {
         --i;
@@ -145,6 +187,23 @@ void append_combinations(std::int64_t observation_id, const std::vector<Candidat
       }
     }
   }
+}
+
+std::int64_t modelled_seats(const Observation& observation) {
+  const std::string_view scope =
+      observation.page_kind == "bundestag_laender" ? std::string_view(observation.page_kind)
+                                                   : std::string_view(observation.election_type);
+  return parliament_seats(scope, observation.jurisdiction);
+}
+
+PartySeats seats_of(const PartyShares& shares, const Observation& observation, std::int64_t parliament) {
+  PartyShares eligible;
+  for (const auto& [party, share] : shares) {
+    if (share >= threshold_for_party(observation.election_type, observation.jurisdiction, party)) {
+      eligible.emplace_back(party, share);
+    }
+  }
+  return allocate_sainte_lague(eligible, parliament);
 }
 
 }  // namespace
@@ -214,48 +273,60 @@ PartySeats allocate_sainte_lague(const PartyShares& votes, std::int64_t seats) {
   return allocation;
 }
 
-std::vector<CoalitionRow> coalition_rows(const std::vector<Observation>& observations,
-                                         const std::vector<PartyValue>& values) {
+struct CoalitionRows::Modelled {
+  std::int64_t observation_id;
+  std::vector<Candidate> candidates;
+  std::int64_t parliament;
+};
+
+CoalitionRows::CoalitionRows(const std::vector<Observation>& observations,
+                             const std::vector<PartyValue>& values, std::ostream* warnings) {
   std::unordered_map<std::int64_t, const Observation*> by_id;
   by_id.reserve(observations.size());
   for (const Observation& observation : observations) {
     by_id.try_emplace(observation.observation_id, &observation);
   }
-  struct Modelled {
-    const Observation* observation;
-    std::vector<Candidate> candidates;
-    std::int64_t parliament;
-  };
-  std::vector<Modelled> modelled;
-  std::size_t row_count = 0;
-  // The candidates refer to the party codes held here.
-  const std::vector<ObservationShares> gathered = gather_shares(values);
-  for (const ObservationShares& entry : gathered) {
+  std::vector<ObservationShares> gathered = gather_shares(values);
+  shares_.reserve(gathered.size());
+  for (ObservationShares& entry : gathered) {
     auto found = by_id.find(entry.observation_id);
     if (found == by_id.end()) {
       continue;  // value rows of an unknown observation have no scope to model
     }
     const Observation& observation = *found->second;
-    const std::string_view scope =
-        observation.page_kind == "bundestag_laender" ? std::string_view(observation.page_kind)
-                                                     : std::string_view(observation.election_type);
-    const std::int64_t parliament = parliament_seats(scope, observation.jurisdiction);
-    PartyShares eligible;
-    for (const auto& [party, share] : entry.shares) {
-      if (share >= threshold_for_party(observation.election_type, observation.jurisdiction, party)) {
-        eligible.emplace_back(party, share);
+    // The candidates point into the shares, which therefore stay here and never move again.
+    shares_.push_back(std::move(entry.shares));
+    const std::int64_t parliament = modelled_seats(observation);
+    const PartySeats allocation = seats_of(shares_.back(), observation, parliament);
+    std::vector<Candidate> candidates = candidates_of(shares_.back(), observation, allocation);
+    if (candidates.size() > MAX_COALITION_CANDIDATES) {
+      if (warnings != nullptr) {
+        *warnings << "observation " << observation.observation_id << " (" << observation.url << "): "
+                  << candidates.size() << " parties of at least 1 %; coalitions only among the "
+                  << MAX_COALITION_CANDIDATES << " largest\n";
       }
+      candidates.resize(MAX_COALITION_CANDIDATES);
     }
-    const PartySeats allocation = allocate_sainte_lague(eligible, parliament);
-    modelled.push_back({&observation, candidates_of(entry.shares, observation, allocation), parliament});
-    row_count += combination_count(modelled.back().candidates.size());
+    row_count_ += combination_count(candidates.size());
+    modelled_.push_back({observation.observation_id, std::move(candidates), parliament});
   }
-  // A run's rows number in the millions; growing the list step by step would copy them often.
+}
+
+CoalitionRows::~CoalitionRows() = default;
+
+void CoalitionRows::for_each(const std::function<void(const CoalitionRow&)>& visit) const {
+  CoalitionRow row;
+  for (const Modelled& entry : modelled_) {
+    visit_combinations(entry.observation_id, entry.candidates, entry.parliament, row, visit);
+  }
+}
+
+std::vector<CoalitionRow> coalition_rows(const std::vector<Observation>& observations,
+                                         const std::vector<PartyValue>& values, std::ostream* warnings) {
+  const CoalitionRows source(observations, values, warnings);
   std::vector<CoalitionRow> rows;
-  rows.reserve(row_count);
-  for (const Modelled& entry : modelled) {
-    append_combinations(entry.observation->observation_id, entry.candidates, entry.parliament, rows);
-  }
+  rows.reserve(source.size());
+  source.for_each([&rows](const CoalitionRow& row) { rows.push_back(row); });
   return rows;
 }
 

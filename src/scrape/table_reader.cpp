@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <optional>
+#include <span>
 
 #include "scrape/text_parsing.hpp"
 #include "support/html_document.hpp"
@@ -43,9 +44,9 @@ struct RawTable {
 
 enum class RawKind { table, row, cell, other };
 
-// Every table lists every row inside it at any depth and every row every cell inside it at any
-// depth, so deep nesting multiplies the entries; past the page bound the tables still open, and
-// all later ones, are given no rows rather than an unbounded list.
+// Every table lists the rows inside it and every row the cells inside it, down to the listed
+// nesting depth, so nesting multiplies the entries; past the page bounds the tables still open,
+// and all later ones, are given no rows rather than an unbounded list.
 class RawCollector final : public support::HtmlVisitor {
  public:
   WalkStep open(HtmlElement element) override {
@@ -60,14 +61,14 @@ class RawCollector final : public support::HtmlVisitor {
       open_.push_back(RawKind::row);
       open_rows_.push_back(rows_.size());
       rows_.emplace_back();
-      for (std::size_t table : open_tables_) {
+      for (std::size_t table : innermost(open_tables_)) {
         if (!register_entry(tables_[table].rows, rows_.size() - 1)) break;
       }
     } else if (tag == "td" || tag == "th") {
       open_.push_back(RawKind::cell);
       open_cells_.push_back(cells_.size());
       cells_.push_back({text_.size(), text_.size()});
-      for (std::size_t row : open_rows_) {
+      for (std::size_t row : innermost(open_rows_)) {
         if (!register_entry(rows_[row], cells_.size() - 1)) break;
       }
     } else {
@@ -99,10 +100,12 @@ class RawCollector final : public support::HtmlVisitor {
     std::vector<RawTableRows> out;
     std::vector<std::optional<std::string>> texts(cells_.size());
     std::size_t text_bytes = 0;
+    std::size_t listed_cells = 0;
+    const auto beyond_bounds = [&] { return text_bytes > MAX_PAGE_TEXT_BYTES || listed_cells > MAX_RAW_PAGE_CELLS; };
     for (const RawTable& table : tables_) {
       RawTableRows rows;
       for (std::size_t row : table.rows) {
-        if (!table.complete || text_bytes > MAX_PAGE_TEXT_BYTES) break;
+        if (!table.complete || beyond_bounds()) break;
         if (rows_[row].empty()) continue;
         std::vector<std::string> cells;
         for (std::size_t cell : rows_[row]) {
@@ -110,15 +113,23 @@ class RawCollector final : public support::HtmlVisitor {
           text_bytes += texts[cell]->size();
           cells.push_back(*texts[cell]);
         }
+        listed_cells += cells.size();
         rows.push_back(std::move(cells));
       }
-      if (!table.complete || text_bytes > MAX_PAGE_TEXT_BYTES) rows.clear();
+      if (!table.complete || beyond_bounds()) rows.clear();
       out.push_back(std::move(rows));
     }
     return out;
   }
 
  private:
+  // The open elements that an entry is listed in: its own and those of the listed nesting
+  // levels around it.
+  static std::span<const std::size_t> innermost(const std::vector<std::size_t>& open) {
+    const std::size_t listed = std::min(open.size(), MAX_LISTED_NESTING + 1);
+    return std::span<const std::size_t>(open).last(listed);
+  }
+
   // False once the page bound is reached.
   bool register_entry(std::vector<std::size_t>& list, std::size_t entry) {
     if (!exhausted_ && ++registered_ > MAX_PAGE_CELLS) {

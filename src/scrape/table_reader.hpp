@@ -27,8 +27,12 @@ std::vector<StructuredTable> read_tables(const support::HtmlDocument& document);
 // The raw view of one table: its rows of cell texts as they stand in the markup.
 using RawTableRows = std::vector<std::vector<std::string>>;
 
+// The raw view lists at most this many cells for a page (a page of 20,000 polls has 280,000);
+// from the table where the count is passed on, tables are listed without rows.
+inline constexpr std::size_t MAX_RAW_PAGE_CELLS = 1'000'000;
+
 // One entry per table element in document order, nested tables included (their rows also
-// appear in the tables around them); spans are not expanded.
+// appear in the tables around them, down to MAX_LISTED_NESTING levels); spans are not expanded.
 std::vector<RawTableRows> raw_table_rows_from_html(std::string_view html);
 std::vector<RawTableRows> raw_table_rows_from_html(const support::HtmlDocument& document);
 

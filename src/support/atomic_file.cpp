@@ -108,13 +108,14 @@ std::uintmax_t copy_all(int from, int to, const fs::path& source, const fs::path
   }
 }
 
-// Flushes and closes the temporary file, then renames it over the target.
-void replace_with(TemporaryFile& temporary, const fs::path& path) {
+// Flushes and closes the temporary file, then renames it over the target; with a durable
+// rename the folder is flushed as well.
+void replace_with(TemporaryFile& temporary, const fs::path& path, bool durable_rename = true) {
   if (::fsync(temporary.fd()) != 0) fail(errno, "flush", path);
   if (temporary.close() != 0) fail(errno, "write", path);
   if (::rename(temporary.path().c_str(), path.c_str()) != 0) fail(errno, "replace", path);
   temporary.commit();
-  sync_folder(path.parent_path());
+  if (durable_rename) sync_folder(path.parent_path());
 }
 
 void create_parent(const fs::path& path) {
@@ -178,7 +179,7 @@ std::uintmax_t copy_file_atomically(const fs::path& source, const fs::path& targ
   if (::fchmod(temporary.fd(), info.st_mode & 07777) != 0) fail(errno, "set the permissions of", target);
   const struct timespec times[2] = {info.st_atim, info.st_mtim};
   if (::futimens(temporary.fd(), times) != 0) fail(errno, "set the file times of", target);
-  replace_with(temporary, target);
+  replace_with(temporary, target, false);
   return copied;
 }
 

@@ -40,9 +40,12 @@ void move_into_place(const std::filesystem::path& finished, const std::filesyste
 // Copies a regular file onto the target so that a reader sees the old or the new contents:
 // the bytes are streamed into a temporary file beside the target, which takes the source's
 // permission bits (a read-only file stays read-only) and its access and modification times,
-// is flushed and renamed over the target. A read-only file or a link at the target is thus
-// replaced rather than refused or written through. Returns the number of bytes copied;
-// throws, naming the path, when the source is no regular file or a step fails.
+// is flushed (so that a full disk or a failing network drive shows here, not after the copy
+// was reported done) and renamed over the target. A read-only file or a link at the target is
+// thus replaced rather than refused or written through. The rename itself is not made durable
+// (one folder flush per file would double the time of a tree copy; a lost rename is repaired
+// by the next copy). Returns the number of bytes copied; throws, naming the path, when the
+// source is no regular file or a step fails.
 std::uintmax_t copy_file_atomically(const std::filesystem::path& source, const std::filesystem::path& target);
 
 // Reads the whole file as bytes; throws when it cannot be read.

@@ -1,21 +1,23 @@
 #include "support/body_decoding.hpp"
 
+#include <algorithm>
 #include <memory>
 
+#include <uchardet/uchardet.h>
 #include <unicode/ucnv.h>
 #include <unicode/ucnv_cb.h>
-#include <unicode/ucsdet.h>
 #include <unicode/unistr.h>
 
 #include "support/ascii_case.hpp"
+#include "support/utf8.hpp"
 
 namespace stimmwaage::support {
 namespace {
 
 struct DetectorDeleter {
-  void operator()(UCharsetDetector* detector) const { ucsdet_close(detector); }
+  void operator()(uchardet_t detector) const { uchardet_delete(detector); }
 };
-using Detector = std::unique_ptr<UCharsetDetector, DetectorDeleter>;
+using Detector = std::unique_ptr<std::remove_pointer_t<uchardet_t>, DetectorDeleter>;
 
 struct ConverterDeleter {
   void operator()(UConverter* converter) const { ucnv_close(converter); }
@@ -23,6 +25,7 @@ struct ConverterDeleter {
 using Converter = std::unique_ptr<UConverter, ConverterDeleter>;
 
 constexpr UChar REPLACEMENT_CHARACTER = 0xFFFD;
+constexpr std::string_view REPLACEMENT_CHARACTER_UTF8 = "\xEF\xBF\xBD";
 
 // ICU's own substitution writes U+001A for many single-byte charsets; the text must carry
 // U+FFFD wherever bytes could not be read, whatever the charset.
@@ -69,20 +72,34 @@ std::optional<std::string> charset_parameter(std::string_view content_type) {
   return std::nullopt;
 }
 
+bool has_non_ascii(std::string_view body) {
+  return std::any_of(body.begin(), body.end(), [](char c) { return static_cast<unsigned char>(c) >= 0x80; });
+}
+
+std::optional<std::string> run_detector(std::string_view body) {
+  Detector detector(uchardet_new());
+  if (!detector) return std::nullopt;
+  if (uchardet_handle_data(detector.get(), body.data(), body.size()) != 0) return std::nullopt;
+  uchardet_data_end(detector.get());
+  const char* name = uchardet_get_charset(detector.get());
+  if (name == nullptr || *name == '\0') return std::nullopt;
+  // The detector says ASCII for bytes below 0x80 only, which UTF-8 reads the same.
+  if (equals_ignoring_ascii_case(name, "ASCII")) return "UTF-8";
+  return std::string(name);
+}
+
+bool has_replacement_character(std::string_view text) {
+  return text.find(REPLACEMENT_CHARACTER_UTF8) != std::string_view::npos;
+}
+
 }  // namespace
 
 std::optional<std::string> detect_charset(std::string_view body) {
   if (body.empty()) return std::nullopt;
-  UErrorCode status = U_ZERO_ERROR;
-  Detector detector(ucsdet_open(&status));
-  if (U_FAILURE(status)) return std::nullopt;
-  ucsdet_enableInputFilter(detector.get(), true);
-  ucsdet_setText(detector.get(), body.data(), static_cast<int32_t>(body.size()), &status);
-  const UCharsetMatch* match = ucsdet_detect(detector.get(), &status);
-  if (U_FAILURE(status) || match == nullptr) return std::nullopt;
-  const char* name = ucsdet_getName(match, &status);
-  if (U_FAILURE(status) || name == nullptr) return std::nullopt;
-  return std::string(name);
+  // Well-formed multi-byte UTF-8 is practically never text in another charset, while the
+  // detector's statistics misname short UTF-8 texts (a lone "GRÜNE" reads as a Mac code page).
+  if (has_non_ascii(body) && is_valid_utf8(body)) return "UTF-8";
+  return run_detector(body);
 }
 
 std::optional<std::string> declared_charset(std::optional<std::string_view> content_type) {
@@ -105,9 +122,17 @@ std::string decode_as(std::string_view body, const std::string& charset) {
 }
 
 std::string decode_body(std::string_view body, std::optional<std::string_view> content_type) {
-  std::optional<std::string> charset = detect_charset(body);
-  if (!charset) charset = declared_charset(content_type);
-  return decode_as(body, charset.value_or("UTF-8"));
+  const std::optional<std::string> detected = detect_charset(body);
+  const std::optional<std::string> declared = declared_charset(content_type);
+  if (!detected) return decode_as(body, declared.value_or("UTF-8"));
+  std::string text = decode_as(body, *detected);
+  // Detection is a guess from statistics; when its guess leaves bytes unreadable and the
+  // charset the server names reads every byte, the server is right.
+  if (declared && has_replacement_character(text) && !equals_ignoring_ascii_case(*declared, *detected)) {
+    std::string as_declared = decode_as(body, *declared);
+    if (!has_replacement_character(as_declared)) return as_declared;
+  }
+  return text;
 }
 
 }  // namespace stimmwaage::support

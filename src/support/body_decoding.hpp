@@ -7,12 +7,14 @@
 namespace stimmwaage::support {
 
 // Turns the bytes of an answer into UTF-8 text. The charset is taken, in this order, from
-// what detection finds in the bytes themselves (markup is ignored while detecting), from the
-// charset the Content-Type declares (a text/* type without one counts as ISO-8859-1), or
-// else UTF-8. Bytes that cannot be decoded become U+FFFD. A byte-order mark is dropped.
+// what detection finds in the bytes themselves, from the charset the Content-Type declares
+// (a text/* type without one counts as ISO-8859-1), or else UTF-8; but when the detected
+// charset leaves bytes unreadable and the declared one reads them all, the declared one wins.
+// Bytes that cannot be decoded become U+FFFD. A byte-order mark is dropped.
 std::string decode_body(std::string_view body, std::optional<std::string_view> content_type);
 
-// The charset that detection considers most likely, by its ICU name; no value when
+// The charset that detection considers most likely, by a name ICU knows: "UTF-8" for bytes
+// that are well-formed UTF-8 (plain ASCII included), else uchardet's guess; no value when
 // detection finds nothing (an empty body, for instance).
 std::optional<std::string> detect_charset(std::string_view body);
 

@@ -41,19 +41,6 @@ std::string field_text(const Value& value, bool as_real) {
   return {};
 }
 
-void append_field(std::string& out, std::string_view field) {
-  if (field.find_first_of(",\"\r\n") == std::string_view::npos) {
-    out += field;
-    return;
-  }
-  out += '"';
-  for (const char c : field) {
-    if (c == '"') out += '"';
-    out += c;
-  }
-  out += '"';
-}
-
 void append_line(std::string& out, const std::vector<std::string>& fields, std::string_view line_end) {
   // A line holding one empty field would read back as a blank line, which readers skip.
   if (fields.size() == 1 && fields.front().empty()) {
@@ -61,7 +48,7 @@ void append_line(std::string& out, const std::vector<std::string>& fields, std::
   } else {
     for (std::size_t i = 0; i < fields.size(); ++i) {
       if (i > 0) out += ',';
-      append_field(out, fields[i]);
+      append_csv_field(out, fields[i]);
     }
   }
   out += line_end;
@@ -131,6 +118,19 @@ class CsvReader {
 };
 
 }  // namespace
+
+void append_csv_field(std::string& out, std::string_view field) {
+  if (field.find_first_of(",\"\r\n") == std::string_view::npos) {
+    out += field;
+    return;
+  }
+  out += '"';
+  for (const char c : field) {
+    if (c == '"') out += '"';
+    out += c;
+  }
+  out += '"';
+}
 
 std::string csv_text(const Table& table, std::string_view line_end) {
   // A table without columns has no header to write; it becomes a single line end.

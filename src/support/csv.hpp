@@ -17,6 +17,10 @@ namespace stimmwaage::support {
 // differs from the number of columns.
 std::string csv_text(const Table& table, std::string_view line_end = LINE_END);
 
+// Appends one field as csv_text writes it: bare, or in double quotes with inner ones doubled
+// when it holds a comma, a double quote or a line break. For writers that stream their rows.
+void append_csv_field(std::string& out, std::string_view field);
+
 // Writes csv_text of the table, replacing the file atomically.
 void write_csv(const std::filesystem::path& path, const Table& table);
 

@@ -195,12 +195,34 @@ HtmlDocument::~HtmlDocument() = default;
 HtmlDocument::HtmlDocument(HtmlDocument&&) noexcept = default;
 HtmlDocument& HtmlDocument::operator=(HtmlDocument&&) noexcept = default;
 
+namespace {
+
+// libxml2 ends the document at the first NUL byte; HTML parsers read it as U+FFFD and go on.
+std::string replace_nul_bytes(std::string_view text) {
+  std::string out;
+  out.reserve(text.size() + 16);
+  std::size_t start = 0;
+  for (std::size_t nul = text.find('\0'); nul != std::string_view::npos; nul = text.find('\0', start)) {
+    out.append(text.substr(start, nul - start));
+    out.append("\xEF\xBF\xBD");
+    start = nul + 1;
+  }
+  out.append(text.substr(start));
+  return out;
+}
+
+}  // namespace
+
 HtmlDocument HtmlDocument::parse(std::string_view html) {
   ensure_parser_initialised();
   std::string repaired;
   std::string_view input = html;
   if (!is_valid_utf8(html)) {
     repaired = replace_invalid_utf8(html);
+    input = repaired;
+  }
+  if (input.find('\0') != std::string_view::npos) {
+    repaired = replace_nul_bytes(input);
     input = repaired;
   }
   // libxml2 counts its input in an int; nothing that large is a web page.

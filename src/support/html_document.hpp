@@ -64,8 +64,8 @@ void walk(HtmlElement root, HtmlVisitor& visitor);
 // tree as written (no implied table sections).
 class HtmlDocument {
  public:
-  // The text is taken as UTF-8 whatever a meta element declares; ill-formed bytes become
-  // U+FFFD first. An empty or unparsable text gives a document without elements.
+  // The text is taken as UTF-8 whatever a meta element declares; ill-formed bytes and NUL
+  // bytes become U+FFFD first. An empty or unparsable text gives a document without elements.
   static HtmlDocument parse(std::string_view html);
 
   ~HtmlDocument();

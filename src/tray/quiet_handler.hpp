@@ -1,6 +1,7 @@
 #pragma once
 
 #include <filesystem>
+#include <optional>
 
 namespace httplib {
 struct Request;
@@ -22,6 +23,7 @@ class QuietHandler {
 
  private:
   std::filesystem::path site_dir_;
+  std::optional<std::filesystem::path> real_site_dir_;  // with every symbolic link resolved
 };
 
 }  // namespace stimmwaage::tray

@@ -101,15 +101,16 @@ TEST_F(ChangeCheckTest, FirstCheckReportsThePagesWhoseStoredCopyDiffersFromTheRe
   const std::string database_before = support::read_file(paths_.DB_PATH);
   const Json result = check();
 
-  // The two windows-1252 pages are stored as UTF-8 by the scrape run; the others are stored
-  // byte for byte as served.
+  // The two windows-1252 pages and the ISO-8859-1 page are stored as UTF-8 by the scrape run;
+  // the others are stored byte for byte as served.
   EXPECT_THAT(urls_of(result["page_changes"]),
-              ElementsAre(url("/umfragen/allensbach.htm"), url("/umfragen/landtage/nrw.htm")));
+              ElementsAre(url("/umfragen/allensbach.htm"), url("/umfragen/landtage/nrw.htm"),
+                          url("/umfragen/verian.htm")));
   EXPECT_TRUE(result["changed"].empty());
   EXPECT_TRUE(result["errors"].empty());
-  EXPECT_EQ(status()["message"], "2 HTML-Änderungen ohne Daten-Diff");
+  EXPECT_EQ(status()["message"], "3 HTML-Änderungen ohne Daten-Diff");
   EXPECT_EQ(status()["alert"], false);
-  EXPECT_EQ(status()["page_changed_count"], 2);
+  EXPECT_EQ(status()["page_changed_count"], 3);
   // The re-read rewrote the database.
   EXPECT_NE(support::read_file(paths_.DB_PATH), database_before);
   EXPECT_EQ(exports_, 2);  // the start and the check
@@ -283,7 +284,7 @@ TEST_F(ChangeCheckTest, AMissingOrEmptyManifestIsRebuiltBeforeTheCheck) {
   write_json(paths_.MANIFEST_PATH, Json::object());
   const Json result = check();
   // Rebuilt from the stored copies, so the first check compares them with the responses.
-  EXPECT_EQ(result["page_changes"].size(), 2u);
+  EXPECT_EQ(result["page_changes"].size(), 3u);
   EXPECT_FALSE(stored(paths_.MANIFEST_PATH)["pages"].empty());
 }
 

@@ -182,5 +182,11 @@ TEST_F(PublishLogTest, FailureRecordOfARefusedTargetWritesNoCopyThere) {
   EXPECT_TRUE(fs::exists(site / "publish-log.json"));
 }
 
+TEST_F(PublishLogTest, RecordWithoutSourceStillGetsItsCopyInTheTarget) {
+  const testing::WorkingDirectory inside(dir.path());
+  append_publish_log_entry(paths, Json{{"status", "error"}, {"target", "public"}, {"error", "x"}});
+  EXPECT_EQ(bytes_of(dir / "public" / "publish-log.json"), bytes_of(paths.PUBLISH_LOG_PATH));
+}
+
 }  // namespace
 }  // namespace stimmwaage::cache

@@ -4,6 +4,9 @@
 #include <string>
 #include <vector>
 
+#include <csignal>
+
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/types.h>
 
@@ -210,6 +213,41 @@ TEST_F(TreeCopyTest, ReadOnlyTargetFailsNamingTheTarget) {
   } catch (const std::exception& error) {
     EXPECT_THAT(error.what(), HasSubstr(target.string()));
   }
+}
+
+// A file size limit makes writes fail the way a full disk does, and it binds root too.
+class FileSizeLimit {
+ public:
+  explicit FileSizeLimit(rlim_t bytes) {
+    previous_handler_ = std::signal(SIGXFSZ, SIG_IGN);
+    ::getrlimit(RLIMIT_FSIZE, &previous_);
+    struct rlimit limit = previous_;
+    limit.rlim_cur = bytes;
+    ::setrlimit(RLIMIT_FSIZE, &limit);
+  }
+  ~FileSizeLimit() {
+    ::setrlimit(RLIMIT_FSIZE, &previous_);
+    std::signal(SIGXFSZ, previous_handler_);
+  }
+  FileSizeLimit(const FileSizeLimit&) = delete;
+  FileSizeLimit& operator=(const FileSizeLimit&) = delete;
+
+ private:
+  struct rlimit previous_ {};
+  void (*previous_handler_)(int) = SIG_DFL;
+};
+
+TEST_F(TreeCopyTest, WriteThatFailsLikeAFullDiskNamesTheFileAndLeavesNoPartialCopy) {
+  put(source / "downloads" / "StimmwaageMonitorSetup.exe", std::string(3 * 1048576, 'M'));
+  fs::create_directories(target / "downloads");
+  try {
+    const FileSizeLimit limit(1048576);
+    copy_tree_contents(source, target, true);
+    FAIL() << "reported success";
+  } catch (const std::exception& error) {
+    EXPECT_THAT(error.what(), HasSubstr((target / "downloads" / "StimmwaageMonitorSetup.exe").string()));
+  }
+  EXPECT_THAT(tree(target / "downloads"), ::testing::IsEmpty()) << "no temporary file and no half installer";
 }
 
 TEST_F(TreeCopyTest, OneFolderInsideTheOtherIsRefusedAndNothingIsTouched) {

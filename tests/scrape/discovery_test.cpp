@@ -47,6 +47,10 @@ const std::vector<std::string> MIRROR_CRAWL = {
     "/umfragen/landtage/bayern.htm",
     "/umfragen/landtage/nrw.htm",
     "/umfragen/landtage/index.htm",
+    "/umfragen/verian.htm",
+    "/umfragen/yougov.htm",
+    "/umfragen/gms.htm",
+    "/umfragen/ipsos.htm",
 };
 
 TEST_F(Discovery, CrawlsThePollSectionBreadthFirstFetchingEachPageOnce) {
@@ -57,7 +61,7 @@ TEST_F(Discovery, CrawlsThePollSectionBreadthFirstFetchingEachPageOnce) {
   EXPECT_EQ(paths_of(found.urls), MIRROR_CRAWL);
   EXPECT_THAT(found.failures, IsEmpty());
   EXPECT_EQ(clock.pauses(), std::vector<double>(MIRROR_CRAWL.size(), 0.15));
-  EXPECT_EQ(progress, (std::vector<std::size_t>{1, 2, 3, 4, 5, 6, 7, 8, 9, 10}));
+  EXPECT_EQ(progress, (std::vector<std::size_t>{1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14}));
   // Linked from several pages (forsa.htm, laender.htm, nrw.htm with and without fragment),
   // each is still requested once; irrelevant links are never requested.
   for (const char* path : {"/umfragen/forsa.htm", "/umfragen/laender.htm", "/umfragen/landtage/nrw.htm"}) {

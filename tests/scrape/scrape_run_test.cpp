@@ -44,11 +44,12 @@ using ::testing::HasSubstr;
 using support::Value;
 
 const fs::path DB = fs::path("data") / "stimmwaage.sqlite";
-constexpr std::size_t MIRROR_PAGES = 10;
+constexpr std::size_t MIRROR_PAGES = 14;
 // Overview 8, Allensbach 6, Forsa 8 (an exact repeat removed), archive 8, by state 9,
-// Bayern 5, NRW 4, European election 5; values likewise.
-constexpr std::size_t MIRROR_OBSERVATIONS = 53;
-constexpr std::size_t MIRROR_VALUES = 436;
+// Bayern 5, NRW 4, European election 5, Verian 41, YouGov 4, GMS 4, Ipsos 3; values likewise
+// (Ipsos 2,026 of them, 2,000 from one crowded cell).
+constexpr std::size_t MIRROR_OBSERVATIONS = 105;
+constexpr std::size_t MIRROR_VALUES = 2900;
 
 std::vector<support::Row> query(const fs::path& database, const std::string& sql) {
   support::Database db(database, support::Database::Mode::read_only);
@@ -105,19 +106,19 @@ TEST_F(ScrapeRun, ReadsTheWholeMirrorIntoTheDatabaseAndTables) {
   EXPECT_EQ(counts.failures, 0u);
   EXPECT_EQ(static_cast<std::int64_t>(counts.coalitions), count(DB, "SELECT count(*) FROM coalition_sums"));
   EXPECT_GT(counts.coalitions, 0u);
-  EXPECT_EQ(report.str(), fmt::format("pages=10 observations=53 values=436 coalitions={}\ndata/stimmwaage.sqlite\n",
+  EXPECT_EQ(report.str(), fmt::format("pages=14 observations=105 values=2900 coalitions={}\ndata/stimmwaage.sqlite\n",
                                       counts.coalitions));
   EXPECT_EQ(support::read_file("data/fetch_failures.csv"), "url,error\nold,entry\n");
 
   // Discovery pauses after each of its pages, then the run after each of its own.
-  EXPECT_EQ(clock.pauses(), joined({repeated(10, 0.15), repeated(10, 0.1)}));
+  EXPECT_EQ(clock.pauses(), joined({repeated(14, 0.15), repeated(14, 0.1)}));
   for (const testing::MirrorRequest& request : mirror().requests()) {
     EXPECT_EQ(request.user_agent, SCRAPER_USER_AGENT);
   }
 
   EXPECT_EQ(table_rows(DB, "SELECT kind, count(*) FROM pages GROUP BY kind ORDER BY kind"),
             (std::vector<std::vector<Value>>{{"bundestag_archive", std::int64_t{1}},
-                                             {"bundestag_institute", std::int64_t{2}},
+                                             {"bundestag_institute", std::int64_t{6}},
                                              {"bundestag_laender", std::int64_t{1}},
                                              {"bundestag_overview", std::int64_t{1}},
                                              {"europawahl", std::int64_t{1}},
@@ -125,7 +126,7 @@ TEST_F(ScrapeRun, ReadsTheWholeMirrorIntoTheDatabaseAndTables) {
                                              {"landtag_index", std::int64_t{2}}}));
   EXPECT_EQ(table_rows(DB, "SELECT page_kind, count(*) FROM poll_observations GROUP BY 1 ORDER BY 1"),
             (std::vector<std::vector<Value>>{{"bundestag_archive", std::int64_t{8}},
-                                             {"bundestag_institute", std::int64_t{14}},
+                                             {"bundestag_institute", std::int64_t{66}},
                                              {"bundestag_laender", std::int64_t{9}},
                                              {"bundestag_overview", std::int64_t{8}},
                                              {"europawahl", std::int64_t{5}},
@@ -194,14 +195,15 @@ TEST_F(ScrapeRun, PageFailingAfterDiscoveryLeavesAGapAndOneFailureLine) {
   EXPECT_EQ(counts.pages, MIRROR_PAGES - 1);
   EXPECT_EQ(counts.failures, 1u);
   EXPECT_EQ(mirror().request_count("/umfragen/forsa.htm") - before, 1 + 3);
-  EXPECT_EQ(table_rows(DB, "SELECT page_id FROM pages ORDER BY page_id"),
-            (std::vector<std::vector<Value>>{{std::int64_t{1}}, {std::int64_t{2}}, {std::int64_t{3}},
-                                             {std::int64_t{4}}, {std::int64_t{5}}, {std::int64_t{7}},
-                                             {std::int64_t{8}}, {std::int64_t{9}}, {std::int64_t{10}}}));
+  std::vector<std::vector<Value>> page_ids;
+  for (std::int64_t id = 1; id <= static_cast<std::int64_t>(MIRROR_PAGES); ++id) {
+    if (id != 6) page_ids.push_back({id});
+  }
+  EXPECT_EQ(table_rows(DB, "SELECT page_id FROM pages ORDER BY page_id"), page_ids);
   EXPECT_EQ(count(DB, "SELECT count(*) FROM poll_observations WHERE url = '" + forsa + "'"), 0);
   EXPECT_EQ(support::read_file("data/fetch_failures.csv"), "url,error\n" + forsa + ",HTTP 503 for " + forsa + "\n");
   // The two waits between attempts, and no page pause after the failed page.
-  EXPECT_EQ(clock.pauses(), joined({repeated(10, 0.15), repeated(5, 0.1), {0.75, 1.5}, repeated(4, 0.1)}));
+  EXPECT_EQ(clock.pauses(), joined({repeated(14, 0.15), repeated(5, 0.1), {0.75, 1.5}, repeated(8, 0.1)}));
 }
 
 TEST(FetchFailures, ExactRepeatsAreLeftOutInFirstSeenOrder) {
@@ -281,8 +283,8 @@ TEST_F(ScrapeRun, PollThatVanishedFromTheSiteIsCarriedOverAsArchived) {
           "json_extract(raw_meta_json, '$.archived_from_previous_database') = 1");
   // Under a fresh id above this run's own.
   ASSERT_EQ(archived.size(), 1u);
-  EXPECT_EQ(archived[0], (std::vector<Value>{std::int64_t{54}, "Forsa", "2024-03-12", std::int64_t{6}}));
-  EXPECT_EQ(table_rows(DB, "SELECT party, percent FROM poll_values WHERE observation_id = 54 AND party = 'AfD'"),
+  EXPECT_EQ(archived[0], (std::vector<Value>{std::int64_t{106}, "Forsa", "2024-03-12", std::int64_t{6}}));
+  EXPECT_EQ(table_rows(DB, "SELECT party, percent FROM poll_values WHERE observation_id = 106 AND party = 'AfD'"),
             (std::vector<std::vector<Value>>{{"AfD", 17.0}}));
 }
 
@@ -465,9 +467,11 @@ TEST_F(ScrapeRun, ProgramRejectsArgumentsWithAUsageLine) {
 TEST_F(ScrapeRun, ProgramPrintsTheCountsAndDatabasePathAndNoProgressOffATerminal) {
   Program program(folder.path());
   ASSERT_EQ(program.wait(), 0) << program.err();
-  EXPECT_EQ(program.out(), fmt::format("pages=10 observations=53 values=436 coalitions={}\ndata/stimmwaage.sqlite\n",
+  EXPECT_EQ(program.out(), fmt::format("pages=14 observations=105 values=2900 coalitions={}\ndata/stimmwaage.sqlite\n",
                                        count(DB, "SELECT count(*) FROM coalition_sums")));
-  EXPECT_EQ(program.err(), "");
+  // The one warning: the Ipsos poll whose Sonstige cell lists 2,000 parties.
+  EXPECT_EQ(program.err(), fmt::format("observation 105 ({}): 2008 parties of at least 1 %; coalitions only among "
+                                       "the 16 largest\n", mirror().url("/umfragen/ipsos.htm")));
 }
 
 TEST_F(ScrapeRun, ProgramEndsWithTheErrorTextAndCodeOne) {

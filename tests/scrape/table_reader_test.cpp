@@ -330,14 +330,25 @@ TEST(RawTableRows, ListsCellsAsWrittenWithNestedRowsInTheOuterTable) {
   EXPECT_THAT(raw_table_rows_from_html("<p>x</p>"), IsEmpty());
 }
 
+TEST(RawTableRows, ListsTheRowsOfNestedTablesOnlyAFewLevelsDeep) {
+  // Listing every row of 500 nested tables in each table around it would take 125,000 entries,
+  // and every row's cells as many again; each table lists its own row and those of the four
+  // levels below it.
+  const std::vector<RawTableRows> raw = raw_table_rows_from_html(repeat("<table><tr><td>x", 500));
+  ASSERT_EQ(raw.size(), 500u);
+  EXPECT_EQ(raw.front().size(), MAX_LISTED_NESTING + 1);
+  EXPECT_EQ(raw.front().front().size(), MAX_LISTED_NESTING + 1);
+  EXPECT_EQ(raw.back(), (Rows{{"x"}}));
+}
+
 TEST(RawTableRows, GivesNoRowsToTablesPastThePageBound) {
-  // Every row of 5,000 nested tables is listed by each table around it: 12.5 million entries.
   const std::vector<RawTableRows> raw = raw_table_rows_from_html(
-      table("<tr><td>ok</td></tr>") + repeat("<table><tr><td>x", 5'000));
-  ASSERT_EQ(raw.size(), 5'001u);
+      table("<tr><td>ok</td></tr>") + table("<tr>" + repeat("<td>x", MAX_RAW_PAGE_CELLS + 1) + "</tr>") +
+      table("<tr><td>later</td></tr>"));
+  ASSERT_EQ(raw.size(), 3u);
   EXPECT_EQ(raw.front(), (Rows{{"ok"}}));
   EXPECT_TRUE(raw[1].empty());
-  EXPECT_TRUE(raw.back().empty());
+  EXPECT_TRUE(raw[2].empty());
 }
 
 }  // namespace

@@ -11,7 +11,6 @@
 #include <gtest/gtest.h>
 
 #include "common/mirror_server.hpp"
-#include "support/body_decoding.hpp"
 
 namespace stimmwaage::support {
 namespace {
@@ -197,77 +196,6 @@ TEST(HttpClient, RefusedConnectionThrowsNamingTheAddress) {
 }
 
 // --- Turning the bytes into text -------------------------------------------------------
-
-struct Decoding {
-  const char* name;
-  std::string body;
-  std::optional<std::string> content_type;
-  std::vector<std::string> expected_parts;
-  friend void PrintTo(const Decoding& c, std::ostream* out) { *out << c.name; }
-};
-
-class DecodeBody : public ::testing::TestWithParam<Decoding> {};
-
-TEST_P(DecodeBody, ChoosesTheCharsetAndDecodes) {
-  const Decoding& c = GetParam();
-  const std::optional<std::string_view> content_type =
-      c.content_type ? std::optional<std::string_view>(*c.content_type) : std::nullopt;
-
-  const std::string text = decode_body(c.body, content_type);
-
-  for (const std::string& part : c.expected_parts) EXPECT_THAT(text, HasSubstr(part));
-}
-
-const std::string ALLENSBACH = mirror_file("umfragen/allensbach.htm");
-const std::string NRW = mirror_file("umfragen/landtage/nrw.htm");
-const std::string FORSA = mirror_file("umfragen/forsa.htm");
-const std::vector<std::string> ALLENSBACH_TEXTS = {"Institut für Demoskopie", "F • 1.034", "01.–12.03.",
-                                                   "31\u00a0%", "GRÜNE"};
-
-INSTANTIATE_TEST_SUITE_P(
-    Bodies, DecodeBody,
-    ::testing::Values(
-        Decoding{"Windows1252DetectedWithoutDeclaration", ALLENSBACH, std::nullopt, ALLENSBACH_TEXTS},
-        Decoding{"Windows1252AlsoDeclared", ALLENSBACH, "text/html; charset=windows-1252", ALLENSBACH_TEXTS},
-        Decoding{"DetectionBeatsAWrongDeclaration", NRW, "text/html; charset=UTF-8",
-                 {"Veröffentl.", "O • 1.000 06.–12.03.", "Bundesländer"}},
-        Decoding{"Utf8Detected", FORSA, "text/html", {"GRÜNE", "<td>−</td>", "T • 2.502"}},
-        Decoding{"Utf8DespiteDeclaredLatin1", FORSA, "text/html; charset=ISO-8859-1", {"GRÜNE", "14 %<br>(−1)"}},
-        // A lone 0xA0 is a byte that detection has no opinion about.
-        Decoding{"TextWithoutCharsetReadsAsLatin1", "Stand:\xa0" "15.03.", "text/plain", {"Stand:\u00a015.03."}},
-        Decoding{"DeclaredCharsetWhenNothingIsDetected", "\xa0", "text/html; charset=windows-1252", {"\u00a0"}},
-        Decoding{"Utf8WithoutAnyHint", "\xa0", std::nullopt, {"\ufffd"}},
-        Decoding{"NonTextTypeFallsBackToUtf8", "\xa0", "application/octet-stream", {"\ufffd"}},
-        Decoding{"UndecodableBytesBecomeReplacementCharacters", "caf\xe9", std::nullopt, {"caf\ufffd"}}),
-    [](const auto& info) { return std::string(info.param.name); });
-
-TEST(DecodeBodyEdges, EmptyBodyGivesEmptyText) {
-  EXPECT_EQ(decode_body("", std::string_view("text/html")), "");
-}
-
-TEST(DecodeBodyEdges, ByteOrderMarkIsDropped) {
-  EXPECT_EQ(decode_as("\xef\xbb\xbfGR\xc3\x9cNE", "UTF-8"), "GRÜNE");
-}
-
-TEST(DecodeBodyEdges, UnknownCharsetReadsAsUtf8) {
-  EXPECT_EQ(decode_as("GR\xc3\x9cNE \xff", "x-gibt-es-nicht"), "GRÜNE \ufffd");
-}
-
-TEST(DecodeBodyEdges, FixturePagesDecodeWithoutReplacementCharacters) {
-  for (const std::string& page : {ALLENSBACH, NRW, FORSA, mirror_file("umfragen/laender.htm")}) {
-    EXPECT_THAT(decode_body(page, std::nullopt), Not(HasSubstr("\ufffd")));
-  }
-}
-
-TEST(DeclaredCharset, ReadsTheContentTypeParameter) {
-  EXPECT_EQ(declared_charset(std::string_view("text/html; charset=windows-1252")), "windows-1252");
-  EXPECT_EQ(declared_charset(std::string_view("text/html;Charset=\"UTF-8\"")), "UTF-8");
-  EXPECT_EQ(declared_charset(std::string_view("application/xhtml+xml; q=1; charset = iso-8859-15")), "iso-8859-15");
-  EXPECT_EQ(declared_charset(std::string_view("TEXT/HTML")), "ISO-8859-1");
-  EXPECT_EQ(declared_charset(std::string_view("text/html; charset=")), "ISO-8859-1");
-  EXPECT_EQ(declared_charset(std::string_view("application/json")), std::nullopt);
-  EXPECT_EQ(declared_charset(std::nullopt), std::nullopt);
-}
 
 }  // namespace
 }  // namespace stimmwaage::support

@@ -20,6 +20,10 @@ namespace {
 // the port was not free.
 std::optional<support::FileDescriptor> hold(int port) {
   support::FileDescriptor socket(::socket(AF_INET, SOCK_STREAM, 0));
+  // As servers do, so that a port whose last connection is still closing (TIME_WAIT, left by
+  // another test's server) counts as free, as it does for find_port.
+  const int reuse = 1;
+  ::setsockopt(socket.get(), SOL_SOCKET, SO_REUSEADDR, &reuse, sizeof reuse);
   sockaddr_in address{};
   address.sin_family = AF_INET;
   address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);

@@ -4,6 +4,7 @@
 
 #include <filesystem>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "common/temp_dir.hpp"
@@ -37,12 +38,24 @@ class PreviewSite {
     write("site/a b.txt", "space");
     write("site/style.css", "p{}");
     write("site/app.js", "let a;");
+    write("site/data/data_bundle.js", large_file());
     fs::create_symlink("../secret.txt", site / "link-out");
     fs::create_directory_symlink("../outside", site / "dir-out");
     fs::create_symlink("index.html", site / "link-in.html");
+    fs::create_directory_symlink("sub", site / "sub-link");
     fs::create_symlink("/etc/passwd", site / "passwd");
   }
   fs::path site() const { return dir_ / "site"; }
+
+  // Larger than what is sent from memory, so it goes out in pieces.
+  static const std::string& large_file() {
+    static const std::string bytes = [] {
+      std::string made;
+      for (unsigned i = 0; made.size() < 1'300'000; ++i) made += static_cast<char>((i * 2654435761u) >> 24);
+      return made;
+    }();
+    return bytes;
+  }
 
  private:
   void write(const std::string& name, const std::string& bytes) {
@@ -90,6 +103,7 @@ const std::vector<RequestCase>& request_cases() {
       {"GET", "/%5c%5cetc%5cpasswd", 404, ""},
       // Symbolic links: inside the folder they are followed, leading out they are not.
       {"GET", "/link-in.html", 200, START_PAGE},
+      {"GET", "/sub-link/", 200, "sub start"},
       {"GET", "/link-out", 404, ""},
       {"GET", "/passwd", 404, ""},
       {"GET", "/dir-out/secret.txt", 404, ""},
@@ -177,6 +191,39 @@ TEST_F(PreviewServerTest, ContentTypeFollowsTheExtensionAndHeadSendsNoBody) {
   EXPECT_NE(head.headers.find("\r\nContent-Length: " + std::to_string(std::string(START_PAGE).size()) + "\r\n"),
             std::string::npos)
       << head.headers;
+}
+
+TEST_F(PreviewServerTest, OneRangeInsideTheFileIsServedAndEveryOtherRangeRefused) {
+  const std::string page = START_PAGE;
+  const std::vector<std::tuple<std::string, int, std::string>> ranges = {
+      {"bytes=2-5", 206, page.substr(2, 4)},
+      {"bytes=0-0", 206, page.substr(0, 1)},
+      {"bytes=30-", 206, page.substr(30)},
+      {"bytes=-4", 206, page.substr(page.size() - 4)},
+      {"bytes=2-1000", 416, ""},
+      {"bytes=1000-", 416, ""},
+      {"bytes=-1000", 416, ""},
+      {"bytes=5-2", 416, ""},
+      {"bytes=0-1,4-5", 416, ""},
+      {"bytes=nonsense", 416, ""},
+  };
+  for (const auto& [range, status, body] : ranges) {
+    RawConnection connection(server_.port());
+    connection.send("GET / HTTP/1.1\r\nHost: x\r\nConnection: close\r\nRange: " + range + "\r\n\r\n");
+    const auto answer = parse_answer(connection.read_all());
+    EXPECT_EQ(answer.status, status) << range;
+    EXPECT_EQ(answer.body, body) << range;
+  }
+}
+
+TEST_F(PreviewServerTest, ALargeFileArrivesWholeAndByRange) {
+  const auto& bytes = PreviewSite::large_file();
+  EXPECT_EQ(exchange(server_.port(), "GET", "/data/data_bundle.js").body, bytes);
+  RawConnection connection(server_.port());
+  connection.send("GET /data/data_bundle.js HTTP/1.1\r\nHost: x\r\nConnection: close\r\nRange: bytes=700000-1200000\r\n\r\n");
+  const auto part = parse_answer(connection.read_all());
+  EXPECT_EQ(part.status, 206);
+  EXPECT_EQ(part.body, bytes.substr(700000, 500001));
 }
 
 TEST_F(PreviewServerTest, ServesTheFolderItWasGivenWhateverTheWorkingDirectory) {

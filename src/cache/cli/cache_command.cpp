@@ -3,6 +3,7 @@
 #include <exception>
 #include <filesystem>
 #include <optional>
+#include <span>
 #include <string_view>
 
 #include <fmt/format.h>
@@ -21,6 +22,7 @@ struct Invocation {
   std::optional<fs::path> root;
   std::optional<fs::path> resources;
   const CacheCommand* command = nullptr;
+  std::span<const std::string> options;
 };
 
 const CacheCommand* find_command(std::string_view name) {
@@ -53,6 +55,11 @@ std::optional<Invocation> parse(const std::vector<std::string>& arguments) {
       (argument == "--root" ? invocation.root : invocation.resources) = fs::path(arguments[++i]);
     } else if (const CacheCommand* command = find_command(argument); command && !invocation.command) {
       invocation.command = command;
+      if (command->options_valid != nullptr) {
+        invocation.options = std::span<const std::string>(arguments).subspan(i + 1);
+        if (!command->options_valid(invocation.options)) return std::nullopt;
+        break;
+      }
     } else {
       return std::nullopt;
     }
@@ -89,7 +96,10 @@ int run_cache_command(const std::vector<std::string>& arguments, std::ostream& o
   try {
     const RuntimePaths paths = chosen_paths(*invocation);
     ensure_runtime_files(paths);
-    invocation->command->run(CommandContext{paths, out, err, steps});
+    invocation->command->run(CommandContext{paths, out, err, steps, invocation->options});
+  } catch (const ReportedCommandFailure&) {
+    out.flush();
+    return 1;
   } catch (const std::exception& error) {
     out.flush();
     err << prefix << error.what() << std::endl;

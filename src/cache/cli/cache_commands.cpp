@@ -10,6 +10,11 @@ std::span<const CacheCommand> cache_commands() {
       CacheCommand{"check", "run one change check of the watched pages", "Prüfung fehlgeschlagen: ",
                    run_check_command},
       CacheCommand{"export", "rebuild the web site's data files", "", run_export_command},
+      CacheCommand{"publish",
+                   "rebuild the site data and publish the site; options: [--target DIR] "
+                   "[--mirror|--no-mirror] [--no-rebuild] [--trigger auto|manual]",
+                   "", run_publish_command, publish_options_valid},
+      CacheCommand{"label", "print the last publication's label", "", run_label_command},
   };
   return commands;
 }

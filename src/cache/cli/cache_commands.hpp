@@ -2,6 +2,8 @@
 
 #include <ostream>
 #include <span>
+#include <stdexcept>
+#include <string>
 #include <string_view>
 
 #include "cache/monitor/check_steps.hpp"
@@ -9,12 +11,14 @@
 
 namespace stimmwaage::cache {
 
-// What a command gets: the folders the options chose, where to print, the heavy steps.
+// What a command gets: the folders the options chose, where to print, the heavy steps, and
+// the command's own options (the words after its name, for a command that takes any).
 struct CommandContext {
   const RuntimePaths& paths;
   std::ostream& out;
   std::ostream& err;
   const CheckSteps& steps;
+  std::span<const std::string> options = {};
 };
 
 // One command of the program. A command that throws ends the program with exit code 1 and
@@ -24,6 +28,16 @@ struct CacheCommand {
   std::string_view summary;         // one line for the usage text
   std::string_view failure_prefix;  // for example "Prüfung fehlgeschlagen: "
   void (*run)(const CommandContext& context);
+  // For a command with options of its own: every word after its name is one of them, and
+  // words it does not accept give the usage text before anything is touched.
+  bool (*options_valid)(std::span<const std::string> options) = nullptr;
+};
+
+// Thrown by a command that has already printed its outcome and only has to end the program
+// with exit code 1, without a further message.
+class ReportedCommandFailure : public std::runtime_error {
+ public:
+  using std::runtime_error::runtime_error;
 };
 
 // Every command, the one run without a command name first.
@@ -32,5 +46,8 @@ std::span<const CacheCommand> cache_commands();
 void run_init_command(const CommandContext& context);
 void run_check_command(const CommandContext& context);
 void run_export_command(const CommandContext& context);
+bool publish_options_valid(std::span<const std::string> options);
+void run_publish_command(const CommandContext& context);
+void run_label_command(const CommandContext& context);
 
 }  // namespace stimmwaage::cache

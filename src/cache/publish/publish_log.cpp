@@ -49,7 +49,7 @@ std::vector<fs::path> log_copy_paths(const RuntimePaths& paths, const Json& reco
   const auto source = folder_member(record, "source");
   const auto target = folder_member(record, "target");
   if (source) result.push_back(*source / PUBLISH_LOG_COPY_NAME);
-  if (target && !publish_target_refusal(paths, source.value_or(fs::path()), *target)) {
+  if (target && !publish_target_refusal(paths, source, *target)) {
     result.push_back(*target / PUBLISH_LOG_COPY_NAME);
   }
   return result;

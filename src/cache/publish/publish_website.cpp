@@ -4,6 +4,7 @@
 
 #include <fmt/format.h>
 
+#include "cache/export/site_data_export.hpp"
 #include "cache/publish/publish_log.hpp"
 #include "cache/publish/publish_texts.hpp"
 #include "cache/publish/release_sync.hpp"
@@ -43,9 +44,11 @@ Json publish_result_record(const Json& copy, const Json& checks) {
 
 }  // namespace
 
+void rebuild_site_data(const RuntimePaths& paths) { export_site_data(paths); }
+
 Json publish_website(const RuntimePaths& paths, const std::optional<fs::path>& source,
                      const std::optional<fs::path>& target, bool mirror, std::string_view trigger) {
-  ensure_runtime_files(paths, resources());
+  ensure_runtime_files(paths);
   const fs::path from = source ? *source : sync_release_website(paths);
   const fs::path to = target ? *target : settings().PUBLISH_TARGET;
   refuse_unsafe_publish_target(paths, from, to);
@@ -60,7 +63,7 @@ Json publish_website(const RuntimePaths& paths, const std::optional<fs::path>& s
 
 Json rebuild_and_publish_website(const RuntimePaths& paths, std::optional<bool> mirror, std::string_view trigger,
                                  const std::optional<fs::path>& target, const SiteRebuild& rebuild) {
-  ensure_runtime_files(paths, resources());
+  ensure_runtime_files(paths);
   rebuild(paths);
   const fs::path source = sync_release_website(paths);
   const bool exact = mirror.value_or(fs::exists(paths.RELEASE_WEBSITE_DIR));

@@ -50,7 +50,7 @@ std::optional<std::string> overlap_refusal(const fs::path& source, const fs::pat
   return std::nullopt;
 }
 
-std::optional<std::string> publish_target_refusal(const RuntimePaths& paths, const fs::path& source,
+std::optional<std::string> publish_target_refusal(const RuntimePaths& paths, const std::optional<fs::path>& source,
                                                   const fs::path& target, const std::optional<fs::path>& home) {
   if (target.empty()) return std::string(REFUSED_NO_TARGET);
   const fs::path to = resolved(target);
@@ -60,7 +60,8 @@ std::optional<std::string> publish_target_refusal(const RuntimePaths& paths, con
   for (const fs::path& own : {paths.DATA_DIR, paths.CACHE_DIR}) {
     if (is_within(to, resolved(own))) return fmt::format(REFUSED_PROGRAM_FOLDER, target.string());
   }
-  return overlap_refusal(source, target);
+  if (!source) return std::nullopt;
+  return overlap_refusal(*source, target);
 }
 
 void refuse_unsafe_publish_target(const RuntimePaths& paths, const fs::path& source, const fs::path& target) {

@@ -18,9 +18,10 @@ std::optional<std::string> overlap_refusal(const std::filesystem::path& source, 
 
 // Why the target is refused as a publish target for this source: no folder given, the root
 // of a file system, the home folder or a folder above it, the application folder or a folder
-// above it, a place inside the program's data or cache folder, or an overlap with the
-// source. No value when it may be used.
-std::optional<std::string> publish_target_refusal(const RuntimePaths& paths, const std::filesystem::path& source,
+// above it, a place inside the program's data or cache folder, or an overlap with the source
+// (when one is known). No value when it may be used.
+std::optional<std::string> publish_target_refusal(const RuntimePaths& paths,
+                                                  const std::optional<std::filesystem::path>& source,
                                                   const std::filesystem::path& target,
                                                   const std::optional<std::filesystem::path>& home = home_folder());
 

@@ -1,0 +1,186 @@
+// The whole scrape run against a generated mirror with one very large institute page (3,000
+// and 20,000 polls, 210 coalitions each), the pauses taken out: CPU and wall time of the run,
+// of its write phase, coalition rows written per second, and the process's peak memory.
+//
+//   bench_scrape_large_run [benchmark flags]      runs the benchmarks
+//   bench_scrape_large_run --write-mirror DIR N   only writes the mirror root with N polls
+//
+// Needs the stimmwaage_mirror program of the same build (tests/stimmwaage_mirror beside bench/,
+// or the path in STIMMWAAGE_MIRROR_PROGRAM). For one size alone under /usr/bin/time -v, pick it
+// with --benchmark_filter=BM_LargeRun/3000$.
+#include <benchmark/benchmark.h>
+#include <signal.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <ctime>
+#include <filesystem>
+#include <iostream>
+#include <optional>
+#include <random>
+#include <stdexcept>
+#include <string>
+#include <string_view>
+
+#include "common/generated_pages.hpp"
+#include "scrape/scrape_run.hpp"
+#include "support/clock.hpp"
+
+namespace {
+
+namespace fs = std::filesystem;
+using namespace stimmwaage;
+
+class SummingClock final : public support::Clock {
+ public:
+  void sleep_for(std::chrono::duration<double> seconds) override { total += seconds.count(); }
+  double total = 0.0;
+};
+
+fs::path mirror_program() {
+  if (const char* given = std::getenv("STIMMWAAGE_MIRROR_PROGRAM")) return given;
+  return fs::canonical("/proc/self/exe").parent_path().parent_path() / "tests" / "stimmwaage_mirror";
+}
+
+// The mirror program serving a folder, as a child process stopped when this goes.
+class Mirror {
+ public:
+  explicit Mirror(const fs::path& root) {
+    const fs::path program = mirror_program();
+    int out[2];
+    if (pipe(out) != 0) throw std::runtime_error("pipe failed");
+    pid_ = fork();
+    if (pid_ == 0) {
+      dup2(out[1], 1);
+      close(out[0]);
+      execl(program.c_str(), program.c_str(), "--root", root.c_str(), static_cast<char*>(nullptr));
+      _exit(127);
+    }
+    close(out[1]);
+    FILE* stream = fdopen(out[0], "r");
+    char line[256] = {};
+    if (stream == nullptr || fgets(line, sizeof line, stream) == nullptr) {
+      throw std::runtime_error("the mirror printed no address: " + program.string());
+    }
+    fclose(stream);
+    base_url_ = line;
+    while (!base_url_.empty() && (base_url_.back() == '\n' || base_url_.back() == '\r')) base_url_.pop_back();
+  }
+  ~Mirror() {
+    kill(pid_, SIGTERM);
+    waitpid(pid_, nullptr, 0);
+  }
+  Mirror(const Mirror&) = delete;
+  Mirror& operator=(const Mirror&) = delete;
+  const std::string& base_url() const { return base_url_; }
+
+ private:
+  pid_t pid_ = -1;
+  std::string base_url_;
+};
+
+double process_cpu_seconds() {
+  timespec now{};
+  clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &now);
+  return static_cast<double>(now.tv_sec) + static_cast<double>(now.tv_nsec) / 1e9;
+}
+
+double peak_memory_mb() {
+  rusage usage{};
+  getrusage(RUSAGE_SELF, &usage);
+  return static_cast<double>(usage.ru_maxrss) / 1024.0;
+}
+
+fs::path fresh_folder(std::string_view stem) {
+  std::random_device seed;
+  const fs::path folder = fs::temp_directory_path() / (std::string(stem) + std::to_string(seed()));
+  fs::create_directories(folder);
+  return folder;
+}
+
+// The site's address is read once per process, so one mirror serves every size: its root
+// holds the page of the size being measured, rewritten before each benchmark.
+struct Site {
+  fs::path root = fresh_folder("stimmwaage-large-mirror-");
+  std::optional<Mirror> mirror;
+};
+
+Site& site() {
+  static Site shared;
+  return shared;
+}
+
+void BM_LargeRun(benchmark::State& state) {
+  const auto polls = static_cast<std::size_t>(state.range(0));
+  testing::write_large_mirror(site().root, polls);
+  const fs::path work = fresh_folder("stimmwaage-large-run-");
+  const fs::path previous = fs::current_path();
+  fs::current_path(work);
+  double wall = 0.0, cpu = 0.0, write_wall = 0.0, write_cpu = 0.0;
+  std::size_t coalitions = 0;
+  for (auto _ : state) {
+    // Each pass starts without a previous database, as a first run does.
+    fs::remove_all(work / "data");
+    SummingClock clock;
+    std::optional<std::chrono::steady_clock::time_point> writing_since;
+    double writing_cpu_since = 0.0;
+    scrape::ScrapeOptions options;
+    options.clock = &clock;
+    options.report = nullptr;
+    options.progress = [&](const scrape::ScrapeProgress& progress) {
+      if (progress.stage == scrape::ScrapeProgress::Stage::writing && !writing_since) {
+        writing_since = std::chrono::steady_clock::now();
+        writing_cpu_since = process_cpu_seconds();
+      }
+    };
+    const double cpu_start = process_cpu_seconds();
+    const auto start = std::chrono::steady_clock::now();
+    const scrape::ScrapeCounts counts = scrape::run_scrape(options);
+    const auto end = std::chrono::steady_clock::now();
+    const double cpu_end = process_cpu_seconds();
+    wall += std::chrono::duration<double>(end - start).count();
+    cpu += cpu_end - cpu_start;
+    if (writing_since) {
+      write_wall += std::chrono::duration<double>(end - *writing_since).count();
+      write_cpu += cpu_end - writing_cpu_since;
+    }
+    coalitions = counts.coalitions;
+  }
+  fs::current_path(previous);
+  fs::remove_all(work);
+  const auto runs = static_cast<double>(state.iterations());
+  state.counters["coalition_rows"] = static_cast<double>(coalitions);
+  state.counters["run_cpu_s"] = cpu / runs;
+  state.counters["run_wall_s"] = wall / runs;
+  state.counters["write_cpu_s"] = write_cpu / runs;
+  state.counters["write_wall_s"] = write_wall / runs;
+  state.counters["rows_per_s"] = write_wall > 0 ? static_cast<double>(coalitions) * runs / write_wall : 0.0;
+  state.counters["peak_rss_mb"] = peak_memory_mb();
+}
+BENCHMARK(BM_LargeRun)->Arg(3000)->Arg(20000)->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (argc == 4 && std::string_view(argv[1]) == "--write-mirror") {
+    testing::write_large_mirror(argv[2], static_cast<std::size_t>(std::stoul(argv[3])));
+    return 0;
+  }
+  benchmark::Initialize(&argc, argv);
+  if (!fs::exists(mirror_program())) {
+    std::cerr << "bench_scrape_large_run: no mirror program at " << mirror_program()
+              << " (build stimmwaage_mirror or set STIMMWAAGE_MIRROR_PROGRAM)\n";
+    return 1;
+  }
+  site().mirror.emplace(site().root);
+  setenv("STIMMWAAGE_BASE_URL", site().mirror->base_url().c_str(), 1);
+  benchmark::RunSpecifiedBenchmarks();
+  benchmark::Shutdown();
+  site().mirror.reset();
+  fs::remove_all(site().root);
+  return 0;
+}
