@@ -13,11 +13,12 @@
 #include <unistd.h>
 #endif
 
+#include "tray/port_claim.hpp"
+
 namespace stimmwaage::tray {
 namespace {
 
 #ifdef _WIN32
-using NativeSocket = SOCKET;
 constexpr NativeSocket NO_SOCKET = INVALID_SOCKET;
 void close_native(NativeSocket socket) { closesocket(socket); }
 int last_socket_error() { return WSAGetLastError(); }
@@ -35,7 +36,6 @@ struct WinsockSession {
   WinsockSession& operator=(const WinsockSession&) = delete;
 };
 #else
-using NativeSocket = int;
 constexpr NativeSocket NO_SOCKET = -1;
 void close_native(NativeSocket socket) { ::close(socket); }
 int last_socket_error() { return errno; }
@@ -51,18 +51,8 @@ class ProbeSocket {
   ProbeSocket(const ProbeSocket&) = delete;
   ProbeSocket& operator=(const ProbeSocket&) = delete;
 
-  // The reuse option lets a port whose last connection still lingers in TIME_WAIT count as
-  // free, as it will for the server. Windows' SO_REUSEADDR would instead let the bind
-  // succeed on a port that another program listens on, so there the port is claimed
-  // exclusively, as the server claims it.
-  void allow_address_reuse() {
-    const int yes = 1;
-#ifdef _WIN32
-    setsockopt(socket_, SOL_SOCKET, SO_EXCLUSIVEADDRUSE, reinterpret_cast<const char*>(&yes), sizeof yes);
-#else
-    setsockopt(socket_, SOL_SOCKET, SO_REUSEADDR, &yes, sizeof yes);
-#endif
-  }
+  // Tested as the server will bind it.
+  void allow_address_reuse() { claim_port(socket_); }
 
   bool bind_loopback(int port) {
     sockaddr_in address{};

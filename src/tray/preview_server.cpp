@@ -7,6 +7,8 @@
 
 #include <fmt/format.h>
 
+#include "tray/port_claim.hpp"
+
 #ifndef _WIN32
 #include <sys/socket.h>
 #endif
@@ -18,18 +20,6 @@ constexpr const char* LOOPBACK = "127.0.0.1";
 // Requests a browser sends on one connection before the server closes it.
 constexpr std::size_t KEEP_ALIVE_REQUESTS = 1000;
 
-// The library's own option on Linux is SO_REUSEPORT, which would let a second socket of the
-// same user bind the very port and take over some of its connections; only address reuse
-// is wanted (a port in TIME_WAIT is free). Windows gets the exclusive claim instead.
-void claim_port(socket_t socket) {
-  const int yes = 1;
-#ifdef _WIN32
-  setsockopt(socket, SOL_SOCKET, SO_EXCLUSIVEADDRUSE, reinterpret_cast<const char*>(&yes), sizeof yes);
-#else
-  setsockopt(socket, SOL_SOCKET, SO_REUSEADDR, &yes, sizeof yes);
-#endif
-}
-
 }  // namespace
 
 PreviewServer::PreviewServer(const std::filesystem::path& site_dir, int port)
@@ -39,6 +29,7 @@ PreviewServer::PreviewServer(const std::filesystem::path& site_dir, int port)
   server_->set_keep_alive_max_count(KEEP_ALIVE_REQUESTS);
   server_->set_keep_alive_timeout(KEEP_ALIVE_SECONDS);
   socket_t listening = INVALID_SOCKET;
+  // Replaces the library's own socket options, SO_REUSEPORT on Linux.
   server_->set_socket_options([&listening](socket_t socket) {
     claim_port(socket);
     listening = socket;

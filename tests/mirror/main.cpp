@@ -1,6 +1,5 @@
 // stimmwaage_mirror --root DIR [--port N]: serves a mirror folder as the polling site on
 // 127.0.0.1, prints its base address and runs until it is interrupted or terminated.
-#include <csignal>
 #include <cstdio>
 #include <exception>
 #include <iostream>
@@ -9,6 +8,7 @@
 #include <string_view>
 
 #include "common/mirror_server.hpp"
+#include "support/stop_signal_wait.hpp"
 
 namespace {
 
@@ -50,17 +50,12 @@ int main(int argc, char** argv) {
     std::cerr << "stimmwaage_mirror: no such folder: " << arguments->root.string() << "\n";
     return 2;
   }
-  // Blocked before the server's threads exist, so that only sigwait below receives them.
-  sigset_t stop_signals;
-  sigemptyset(&stop_signals);
-  sigaddset(&stop_signals, SIGINT);
-  sigaddset(&stop_signals, SIGTERM);
-  pthread_sigmask(SIG_BLOCK, &stop_signals, nullptr);
+  // Made before the server's threads exist, so that only the wait below receives them.
+  const stimmwaage::support::StopSignalWait stop;
   try {
     stimmwaage::testing::MirrorServer server(arguments->root, arguments->port);
     std::cout << server.base_url() << std::endl;
-    int received = 0;
-    sigwait(&stop_signals, &received);
+    stop.wait();
   } catch (const std::exception& error) {
     std::cerr << "stimmwaage_mirror: " << error.what() << "\n";
     return 1;
