@@ -17,19 +17,9 @@ rm -rf "$scratch"
 mkdir -p "$scratch"
 mirror_log="$build/run-mirror.log"
 
-# The mirror takes a free loopback port and prints its base address as its first line.
-"$mirror_program" --root "$source_dir/tests/data/mirror" >"$mirror_log" 2>&1 &
-mirror_pid=$!
-trap 'kill "$mirror_pid" 2>/dev/null || true; wait "$mirror_pid" 2>/dev/null || true' EXIT
-
-base_url=""
-for _ in $(seq 1 100); do
-  base_url=$(head -n 1 "$mirror_log" 2>/dev/null || true)
-  case "$base_url" in http://*) break ;; esac
-  kill -0 "$mirror_pid" 2>/dev/null || { echo "run-main.sh: the mirror did not start:" >&2; cat "$mirror_log" >&2; exit 1; }
-  sleep 0.1
-done
-case "$base_url" in http://*) ;; *) echo "run-main.sh: the mirror printed no address" >&2; exit 1 ;; esac
+# shellcheck source=start-mirror.sh
+source "$source_dir/scripts/start-mirror.sh"
+start_mirror "$mirror_program" "$source_dir/tests/data/mirror" "$mirror_log"
 export STIMMWAAGE_BASE_URL="$base_url"
 echo "Mirror of the polling site: $base_url (serving tests/data/mirror)"
 echo "Monitor root: $scratch"
