@@ -402,10 +402,9 @@ TEST_F(ScrapeRun, PreviousDatabaseThatCannotBeReadEndsTheRunAndStaysUntouched) {
 
 const fs::path PROGRAM = fs::path(STIMMWAAGE_BINARY_DIR) / "src" / "scrape_stimmwaage";
 
-// scrape_stimmwaage started in a folder with its output in files; the environment (with the
-// mirror's address) is inherited.
-class Program : public testing::ChildProgram {
- public:
+// scrape_stimmwaage started in a folder with its output in files; killed when still running
+// at the end. The environment (with the mirror's address) is inherited.
+struct Program : testing::ChildProgram {
   explicit Program(const fs::path& folder, std::vector<std::string> arguments = {})
       : ChildProgram(PROGRAM, folder, std::move(arguments)) {}
 };
