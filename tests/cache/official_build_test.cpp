@@ -7,6 +7,7 @@
 
 #include "cache/monitor/catalogue.hpp"
 #include "cache/monitor/site_access.hpp"
+#include "cache/official/election_dates.hpp"
 #include "cache/official/official_page_source.hpp"
 #include "cache/official/official_parsing.hpp"
 #include "cache/store/database.hpp"
@@ -135,6 +136,28 @@ TEST_F(OfficialBuildTest, ADetailPageAnsweringWithAnErrorLeavesNoCacheFile) {
   EXPECT_TRUE(fs::exists(paths_.OFFICIAL_RESULTS_DIR / "news_2021_bundestagswahl-2021.html"));
   EXPECT_TRUE(fs::exists(paths_.OFFICIAL_RESULTS_DIR / "ergebnisse_bundestag.html"));
   for (const Json& row : rows) EXPECT_NE(row["url"], mirror().url(path)) << row.dump();
+}
+
+TEST(ElectionDateLookupTest, TheEarliestResultDateOfEachYearByExactNames) {
+  testing::TempDir dir;
+  const RuntimePaths paths = runtime_paths_for(dir.path());
+  write_poll_database(paths);
+  auto connection = connect(paths);
+  const ElectionDateLookup lookup = election_date_lookup(connection);
+  EXPECT_EQ(lookup.at({"bundestag", "Deutschland", 2021}), "2021-09-26");
+  EXPECT_EQ(lookup.at({"landtag", "Thueringen", 2024}), "2024-09-01");
+  EXPECT_FALSE(lookup.contains({"landtag", "Thüringen", 2024}));
+  EXPECT_FALSE(lookup.contains({"landtag", "Bayern", 2013}));  // a poll, not a result
+  EXPECT_EQ(lookup.size(), 8u);
+}
+
+TEST(ElectionDateLookupTest, AResultDateWithoutAYearIsABrokenDatabase) {
+  testing::TempDir dir;
+  const RuntimePaths paths = runtime_paths_for(dir.path());
+  fs::create_directories(paths.DATA_DIR);
+  scrape::write_sqlite({}, {}, {election_result(1, "landtag", "Bayern", "08.10.2023")}, {}, {}, paths.DB_PATH);
+  auto connection = connect(paths);
+  EXPECT_THROW(election_date_lookup(connection), std::runtime_error);
 }
 
 }  // namespace

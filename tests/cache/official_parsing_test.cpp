@@ -228,8 +228,6 @@ TEST(OverviewParserTest, LayoutsThatGiveNoRows) {
     std::string html;
   } cases[] = {
       {"no table", "<html><body><p>2021 CDU 30,0 %</p></body></html>"},
-      {"empty page", ""},
-      {"binary junk", std::string("\x00\xff\xfe<ta\x01ble><tr\x80\x81>\xc3(", 14)},
       {"a grid of two rows", "<table><tr><td>2021</td><td>2021</td></tr><tr><td>A</td><td>%</td></tr></table>"},
       {"no column marked %",
        "<table><tr><td></td><td>2021</td></tr><tr><td></td><td>Anteil</td></tr>"
@@ -252,15 +250,37 @@ TEST(OverviewParserTest, WithoutAYearRowTheFirstRowIsTheHeader) {
             "CDU|CDU|1998|Wahl von 1998x|1998-01-01|year|35.1|null\n");
 }
 
-TEST(OverviewParserTest, AWideJunkTableGivesNoRows) {
+std::string wide_junk_table() {
   std::string html = "<table>";
   for (int row = 0; row < 3; ++row) {
     html += "<tr>";
     for (int column = 0; column < 10'000; ++column) html += "<td>x</td>";
     html += "</tr>";
   }
-  html += "</table>";
-  EXPECT_EQ(parse_official_results_html(html, overview_page(), {}), Json::array());
+  return html + "</table>";
+}
+
+std::string deeply_nested_tables() {
+  std::string html;
+  for (int depth = 0; depth < 2000; ++depth) html += "<table><tr><td>Landtagswahl 2023 %";
+  return html;
+}
+
+TEST(OfficialParsersTest, JunkGivesNoRowsFromEitherParser) {
+  const Json page = {{"election_type", "landtag"}, {"jurisdiction", "Bayern"}, {"year", 2023}};
+  const struct {
+    std::string name;
+    std::string html;
+  } cases[] = {
+      {"empty page", ""},
+      {"binary junk", std::string("\x00\xff\xfe<ta\x01ble><tr\x80\x81>\xc3(\x00<td>2021</td>", 30)},
+      {"a table of 10,000 columns", wide_junk_table()},
+      {"2,000 tables nested in each other, never closed", deeply_nested_tables()},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(parse_official_results_html(c.html, page, {}), Json::array()) << c.name;
+    EXPECT_EQ(parse_official_detail_results_html(c.html, page, {}), Json::array()) << c.name;
+  }
 }
 
 Json detail_page(std::string_view election_type, int year, std::string_view publication_date) {

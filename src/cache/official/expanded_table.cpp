@@ -3,17 +3,12 @@
 #include <map>
 #include <utility>
 
+#include "cache/official/official_text.hpp"
 #include "scrape/html_table_reader.hpp"
-#include "support/patterns.hpp"
 #include "support/unicode_space.hpp"
 
 namespace stimmwaage::cache {
 namespace {
-
-const support::Pattern& white_space_run() {
-  static const support::Pattern pattern(R"(\s+)");
-  return pattern;
-}
 
 bool is_cell(const support::HtmlElement& element) { return element.is("td") || element.is("th"); }
 
@@ -26,13 +21,19 @@ struct PendingSpan {
 // Lays the rows out one after another, with the spans still to fill keyed by row and column.
 class GridBuilder {
  public:
-  // False once the grid has grown beyond its bounds.
+  explicit GridBuilder(ExpansionBudget& budget) : budget_(budget) {}
+
+  // False once the grid has grown beyond its bounds or the budget is spent.
   bool add_row(const support::HtmlElement& tr) {
     std::vector<std::string> row;
-    for (const support::HtmlElement& cell : tr.descendants()) {
+    const std::vector<support::HtmlElement> below = tr.descendants();
+    if (!budget_.spend(below.size())) return false;
+    for (const support::HtmlElement& cell : below) {
       if (!is_cell(cell)) continue;
       if (!take_pending(row)) return false;
+      if (!budget_.spend(cell.descendants().size())) return false;
       const std::string text = official_cell_text(cell);
+      if (!budget_.spend(text.size())) return false;
       const int colspan = official_span(cell.attribute("colspan"), scrape::MAX_COLSPAN);
       const int rowspan = official_span(cell.attribute("rowspan"), scrape::MAX_ROWSPAN);
       for (int copy = 0; copy < colspan; ++copy) {
@@ -71,6 +72,7 @@ class GridBuilder {
     return true;
   }
 
+  ExpansionBudget& budget_;
   std::size_t row_index_ = 0;
   std::map<std::pair<std::size_t, std::size_t>, PendingSpan> pending_;
   TableGrid grid_;
@@ -81,7 +83,7 @@ class GridBuilder {
 }  // namespace
 
 std::string official_cell_text(support::HtmlElement cell) {
-  return white_space_run().replace_all(cell.text(), " ");
+  return collapse_white_space_runs(cell.text());
 }
 
 int official_span(const std::optional<std::string>& attribute, int cap) {
@@ -94,8 +96,15 @@ int official_span(const std::optional<std::string>& attribute, int cap) {
 }
 
 TableGrid expanded_html_table(support::HtmlElement table) {
-  GridBuilder builder;
-  for (const support::HtmlElement& tr : table.descendants_by_tag("tr")) {
+  ExpansionBudget budget;
+  return expanded_html_table(table, budget);
+}
+
+TableGrid expanded_html_table(support::HtmlElement table, ExpansionBudget& budget) {
+  GridBuilder builder(budget);
+  const std::vector<support::HtmlElement> rows = table.descendants_by_tag("tr");
+  if (!budget.spend(rows.size())) return {};
+  for (const support::HtmlElement& tr : rows) {
     if (!builder.add_row(tr)) return {};
   }
   return builder.take();

@@ -17,6 +17,29 @@ using TableGrid = std::vector<std::vector<std::string>>;
 inline constexpr std::size_t MAX_GRID_COLUMNS = 10'000;
 inline constexpr std::size_t MAX_GRID_CELLS = 2'000'000;
 inline constexpr std::size_t MAX_GRID_TEXT_BYTES = std::size_t{64} << 20;
+// The work that reading the tables of one page may take, in elements walked and text bytes
+// read. Cells include the cells of tables nested in them, so deeply nested markup would
+// otherwise cost far more than its size.
+inline constexpr std::size_t MAX_PAGE_WORK = 10'000'000;
+
+class ExpansionBudget {
+ public:
+  explicit ExpansionBudget(std::size_t units = MAX_PAGE_WORK) : left_(units) {}
+  // False, and exhausted from then on, once the units are more than what is left.
+  bool spend(std::size_t units) {
+    if (exhausted_ || units > left_) {
+      exhausted_ = true;
+      return false;
+    }
+    left_ -= units;
+    return true;
+  }
+  bool exhausted() const { return exhausted_; }
+
+ private:
+  std::size_t left_;
+  bool exhausted_ = false;
+};
 
 // The text nodes below the cell, each trimmed, the empty ones left out, joined by blanks and
 // with every run of white space collapsed to one blank.
@@ -28,7 +51,9 @@ int official_span(const std::optional<std::string>& attribute, int cap);
 
 // Every row of the table (the rows of tables nested in it included) with its cells in
 // document order; a cell spanning columns or rows is copied into each of them. A spanned-in
-// cell that would only follow a gap at the end of its row is not placed.
+// cell that would only follow a gap at the end of its row is not placed. A table beyond the
+// grid bounds, or beyond what is left of the page's budget, gives an empty grid.
 TableGrid expanded_html_table(support::HtmlElement table);
+TableGrid expanded_html_table(support::HtmlElement table, ExpansionBudget& budget);
 
 }  // namespace stimmwaage::cache

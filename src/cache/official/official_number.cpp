@@ -5,6 +5,7 @@
 #include <string>
 
 #include "cache/official/official_party.hpp"
+#include "cache/official/official_text.hpp"
 #include "scrape/text_parsing.hpp"
 #include "support/number_text.hpp"
 #include "support/patterns.hpp"
@@ -18,11 +19,6 @@ using support::Pattern;
 // A share above this cannot be one; a cell that reads so is not taken as a share.
 constexpr double LARGEST_SHARE = 100.0;
 
-const Pattern& white_space() {
-  static const Pattern pattern(R"(\s+)");
-  return pattern;
-}
-
 const Pattern& plain_number() {
   static const Pattern pattern(R"(-?[0-9]+(?:\.[0-9]+)?)");
   return pattern;
@@ -31,7 +27,7 @@ const Pattern& plain_number() {
 std::string bare_cell(std::string_view text) {
   std::string cell(text);
   scrape::replace_every(cell, "\u00A0", " ");
-  cell = remove_superscript_digits(white_space().replace_all(cell, ""));
+  cell = remove_superscript_digits(remove_white_space(cell));
   scrape::replace_every(cell, "*", "");
   scrape::replace_every(cell, "%", "");
   scrape::replace_every(cell, "\u2212", "-");

@@ -12,6 +12,7 @@
 #include "cache/official/official_number.hpp"
 #include "cache/official/official_party.hpp"
 #include "cache/official/official_result_row.hpp"
+#include "cache/official/official_text.hpp"
 #include "scrape/text_parsing.hpp"
 #include "support/html_document.hpp"
 #include "support/patterns.hpp"
@@ -49,12 +50,6 @@ std::optional<int> first_year(std::string_view text) {
   const auto value = support::digits_value(match->text());
   if (!value) return std::nullopt;
   return static_cast<int>(*value);
-}
-
-std::string without_soft_hyphens(std::string_view text) {
-  std::string out(text);
-  scrape::replace_every(out, "\u00AD", "");
-  return out;
 }
 
 // The page row's election and source, shared by every row the page gives.
@@ -287,8 +282,11 @@ Json parse_official_detail_results_html(std::string_view html, const Json& page,
   const support::HtmlDocument document = support::HtmlDocument::parse(html);
   const DetailPage detail{PageContext(page, lookup), whole_member(page, "year"),
                           text_member(page, "publication_date")};
+  ExpansionBudget budget;
   for (const HtmlElement& table : document.elements_by_tag("table")) {
-    const TableGrid grid = expanded_html_table(table);
+    const TableGrid grid = expanded_html_table(table, budget);
+    // A page too costly to read as a whole is read as empty, not in part.
+    if (budget.exhausted()) break;
     if (grid.size() < DETAIL_MIN_ROWS) continue;
     const std::size_t positions = std::min(DETAIL_HEADER_POSITIONS, grid.size() - 2);
     for (std::size_t h = 0; h < positions; ++h) {

@@ -1,5 +1,6 @@
 #include "cache/official/official_party.hpp"
 
+#include "cache/official/official_text.hpp"
 #include "scrape/text_parsing.hpp"
 #include "support/patterns.hpp"
 #include "support/unicode_case.hpp"
@@ -12,12 +13,6 @@ namespace {
 using support::Pattern;
 
 constexpr std::string_view NO_BREAK_SPACE = "\u00A0";
-constexpr std::string_view SOFT_HYPHEN = "\u00AD";
-
-const Pattern& white_space_run() {
-  static const Pattern pattern(R"(\s+)");
-  return pattern;
-}
 
 const Pattern& superscript_digit() {
   static const Pattern pattern(R"([\x{00B9}\x{00B2}\x{00B3}\x{2070}\x{2074}-\x{2079}])");
@@ -43,8 +38,7 @@ bool contains(std::string_view text, std::string_view piece) { return text.find(
 std::string cleaned_label(std::string_view label) {
   std::string text(label);
   scrape::replace_every(text, NO_BREAK_SPACE, " ");
-  scrape::replace_every(text, SOFT_HYPHEN, "");
-  text = trimmed(white_space_run().replace_all(text, " "));
+  text = trimmed(collapse_white_space_runs(without_soft_hyphens(text)));
   text = support::remove_marks(text);
   text = trimmed(other_footnote_mark().replace_all(remove_superscript_digits(text), ""));
   return trimmed(trailing_number().replace_all(text, ""));
