@@ -7,7 +7,7 @@
 //
 // Needs the stimmwaage_mirror program of the same build (tests/stimmwaage_mirror beside bench/,
 // or the path in STIMMWAAGE_MIRROR_PROGRAM). For one size alone under /usr/bin/time -v, pick it
-// with --benchmark_filter=BM_LargeRun/3000$.
+// with --benchmark_filter=BM_LargeRun/3000/.
 #include <benchmark/benchmark.h>
 #include <signal.h>
 #include <sys/resource.h>
@@ -20,6 +20,7 @@
 #include <ctime>
 #include <filesystem>
 #include <iostream>
+#include <map>
 #include <optional>
 #include <random>
 #include <stdexcept>
@@ -27,8 +28,14 @@
 #include <string_view>
 
 #include "common/generated_pages.hpp"
+#include "scrape/csv_report.hpp"
+#include "scrape/pages.hpp"
+#include "scrape/poll_database.hpp"
 #include "scrape/scrape_run.hpp"
+#include "scrape/seats.hpp"
+#include "scrape/table_reader.hpp"
 #include "support/clock.hpp"
+#include "support/html_document.hpp"
 
 namespace {
 
@@ -162,6 +169,65 @@ void BM_LargeRun(benchmark::State& state) {
   state.counters["peak_rss_mb"] = peak_memory_mb();
 }
 BENCHMARK(BM_LargeRun)->Arg(3000)->Arg(20000)->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// The observations and values of the generated page, read in process.
+struct Records {
+  std::vector<scrape::Observation> observations;
+  std::vector<scrape::PartyValue> values;
+};
+
+const Records& records_of(std::size_t polls) {
+  static std::map<std::size_t, Records> cache;
+  auto [entry, inserted] = cache.try_emplace(polls);
+  if (inserted) {
+    const support::HtmlDocument document = support::HtmlDocument::parse(testing::large_institute_page(polls));
+    scrape::Page page{1, "https://www.stimmwaage.example/umfragen/grossumfrage.htm", "bundestag_institute",
+                      scrape::title_from_soup(document), "", ""};
+    scrape::NormalizedRecords records = scrape::normalize_page(page, document, scrape::read_tables(document), 1);
+    entry->second = {std::move(records.observations), std::move(records.values)};
+  }
+  return entry->second;
+}
+
+void rows_rate(benchmark::State& state, std::size_t rows) {
+  state.counters["rows_per_s"] = benchmark::Counter(static_cast<double>(rows), benchmark::Counter::kIsIterationInvariantRate);
+}
+
+// The coalition rows computed and handed out, nothing written.
+void BM_CoalitionRowsComputed(benchmark::State& state) {
+  const Records& r = records_of(static_cast<std::size_t>(state.range(0)));
+  std::size_t rows = 0;
+  for (auto _ : state) {
+    const scrape::CoalitionRows coalitions(r.observations, r.values);
+    std::size_t seen = 0;
+    coalitions.for_each([&](const scrape::CoalitionRow& row) { seen += row.coalition.size(); });
+    benchmark::DoNotOptimize(seen);
+    rows = coalitions.size();
+  }
+  rows_rate(state, rows);
+}
+BENCHMARK(BM_CoalitionRowsComputed)->Arg(3000)->Unit(benchmark::kMillisecond);
+
+// The database alone, and the CSV tables alone, from the same records.
+void BM_WriteDatabase(benchmark::State& state) {
+  const Records& r = records_of(static_cast<std::size_t>(state.range(0)));
+  const fs::path folder = fresh_folder("stimmwaage-large-db-");
+  const scrape::CoalitionRows coalitions(r.observations, r.values);
+  for (auto _ : state) scrape::write_sqlite({}, {}, r.observations, r.values, coalitions, folder / "poll.sqlite");
+  fs::remove_all(folder);
+  rows_rate(state, coalitions.size());
+}
+BENCHMARK(BM_WriteDatabase)->Arg(3000)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+void BM_WriteCsvTables(benchmark::State& state) {
+  const Records& r = records_of(static_cast<std::size_t>(state.range(0)));
+  const fs::path folder = fresh_folder("stimmwaage-large-csv-");
+  const scrape::CoalitionRows coalitions(r.observations, r.values);
+  for (auto _ : state) scrape::write_csvs({}, r.observations, r.values, coalitions, folder);
+  fs::remove_all(folder);
+  rows_rate(state, coalitions.size());
+}
+BENCHMARK(BM_WriteCsvTables)->Arg(3000)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 }  // namespace
 

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <cctype>
+#include <charconv>
+#include <iterator>
 #include <map>
 #include <set>
 #include <tuple>
@@ -134,17 +136,51 @@ Table values_wide_table(const std::vector<Observation>& observations,
 // The coalition table is far too large to build as a table first, so its lines are written as
 // the rows come. They are what csv_text would make of the table: no numeric column has a gap,
 // so integers stay integers and every share is a real.
-void append_coalition_line(std::string& out, const CoalitionRow& row) {
-  fmt::format_to(std::back_inserter(out), "{},", row.observation_id);
-  support::append_csv_field(out, row.coalition);
-  out += ',';
-  if (row.coalition_name) support::append_csv_field(out, *row.coalition_name);
-  fmt::format_to(std::back_inserter(out), ",{},{},{},{},{},{},", row.party_count,
-                 support::format_real(row.percent_sum), support::format_real(row.eligible_percent_sum),
-                 row.seat_estimate, row.parliament_seats_model, row.majority);
-  support::append_csv_field(out, row.seat_model);
-  out += support::LINE_END;
-}
+class CoalitionLines {
+ public:
+  void append(std::string& out, const CoalitionRow& row) {
+    append_integer(out, row.observation_id);
+    out += ',';
+    support::append_csv_field(out, row.coalition);
+    out += ',';
+    if (row.coalition_name) support::append_csv_field(out, *row.coalition_name);
+    out += ',';
+    append_integer(out, row.party_count);
+    out += ',';
+    out += support::format_real(row.percent_sum);
+    out += ',';
+    out += support::format_real(row.eligible_percent_sum);
+    out += ',';
+    append_integer(out, row.seat_estimate);
+    out += ',';
+    append_integer(out, row.parliament_seats_model);
+    out += ',';
+    append_integer(out, row.majority);
+    out += ',';
+    out += seat_model_field(row.seat_model);
+    out += support::LINE_END;
+  }
+
+ private:
+  static void append_integer(std::string& out, std::int64_t value) {
+    char digits[24];
+    const auto end = std::to_chars(std::begin(digits), std::end(digits), value).ptr;
+    out.append(digits, end);
+  }
+
+  // Every row carries the same description, so its field is made once.
+  const std::string& seat_model_field(std::string_view seat_model) {
+    if (!seat_model_ || *seat_model_ != seat_model) {
+      seat_model_ = std::string(seat_model);
+      seat_model_field_.clear();
+      support::append_csv_field(seat_model_field_, seat_model);
+    }
+    return seat_model_field_;
+  }
+
+  std::optional<std::string> seat_model_;
+  std::string seat_model_field_;
+};
 
 void write_coalitions_csv(const std::filesystem::path& path, const CoalitionSource& coalitions) {
   constexpr std::size_t CHUNK_BYTES = std::size_t{1} << 20;
@@ -156,8 +192,9 @@ void write_coalitions_csv(const std::filesystem::path& path, const CoalitionSour
     out += COALITION_ROW_FIELDS[i];
   }
   out += support::LINE_END;
+  CoalitionLines lines;
   coalitions.for_each([&](const CoalitionRow& row) {
-    append_coalition_line(out, row);
+    lines.append(out, row);
     if (out.size() >= CHUNK_BYTES) {
       file.write(out);
       out.clear();

@@ -206,24 +206,76 @@ void insert_party_values(Database& db, const std::vector<PartyValue>& values) {
              });
 }
 
-void insert_coalition_rows(Database& db, const CoalitionSource& rows) {
-  if (rows.empty()) return;
-  Statement s = db.prepare(named_insert("coalition_sums", COALITION_ROW_FIELDS));
-  // Each row is stepped before the source changes it, so its texts need not be copied.
-  rows.for_each([&s](const CoalitionRow& row) {
-    s.bind_int(1, row.observation_id);
-    bind_text(s, 2, row.coalition);
-    bind_text(s, 3, row.coalition_name);
-    s.bind_int(4, row.party_count);
-    s.bind_real(5, row.percent_sum);
-    s.bind_real(6, row.eligible_percent_sum);
-    s.bind_int(7, row.seat_estimate);
-    s.bind_int(8, row.parliament_seats_model);
-    s.bind_int(9, row.majority);
-    bind_text(s, 10, row.seat_model);
+// Statements of many rows each: SQLite spends much of a one-row insert on running the
+// statement itself, and the rows arrive in their final order either way, so the file is the
+// same row for row and byte for byte.
+constexpr std::size_t COALITION_ROWS_PER_INSERT = 128;
+
+std::string coalition_insert(std::size_t rows) {
+  std::string sql = named_insert("coalition_sums", COALITION_ROW_FIELDS);
+  const std::string one_row = fmt::format(", ({})", placeholders<COALITION_ROW_FIELDS.size()>());
+  for (std::size_t i = 1; i < rows; ++i) sql += one_row;
+  return sql;
+}
+
+// The rows of one statement, held until it runs: the source reuses its row for the next one.
+class CoalitionBatch {
+ public:
+  explicit CoalitionBatch(Database& db) : full_(db.prepare(coalition_insert(COALITION_ROWS_PER_INSERT))), db_(db) {}
+
+  void add(const CoalitionRow& row) {
+    CoalitionRow& held = rows_[count_++];
+    held.observation_id = row.observation_id;
+    held.coalition.assign(row.coalition);
+    held.coalition_name = row.coalition_name;
+    held.party_count = row.party_count;
+    held.percent_sum = row.percent_sum;
+    held.eligible_percent_sum = row.eligible_percent_sum;
+    held.seat_estimate = row.seat_estimate;
+    held.parliament_seats_model = row.parliament_seats_model;
+    held.majority = row.majority;
+    held.seat_model = row.seat_model;
+    if (count_ == COALITION_ROWS_PER_INSERT) run(full_);
+  }
+
+  void finish() {
+    if (count_ == 0) return;
+    Statement rest = db_.prepare(coalition_insert(count_));
+    run(rest);
+  }
+
+ private:
+  void run(Statement& s) {
+    for (std::size_t i = 0; i < count_; ++i) {
+      const CoalitionRow& row = rows_[i];
+      const int first = static_cast<int>(i * COALITION_ROW_FIELDS.size());
+      s.bind_int(first + 1, row.observation_id);
+      bind_text(s, first + 2, row.coalition);
+      bind_text(s, first + 3, row.coalition_name);
+      s.bind_int(first + 4, row.party_count);
+      s.bind_real(first + 5, row.percent_sum);
+      s.bind_real(first + 6, row.eligible_percent_sum);
+      s.bind_int(first + 7, row.seat_estimate);
+      s.bind_int(first + 8, row.parliament_seats_model);
+      s.bind_int(first + 9, row.majority);
+      bind_text(s, first + 10, row.seat_model);
+    }
     s.step();
     s.reset();
-  });
+    count_ = 0;
+  }
+
+  Statement full_;
+  Database& db_;
+  std::array<CoalitionRow, COALITION_ROWS_PER_INSERT> rows_;
+  std::size_t count_ = 0;
+};
+
+void insert_coalition_rows(Database& db, const CoalitionSource& rows) {
+  if (rows.empty()) return;
+  CoalitionBatch batch(db);
+  rows.for_each([&batch](const CoalitionRow& row) { batch.add(row); });
+  batch.finish();
 }
 
 void switch_to_wal(Database& db) {
@@ -287,6 +339,11 @@ void build_database(const fs::path& path, const std::vector<Page>& pages,
   // in (in WAL mode every page would be written twice: to the log, then back into the file).
   // The file is switched to WAL, the mode it keeps, before it is closed.
   db.exec("PRAGMA journal_mode = OFF");
+  // The finished file is flushed to disk when it is moved into place; syncing each commit
+  // before that would only wait for the disk twice. A larger page cache spares the index
+  // builds reading back what the inserts wrote. Neither changes a byte of the file.
+  db.exec("PRAGMA synchronous = OFF");
+  db.exec("PRAGMA cache_size = -65536");
   db.exec("BEGIN");
   db.exec(CREATE_TABLES);
   insert_pages(db, pages);

@@ -1,5 +1,6 @@
 #include "support/csv.hpp"
 
+#include <algorithm>
 #include <stdexcept>
 #include <variant>
 
@@ -120,7 +121,10 @@ class CsvReader {
 }  // namespace
 
 void append_csv_field(std::string& out, std::string_view field) {
-  if (field.find_first_of(",\"\r\n") == std::string_view::npos) {
+  // One pass over the field; find_first_of would search the four characters for each byte.
+  const bool bare = std::none_of(field.begin(), field.end(),
+                                 [](char c) { return c == ',' || c == '"' || c == '\r' || c == '\n'; });
+  if (bare) {
     out += field;
     return;
   }

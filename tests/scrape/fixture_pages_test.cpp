@@ -379,5 +379,53 @@ TEST(FixturePages, IdsRunOnAcrossTheWholeMirrorInCrawlOrder) {
   EXPECT_EQ(values, 68u + 69u + 50u + 47u + 78u + 56u + 45u + 32u);
 }
 
+TEST(FixturePages, LongLatin1InstitutePageKeepsItsUmlautHeadings) {
+  const PageRun run = run_page("umfragen/verian.htm", "/umfragen/verian.htm", 11, 1);
+  EXPECT_EQ(run.title, "Verian (früher Emnid)");
+  ASSERT_EQ(run.observations.size(), 41u);
+  EXPECT_EQ(run.values.size(), 368u);
+  EXPECT_EQ(count_kind(run, "poll"), 40u);
+  std::set<std::string> parties;
+  for (const PartyValue& value : run.values) parties.insert(value.party);
+  EXPECT_EQ(parties, (std::set<std::string>{"AfD", "BSW", "CDU/CSU", "FDP", "FW", "GRUENE", "LINKE", "SONSTIGE", "SPD"}));
+  for (const Observation& observation : run.observations) {
+    EXPECT_EQ(observation.raw_meta_json.find("\ufffd"), std::string::npos) << observation.raw_meta_json;
+    EXPECT_TRUE(observation.undecided_percent.has_value());
+  }
+  EXPECT_EQ(run.observations.front().institute, Text("Verian"));
+  EXPECT_EQ(run.observations.front().sample_size, 1000);
+}
+
+TEST(FixturePages, RowsAfterACellWithANulByteAreRead) {
+  const PageRun run = run_page("umfragen/yougov.htm", "/umfragen/yougov.htm", 12, 1);
+  std::vector<std::string> dates;
+  for (const Observation& observation : run.observations) dates.push_back(observation.publication_date.value_or("-"));
+  EXPECT_EQ(dates, (std::vector<std::string>{"2024-03-13", "2024-02-14", "2024-01-17", "2023-12-13"}));
+  EXPECT_EQ(run.values.size(), 35u);
+  EXPECT_EQ(values_of(run, 2).back(), "SONSTIGE=7[7 %\ufffd]");
+}
+
+TEST(FixturePages, RowsAfterACellOfThreeHundredNestedTablesAreRead) {
+  const PageRun run = run_page("umfragen/gms.htm", "/umfragen/gms.htm", 13, 1);
+  ASSERT_EQ(run.observations.size(), 4u);
+  EXPECT_EQ(run.values.size(), 35u);
+  EXPECT_EQ(run.observations[2].publication_date, Text("2024-01-25"));
+  EXPECT_EQ(run.observations[3].publication_date, Text("2023-12-14"));
+  const std::vector<RawTableRows> raw = raw_table_rows_from_html(fetched_text("umfragen/gms.htm"));
+  ASSERT_EQ(raw.size(), 302u);
+  EXPECT_EQ(raw[1].size(), 6u + MAX_LISTED_NESTING);  // header, four polls, the nested row and four levels below
+  EXPECT_EQ(raw.back(), (RawTableRows{{"Fußnote"}}));
+}
+
+TEST(FixturePages, CrowdedSonstigeCellKeepsEveryFigure) {
+  const PageRun run = run_page("umfragen/ipsos.htm", "/umfragen/ipsos.htm", 14, 1);
+  ASSERT_EQ(run.observations.size(), 3u);
+  EXPECT_EQ(run.values.size(), 2026u);
+  const std::vector<std::string> crowded = values_of(run, 2);
+  ASSERT_EQ(crowded.size(), 2008u);
+  EXPECT_EQ(crowded[8], "PARTEIAA=1[ParteiAA 1 %]");
+  EXPECT_EQ(crowded.back(), "PARTEICYX=1[ParteiCYX 1 %]");
+}
+
 }  // namespace
 }  // namespace stimmwaage::scrape

@@ -7,6 +7,8 @@
 #include <charconv>
 #include <random>
 #include <set>
+#include <sstream>
+#include <string>
 
 #include "scrape/decimal_rounding.hpp"
 
@@ -267,6 +269,61 @@ TEST(SeatsByScope, LooksUpScopeAndJurisdictionWithDefault) {
   EXPECT_EQ(parliament_seats("landtag", "Thueringen"), 88);
   EXPECT_EQ(parliament_seats("landtag", "Deutschland"), 100);
   EXPECT_EQ(parliament_seats("bundestag", "Bayern"), 100);
+}
+
+TEST(CoalitionRows, ThousandsOfPartiesAreCombinedOnlyAmongTheSixteenLargest) {
+  // A Sonstige cell that lists 20,000 labelled figures: every one a candidate of 3.4 %.
+  PartyShares crowded = FEDERAL_POLL;
+  for (int i = 0; i < 20'000; ++i) crowded.emplace_back("PARTEI" + std::to_string(i), 3.4);
+  std::vector<PartyValue> values = shares(1, crowded);
+  const std::vector<PartyValue> ordinary = shares(2, FEDERAL_POLL);
+  values.insert(values.end(), ordinary.begin(), ordinary.end());
+  std::ostringstream warnings;
+
+  const CoalitionRows rows({observation(1, "bundestag", "Deutschland"), observation(2, "bundestag", "Deutschland")},
+                           values, &warnings);
+
+  // C(16, 2) + C(16, 3) + C(16, 4) + C(16, 5) for the crowded poll, C(7, 2) to C(7, 5) for the other.
+  EXPECT_EQ(rows.size(), 6'868u + 112u);
+  std::set<std::string> parties;
+  std::size_t crowded_rows = 0;
+  rows.for_each([&](const CoalitionRow& row) {
+    if (row.observation_id != 1) return;
+    ++crowded_rows;
+    std::string_view rest = row.coalition;
+    while (!rest.empty()) {
+      const std::size_t plus = rest.find('+');
+      parties.emplace(rest.substr(0, plus));
+      rest = plus == std::string_view::npos ? std::string_view() : rest.substr(plus + 1);
+    }
+  });
+  EXPECT_EQ(crowded_rows, 6'868u);
+  // The seven real parties (all at least 3.4 %) and the nine labelled ones first in code order.
+  EXPECT_EQ(parties.size(), 16u);
+  EXPECT_TRUE(parties.contains("CDU/CSU") && parties.contains("BSW") && parties.contains("PARTEI0"));
+  EXPECT_FALSE(parties.contains("PARTEI9999"));
+  EXPECT_EQ(warnings.str(),
+            "observation 1 (): 20007 parties of at least 1 %; coalitions only among the 16 largest\n");
+  // Seats are still allocated over every eligible party.
+  EXPECT_EQ(find_row(coalition_rows({observation(2, "bundestag", "Deutschland")}, ordinary), "CDU/CSU+SPD").seat_estimate,
+            349);
+}
+
+TEST(CoalitionRows, SourceHandsOutTheSameRowsAsTheList) {
+  const std::vector<Observation> observations = {observation(1, "bundestag", "Deutschland"),
+                                                 observation(2, "landtag", "Bayern", "landtag")};
+  std::vector<PartyValue> values = shares(1, FEDERAL_POLL);
+  const std::vector<PartyValue> bayern = shares(2, {{"CSU", 40}, {"GRUENE", 14}, {"FW", 14}, {"AfD", 14}, {"SPD", 8}});
+  values.insert(values.end(), bayern.begin(), bayern.end());
+  const std::vector<CoalitionRow> list = coalition_rows(observations, values);
+  std::vector<CoalitionRow> streamed;
+  CoalitionRows(observations, values).for_each([&](const CoalitionRow& row) { streamed.push_back(row); });
+  ASSERT_EQ(streamed.size(), list.size());
+  for (std::size_t i = 0; i < list.size(); ++i) {
+    EXPECT_EQ(streamed[i].coalition, list[i].coalition);
+    EXPECT_EQ(streamed[i].coalition_name, list[i].coalition_name) << list[i].coalition;
+    EXPECT_EQ(streamed[i].seat_estimate, list[i].seat_estimate);
+  }
 }
 
 }  // namespace

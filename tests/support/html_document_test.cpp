@@ -74,6 +74,13 @@ TEST(HtmlDocument, ReplacesIllFormedUtf8AndKeepsTheRestOfThePage) {
   EXPECT_THAT(texts(doc.elements_by_tag("p")), ElementsAre("a\uFFFD(b", "Thüringen"));
 }
 
+TEST(HtmlDocument, ReadsANulByteAsAReplacementCharacterAndKeepsTheRestOfThePage) {
+  constexpr char html[] = "<table><tr><td>7 %\0</td><td>a\0\0b</td></tr><tr><td>after</td></tr></table><p>end</p>";
+  const HtmlDocument doc = HtmlDocument::parse(std::string_view(html, sizeof html - 1));
+  EXPECT_THAT(texts(doc.elements_by_tag("td")), ElementsAre("7 %\uFFFD", "a\uFFFD\uFFFDb", "after"));
+  EXPECT_THAT(texts(doc.elements_by_tag("p")), ElementsAre("end"));
+}
+
 TEST(HtmlDocument, RecoversFromBrokenMarkup) {
   const HtmlDocument doc = HtmlDocument::parse(
       "<table><tr><td>a<td>b<tr><td><b>c</i></table><p>after");
