@@ -11,6 +11,7 @@
 
 #include <fmt/format.h>
 
+#include "scrape/poll_database.hpp"
 #include "scrape/table_reader.hpp"
 #include "support/atomic_file.hpp"
 #include "support/sqlite.hpp"
@@ -32,20 +33,8 @@ inline constexpr std::array<std::string_view, 8> INSTITUTES = {"Forsa", "INSA", 
                                                                "Emnid", "YouGov", "GMS*", "Allensbach"};
 inline constexpr std::array<std::string_view, 6> CLIENTS = {"RTL, n-tv", "Bild", "SPIEGEL (Quelle)", "ZDF", "", "?"};
 
-inline constexpr std::string_view SCHEMA = R"(
-CREATE TABLE pages (page_id INTEGER PRIMARY KEY, url TEXT NOT NULL UNIQUE, kind TEXT, title TEXT, fetched_at TEXT,
-  raw_path TEXT);
-CREATE TABLE raw_table_cells (page_id INTEGER, table_index INTEGER, row_index INTEGER, col_index INTEGER,
-  cell_text TEXT);
-CREATE TABLE poll_observations (observation_id INTEGER PRIMARY KEY, page_id INTEGER, table_index INTEGER,
-  row_index INTEGER, url TEXT, page_kind TEXT, election_type TEXT, jurisdiction TEXT, section TEXT, row_kind TEXT,
-  institute TEXT, client TEXT, publication_date TEXT, fieldwork_text TEXT, fieldwork_start TEXT, fieldwork_end TEXT,
-  method TEXT, sample_size INTEGER, undecided_percent REAL, raw_meta_json TEXT);
-CREATE TABLE poll_values (observation_id INTEGER, party TEXT, percent REAL, raw_value TEXT,
-  PRIMARY KEY (observation_id, party));
-CREATE TABLE coalition_sums (observation_id INTEGER, coalition TEXT, coalition_name TEXT, party_count INTEGER,
-  percent_sum REAL, eligible_percent_sum REAL, seat_estimate INTEGER, parliament_seats_model INTEGER,
-  majority INTEGER, seat_model TEXT);
+// Lists the generating queries draw from; dropped again at the end.
+inline constexpr std::string_view LISTS = R"(
 CREATE TABLE parties (position INTEGER PRIMARY KEY, party TEXT);
 CREATE TABLE institutes (position INTEGER PRIMARY KEY, name TEXT);
 CREATE TABLE clients (position INTEGER PRIMARY KEY, name TEXT);
@@ -160,10 +149,12 @@ inline void write_page(support::Database& db, const std::filesystem::path& root,
 inline void write_synthetic_site_database(const std::filesystem::path& root, const SyntheticScale& scale) {
   std::filesystem::remove_all(root);
   std::filesystem::create_directories(root / "data" / "raw_html");
+  // The tables, indexes and views exactly as the scrape run writes them.
+  scrape::write_sqlite({}, {}, {}, {}, {}, root / "data" / "stimmwaage.sqlite");
   support::Database db(root / "data" / "stimmwaage.sqlite");
-  db.exec("PRAGMA journal_mode = OFF; PRAGMA synchronous = OFF;");
+  db.exec("PRAGMA synchronous = OFF;");
   db.exec("BEGIN");
-  db.exec(synthetic::SCHEMA);
+  db.exec(synthetic::LISTS);
   synthetic::fill_lists(db);
   db.exec(synthetic::rows_sql(scale));
   support::Statement pages = db.prepare("SELECT DISTINCT page_id, url, page_kind FROM poll_observations ORDER BY page_id");
@@ -174,11 +165,7 @@ inline void write_synthetic_site_database(const std::filesystem::path& root, con
   }
   for (const auto& [page_id, url, kind] : found) synthetic::write_page(db, root, page_id, url, kind);
   db.exec("DROP TABLE parties; DROP TABLE institutes; DROP TABLE clients; DROP TABLE combinations;");
-  db.exec(R"(CREATE INDEX idx_obs_scope_date ON poll_observations (election_type, jurisdiction, publication_date);
-CREATE INDEX idx_values_party ON poll_values (party);
-CREATE INDEX idx_coalition_obs ON coalition_sums (observation_id);)");
   db.exec("COMMIT");
-  db.exec("PRAGMA journal_mode = WAL;");
 }
 
 }  // namespace stimmwaage::bench

@@ -38,6 +38,7 @@ struct RawCell {
 };
 
 struct RawTable {
+  HtmlElement element{nullptr};
   std::vector<std::size_t> rows;
   bool complete = true;
 };
@@ -55,12 +56,13 @@ class RawCollector final : public support::HtmlVisitor {
     if (tag == "table") {
       open_.push_back(RawKind::table);
       open_tables_.push_back(tables_.size());
-      tables_.emplace_back();
+      tables_.emplace_back().element = element;
       if (exhausted_) tables_.back().complete = false;
     } else if (tag == "tr") {
       open_.push_back(RawKind::row);
       open_rows_.push_back(rows_.size());
       rows_.emplace_back();
+      row_elements_.push_back(element);
       for (std::size_t table : innermost(open_tables_)) {
         if (!register_entry(tables_[table].rows, rows_.size() - 1)) break;
       }
@@ -96,17 +98,19 @@ class RawCollector final : public support::HtmlVisitor {
     text_ += piece;
   }
 
-  std::vector<RawTableRows> result() {
-    std::vector<RawTableRows> out;
+  RawTableView result() {
+    RawTableView out;
     std::vector<std::optional<std::string>> texts(cells_.size());
     std::size_t text_bytes = 0;
     std::size_t listed_cells = 0;
     const auto beyond_bounds = [&] { return text_bytes > MAX_PAGE_TEXT_BYTES || listed_cells > MAX_RAW_PAGE_CELLS; };
     for (const RawTable& table : tables_) {
       RawTableRows rows;
+      std::vector<HtmlElement> elements;
       for (std::size_t row : table.rows) {
         if (!table.complete || beyond_bounds()) break;
         if (rows_[row].empty()) continue;
+        elements.push_back(row_elements_[row]);
         std::vector<std::string> cells;
         for (std::size_t cell : rows_[row]) {
           if (!texts[cell]) texts[cell] = cell_text(cell);
@@ -116,8 +120,13 @@ class RawCollector final : public support::HtmlVisitor {
         listed_cells += cells.size();
         rows.push_back(std::move(cells));
       }
-      if (!table.complete || beyond_bounds()) rows.clear();
-      out.push_back(std::move(rows));
+      if (!table.complete || beyond_bounds()) {
+        rows.clear();
+        elements.clear();
+      }
+      out.tables.push_back(std::move(rows));
+      out.table_elements.push_back(table.element);
+      out.row_elements.push_back(std::move(elements));
     }
     return out;
   }
@@ -151,6 +160,7 @@ class RawCollector final : public support::HtmlVisitor {
   std::string text_;  // the trimmed text pieces inside cells, joined by single spaces
   std::vector<RawCell> cells_;
   std::vector<std::vector<std::size_t>> rows_;
+  std::vector<HtmlElement> row_elements_;  // the tr element of each row
   std::vector<RawTable> tables_;
   std::vector<RawKind> open_;
   std::vector<std::size_t> open_tables_;
@@ -198,6 +208,10 @@ std::vector<RawTableRows> raw_table_rows_from_html(std::string_view html) {
 }
 
 std::vector<RawTableRows> raw_table_rows_from_html(const support::HtmlDocument& document) {
+  return raw_table_view(document).tables;
+}
+
+RawTableView raw_table_view(const support::HtmlDocument& document) {
   RawCollector collector;
   document.walk(collector);
   return collector.result();

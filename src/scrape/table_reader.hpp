@@ -36,4 +36,13 @@ inline constexpr std::size_t MAX_RAW_PAGE_CELLS = 1'000'000;
 std::vector<RawTableRows> raw_table_rows_from_html(std::string_view html);
 std::vector<RawTableRows> raw_table_rows_from_html(const support::HtmlDocument& document);
 
+// The raw view together with where it was read from: each table's element and the tr element of
+// each listed row, as they stand in the document (valid as long as it lives).
+struct RawTableView {
+  std::vector<RawTableRows> tables;
+  std::vector<support::HtmlElement> table_elements;
+  std::vector<std::vector<support::HtmlElement>> row_elements;
+};
+RawTableView raw_table_view(const support::HtmlDocument& document);
+
 }  // namespace stimmwaage::scrape

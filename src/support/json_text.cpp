@@ -55,9 +55,17 @@ struct Layout {
   bool sort_keys = false;
 };
 
+bool needs_escape(char c) { return c == '"' || c == '\\' || static_cast<unsigned char>(c) < 0x20; }
+
 void append_escaped(std::string& out, std::string_view text) {
   static constexpr char HEX[] = "0123456789abcdef";
-  for (const char c : text) {
+  std::size_t plain = 0;
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    const char c = text[i];
+    if (!needs_escape(c)) continue;
+    // Runs that need no escape are copied whole.
+    out.append(text, plain, i - plain);
+    plain = i + 1;
     const auto byte = static_cast<unsigned char>(c);
     switch (c) {
       case '"': out += "\\\""; break;
@@ -68,15 +76,12 @@ void append_escaped(std::string& out, std::string_view text) {
       case '\b': out += "\\b"; break;
       case '\f': out += "\\f"; break;
       default:
-        if (byte < 0x20) {
-          out += "\\u00";
-          out += HEX[byte >> 4];
-          out += HEX[byte & 0x0F];
-        } else {
-          out += c;
-        }
+        out += "\\u00";
+        out += HEX[byte >> 4];
+        out += HEX[byte & 0x0F];
     }
   }
+  out.append(text, plain, text.size() - plain);
 }
 
 // Texts that reach the writer undecoded (page cells, file names) may hold broken UTF-8;

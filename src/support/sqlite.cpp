@@ -29,23 +29,6 @@ std::string error_text(sqlite3* db) {
   return db != nullptr ? sqlite3_errmsg(db) : "out of memory";
 }
 
-Value column_value(sqlite3_stmt* stmt, int index) {
-  switch (sqlite3_column_type(stmt, index)) {
-    case SQLITE_NULL:
-      return std::monostate{};
-    case SQLITE_INTEGER:
-      return static_cast<std::int64_t>(sqlite3_column_int64(stmt, index));
-    case SQLITE_FLOAT:
-      return sqlite3_column_double(stmt, index);
-    default: {
-      // Text and blobs both come back as their bytes.
-      const auto* bytes = static_cast<const char*>(sqlite3_column_blob(stmt, index));
-      const int size = sqlite3_column_bytes(stmt, index);
-      return bytes == nullptr ? std::string() : std::string(bytes, static_cast<std::size_t>(size));
-    }
-  }
-}
-
 }  // namespace
 
 Row::Row(std::shared_ptr<const std::vector<std::string>> columns, std::vector<Value> values)
@@ -136,7 +119,13 @@ bool Statement::step() {
 
 void Statement::reset() { sqlite3_reset(stmt_); }
 
-Value Statement::column(int index) const { return column_value(stmt_, index); }
+Value Statement::column(int index) const {
+  const ValueView view = column_view(index);
+  if (const auto* text = std::get_if<std::string_view>(&view)) return std::string(*text);
+  if (const auto* integer = std::get_if<std::int64_t>(&view)) return *integer;
+  if (const auto* real = std::get_if<double>(&view)) return *real;
+  return std::monostate{};
+}
 
 ValueView Statement::column_view(int index) const {
   switch (sqlite3_column_type(stmt_, index)) {
@@ -147,6 +136,7 @@ ValueView Statement::column_view(int index) const {
     case SQLITE_FLOAT:
       return sqlite3_column_double(stmt_, index);
     default: {
+      // Text and blobs both come back as their bytes.
       const auto* bytes = static_cast<const char*>(sqlite3_column_blob(stmt_, index));
       const int size = sqlite3_column_bytes(stmt_, index);
       return bytes == nullptr ? std::string_view() : std::string_view(bytes, static_cast<std::size_t>(size));

@@ -29,6 +29,11 @@ Utf8Character utf8_character_at(std::string_view text, std::size_t offset) {
 bool is_valid_utf8(std::string_view text) {
   std::size_t offset = 0;
   while (offset < text.size()) {
+    // Most texts are mostly ASCII, which needs no decoding.
+    if (static_cast<unsigned char>(text[offset]) < 0x80) {
+      ++offset;
+      continue;
+    }
     const Utf8Character character = utf8_character_at(text, offset);
     if (!character.code_point) return false;
     offset += character.length;

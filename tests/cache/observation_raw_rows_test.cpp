@@ -5,12 +5,15 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <map>
 #include <string>
 #include <vector>
 
 #include "cache/store/runtime_paths.hpp"
+#include "common/mirror_site_fixture.hpp"
+#include "common/recording_clock.hpp"
 #include "common/temp_dir.hpp"
 #include "scrape/pages.hpp"
 #include "scrape/poll_database.hpp"
@@ -18,6 +21,7 @@
 #include "scrape/table_reader.hpp"
 #include "support/atomic_file.hpp"
 #include "support/html_document.hpp"
+#include "support/json_text.hpp"
 
 namespace stimmwaage::cache {
 namespace {
@@ -165,6 +169,46 @@ TEST_F(ObservationRawRows, TrustNoStoredCopyThatIsNotThePageOfTheDatabase) {
   EXPECT_EQ(build_observation_raw_rows(runtime_paths_for(dir.path()), db).size(), 4u);
   fs::remove(dir.path() / run.raw_copy(1));
   EXPECT_EQ(build_observation_raw_rows(runtime_paths_for(dir.path()), db), Json::object());
+}
+
+class MirrorRawRows : public testing::MirrorSiteTest {
+ protected:
+  testing::TempDir dir;
+  testing::WorkingDirectory in_dir{dir.path()};
+  testing::RecordingClock clock;
+};
+
+// Over the whole mirror every observation read from a row gets that row: its metadata cells are
+// all among the row's cells. The overview columns get none.
+TEST_F(MirrorRawRows, EveryRowObservationGetsTheRowItsMetadataCameFrom) {
+  scrape::ScrapeOptions options;
+  options.clock = &clock;
+  options.report = nullptr;
+  scrape::run_scrape(options);
+  const RuntimePaths paths = runtime_paths_for(dir.path());
+  support::Database db(paths.DB_PATH);
+  const Json map = build_observation_raw_rows(paths, db);
+  std::size_t rows = 0;
+  for (const support::Row& row :
+       db.query("SELECT observation_id, row_index, raw_meta_json FROM poll_observations WHERE publication_date IS NOT NULL")) {
+    const std::string id = std::to_string(std::get<std::int64_t>(row[0]));
+    if (std::get<std::int64_t>(row[1]) < 0) {
+      EXPECT_FALSE(map.contains(id)) << id;
+      continue;
+    }
+    ++rows;
+    ASSERT_TRUE(map.contains(id)) << id;
+    const Cells cells = map[id].get<Cells>();
+    const Json meta = support::parse_json(std::get<std::string>(row[2])).value_or(Json::object());
+    for (const auto& [column, text] : meta.items()) {
+      if (!text.is_string() || text.get<std::string>().empty()) continue;
+      EXPECT_TRUE(std::any_of(cells.begin(), cells.end(), [&](const std::string& cell) {
+        return cell.find(text.get<std::string>()) != std::string::npos;
+      })) << id << " " << column << ": " << text;
+    }
+  }
+  EXPECT_EQ(map.size(), rows);
+  EXPECT_GT(rows, 30u);
 }
 
 }  // namespace

@@ -16,6 +16,7 @@
 #include "cache/store/runtime_paths.hpp"
 #include "common/mirror_site_fixture.hpp"
 #include "common/temp_dir.hpp"
+#include "scrape/poll_database.hpp"
 #include "scrape/seats.hpp"
 #include "scrape/text_parsing.hpp"
 #include "support/atomic_file.hpp"
@@ -62,6 +63,7 @@ class SiteDataExport : public testing::MirrorSiteTest {
   }
 
   void write_small_database() {
+    scrape::write_sqlite({}, {}, {}, {}, {}, paths.DB_PATH);
     support::Database db(paths.DB_PATH);
     db.exec(support::read_file(FIXTURE / "database.sql"));
   }

@@ -7,6 +7,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "cache/export/site_data_queries.hpp"
 #include "scrape/html_table_reader.hpp"
 #include "scrape/table_reader.hpp"
 #include "support/atomic_file.hpp"
@@ -74,11 +75,7 @@ bool carried_over(std::string_view raw_meta_json) {
 
 std::vector<PageObservations> row_observations(support::Database& db) {
   std::vector<PageObservations> pages;
-  support::Statement statement = db.prepare(
-      R"(SELECT o.observation_id, o.page_id, o.table_index, o.row_index, o.page_kind, o.raw_meta_json, p.raw_path
-FROM poll_observations o JOIN pages p ON p.page_id = o.page_id AND p.url = o.url
-WHERE o.publication_date IS NOT NULL AND o.row_index >= 0
-ORDER BY o.page_id, o.observation_id)");
+  support::Statement statement = db.prepare(ROW_OBSERVATIONS_QUERY);
   while (statement.step()) {
     const support::ValueView meta = statement.column_view(5);
     const auto* meta_text = std::get_if<std::string_view>(&meta);
@@ -95,8 +92,7 @@ ORDER BY o.page_id, o.observation_id)");
 class RawCellCursor {
  public:
   explicit RawCellCursor(support::Database& db)
-      : statement_(db.prepare("SELECT page_id, table_index, row_index, col_index, cell_text FROM raw_table_cells "
-                              "ORDER BY page_id, table_index, row_index, col_index")) {
+      : statement_(db.prepare(RAW_CELLS_QUERY)) {
     advance();
   }
 
@@ -132,33 +128,28 @@ bool same_cells(const std::vector<scrape::RawTableRows>& view, const std::vector
   return next == stored.size();
 }
 
-bool has_cells(HtmlElement row) {
-  for (const HtmlElement element : row.descendants()) {
-    if (element.is("td") || element.is("th")) return true;
-  }
-  return false;
-}
-
 // One stored page, read again with the readers the scrape run used on it.
 class StoredPage {
  public:
-  explicit StoredPage(const std::string& html) : document_(support::HtmlDocument::parse(html)) {
-    raw_view_ = scrape::raw_table_rows_from_html(document_);
+  explicit StoredPage(const std::string& html)
+      : document_(support::HtmlDocument::parse(html)), raw_view_(scrape::raw_table_view(document_)) {
     table_elements_ = document_.elements_by_tag("table");
-    for (std::size_t i = 0; i < table_elements_.size(); ++i) table_positions_[table_elements_[i].node()] = i;
+    for (std::size_t i = 0; i < raw_view_.table_elements.size(); ++i) {
+      table_positions_[raw_view_.table_elements[i].node()] = i;
+    }
   }
 
-  const std::vector<scrape::RawTableRows>& raw_view() const { return raw_view_; }
+  const std::vector<scrape::RawTableRows>& raw_view() const { return raw_view_.tables; }
 
   // The cells of the row the observation was read from; no value when it cannot be told.
   std::optional<std::vector<std::string>> source_row(const RowObservation& observation) {
     const std::optional<std::pair<HtmlElement, HtmlElement>> found = source_elements(observation);
     if (!found) return std::nullopt;
     const auto table = table_positions_.find(found->first.node());
-    if (table == table_positions_.end() || table->second >= raw_view_.size()) return std::nullopt;
+    if (table == table_positions_.end()) return std::nullopt;
     const std::optional<std::size_t> row = raw_row_position(table->second, found->second);
-    if (!row || *row >= raw_view_[table->second].size()) return std::nullopt;
-    return raw_view_[table->second][*row];
+    if (!row) return std::nullopt;
+    return raw_view_.tables[table->second][*row];
   }
 
  private:
@@ -187,14 +178,12 @@ class StoredPage {
     return *structured_;
   }
 
-  // The row's position among the rows of the table that the raw view lists (those with cells).
+  // The row's position among the rows that the raw view lists for the table.
   std::optional<std::size_t> raw_row_position(std::size_t table, HtmlElement row) {
     auto [positions, added] = row_positions_.try_emplace(table);
     if (added) {
-      std::size_t next = 0;
-      for (const HtmlElement tr : table_elements_[table].descendants_by_tag("tr")) {
-        if (has_cells(tr)) positions->second[tr.node()] = next++;
-      }
+      const std::vector<HtmlElement>& listed = raw_view_.row_elements[table];
+      for (std::size_t i = 0; i < listed.size(); ++i) positions->second.emplace(listed[i].node(), i);
     }
     const auto found = positions->second.find(row.node());
     if (found == positions->second.end()) return std::nullopt;
@@ -202,7 +191,7 @@ class StoredPage {
   }
 
   support::HtmlDocument document_;
-  std::vector<scrape::RawTableRows> raw_view_;
+  scrape::RawTableView raw_view_;
   std::vector<HtmlElement> table_elements_;
   std::unordered_map<const void*, std::size_t> table_positions_;
   std::optional<std::vector<scrape::HtmlTable>> structured_;

@@ -1,18 +1,5 @@
--- A small poll database with the cases the site data export must get right.
-CREATE TABLE pages (page_id INTEGER PRIMARY KEY, url TEXT NOT NULL UNIQUE, kind TEXT, title TEXT, fetched_at TEXT,
-  raw_path TEXT);
-CREATE TABLE raw_table_cells (page_id INTEGER, table_index INTEGER, row_index INTEGER, col_index INTEGER,
-  cell_text TEXT);
-CREATE TABLE poll_observations (observation_id INTEGER PRIMARY KEY, page_id INTEGER, table_index INTEGER,
-  row_index INTEGER, url TEXT, page_kind TEXT, election_type TEXT, jurisdiction TEXT, section TEXT, row_kind TEXT,
-  institute TEXT, client TEXT, publication_date TEXT, fieldwork_text TEXT, fieldwork_start TEXT, fieldwork_end TEXT,
-  method TEXT, sample_size INTEGER, undecided_percent REAL, raw_meta_json TEXT);
-CREATE TABLE poll_values (observation_id INTEGER, party TEXT, percent REAL, raw_value TEXT,
-  PRIMARY KEY (observation_id, party));
-CREATE TABLE coalition_sums (observation_id INTEGER, coalition TEXT, coalition_name TEXT, party_count INTEGER,
-  percent_sum REAL, eligible_percent_sum REAL, seat_estimate INTEGER, parliament_seats_model INTEGER,
-  majority INTEGER, seat_model TEXT);
-
+-- The rows of a small poll database with the cases the site data export must get right; the
+-- tables are those the poll database writer creates.
 INSERT INTO pages VALUES
   (1, 'https://www.stimmwaage.example/umfragen/', 'bundestag_overview', 'Sonntagsfrage', '2024-03-15T10:00:00+01:00', 'data/raw_html/umfragen.htm'),
   (2, 'https://www.stimmwaage.example/umfragen/landtage/bayern.htm', 'landtag', 'Landtagswahl in Bayern', '2024-03-15T10:00:01+01:00', 'data/raw_html/umfragen_landtage_bayern.htm'),
