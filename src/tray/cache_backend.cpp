@@ -2,7 +2,6 @@
 
 #include "cache/monitor/cache_start.hpp"
 #include "cache/monitor/change_check.hpp"
-#include "cache/monitor/check_steps.hpp"
 #include "cache/monitor/monitor_status.hpp"
 #include "cache/publish/publish_label.hpp"
 #include "cache/publish/publish_log.hpp"
@@ -20,8 +19,7 @@ Json CacheBackend::check_for_page_changes() { return cache::check_for_page_chang
 void CacheBackend::write_status(const std::string& message, bool alert) { cache::write_status(paths_, message, alert); }
 
 Json CacheBackend::rebuild_and_publish_website(const std::string& trigger) {
-  // The same site data export that the change check ends with.
-  return cache::rebuild_and_publish_website(paths_, std::nullopt, trigger, publish_target_, steps_.export_site_data);
+  return cache::rebuild_and_publish_website(paths_, std::nullopt, trigger, publish_target_);
 }
 
 std::filesystem::path CacheBackend::sync_release_website() { return cache::sync_release_website(paths_); }

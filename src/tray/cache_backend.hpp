@@ -10,7 +10,7 @@ namespace stimmwaage::tray {
 
 // The monitor's cache library on a set of runtime folders. The program uses the real data
 // refresh and export and the configured publish target; tests put in a refresh without
-// pauses and a target of their own.
+// pauses and a target of their own. A publication always rebuilds the site data itself.
 class CacheBackend final : public MonitorBackend {
  public:
   explicit CacheBackend(const cache::RuntimePaths& paths, cache::CheckSteps steps = cache::default_check_steps(),

@@ -9,6 +9,7 @@
 
 #include <QApplication>
 #include <QCoreApplication>
+#include <QSystemTrayIcon>
 
 #include "cache/store/runtime_files.hpp"
 #include "cache/store/runtime_paths.hpp"
@@ -53,6 +54,11 @@ int run_tray_program(int argc, char** argv) {
   QApplication::setApplicationDisplayName(qt_text(texts::APP_TITLE));
   // Hidden windows count as closed; only "Beenden" ends the program.
   QApplication::setQuitOnLastWindowClosed(false);
+  if (!QSystemTrayIcon::isSystemTrayAvailable()) {
+    // The icon appears once a tray host starts; until then only the window leads anywhere.
+    std::cerr << "Stimmwaage Monitor: this desktop shows no tray icons (yet); "
+                 "without --hidden the main window still comes up, and --headless needs no desktop.\n";
+  }
   StimmwaageTrayApp app({backend, shell_settings(paths), default_shell_services()}, options.start_hidden());
   app.start();
   end_process(0);

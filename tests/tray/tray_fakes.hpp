@@ -17,6 +17,12 @@
 #include "tray/monitor_view.hpp"
 #include "tray/shell_services.hpp"
 
+#if defined(__SANITIZE_ADDRESS__)
+// Fontconfig keeps a few blocks of its configuration cache until the process ends; each test
+// program includes this header once.
+extern "C" const char* __lsan_default_suppressions() { return "leak:libfontconfig.so\n"; }
+#endif
+
 namespace stimmwaage::tray::testing {
 
 // One application object for the whole test program (the platform is "offscreen"). It is
