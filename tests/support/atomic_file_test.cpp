@@ -125,6 +125,27 @@ TEST(CopyFileAtomically, FailureNamesThePathAndLeavesNoTemporaryFile) {
   EXPECT_EQ(names_in(dir / "target"), std::vector<std::string>{"index.html"});
 }
 
+TEST(AtomicFileWriter, ReplacesTheTargetOnlyOnCommit) {
+  testing::TempDir dir;
+  const fs::path target = dir / "site/data_bundle.js";
+  write_file_atomically(target, "old");
+  {
+    AtomicFileWriter writer(target);
+    writer.write("new ");
+    EXPECT_EQ(read_file(target), "old");
+    writer.write("contents");
+    writer.commit();
+    EXPECT_THROW(writer.write("more"), std::logic_error);
+  }
+  EXPECT_EQ(read_file(target), "new contents");
+  {
+    AtomicFileWriter abandoned(target);
+    abandoned.write("half");
+  }
+  EXPECT_EQ(read_file(target), "new contents");
+  EXPECT_EQ(names_in(target.parent_path()), std::vector<std::string>{"data_bundle.js"});
+}
+
 TEST(ReadFile, ThrowsNamingThePathForMissingFilesAndFolders) {
   testing::TempDir dir;
   for (const fs::path& path : {dir / "missing.json", dir.path()}) {
