@@ -18,12 +18,19 @@
         scope = { key, election_type: r.election_type, jurisdiction: r.jurisdiction, elections: new Map() };
         scopes.set(key, scope);
       }
-      const electionKey = `${r.year}|${r.publication_date}`;
+      // An overview row (often without a day) and the detail page's rows of the same election
+      // form one column: the label from the overview, the date where a day is known.
+      const electionKey = r.year ? String(r.year) : String(r.publication_date);
       let election = scope.elections.get(electionKey);
       if (!election) {
         election = { year: r.year, year_label: r.year_label, publication_date: r.publication_date, date_precision: r.date_precision,
           urls: new Set(), parties: new Map() };
         scope.elections.set(electionKey, election);
+      }
+      if (r.source_detail !== true && r.year_label) election.year_label = r.year_label;
+      if (r.date_precision === "day" && election.date_precision !== "day") {
+        election.publication_date = r.publication_date;
+        election.date_precision = "day";
       }
       if (r.url) election.urls.add(r.url);
       election.parties.set(r.party, { percent: r.percent, seats: r.seats, detail: r.source_detail === true });
@@ -41,7 +48,7 @@
     if (!value) return el("td", { className: "num" }, Format.DASH);
     return el("td", { className: value.detail ? "num detail-value" : "num", title: value.detail ? "aus der Detailseite" : null },
       Format.decimal(value.percent, 1),
-      Format.isNumber(value.seats) ? el("span", { className: "seats" }, ` · ${Format.integer(value.seats)} Sitze`) : null);
+      Format.isNumber(value.seats) ? el("span", { className: "seats" }, ` · ${Format.integer(value.seats)} ${value.seats === 1 ? "Sitz" : "Sitze"}`) : null);
   }
 
   function resultMatrix(scope) {

@@ -41,6 +41,15 @@
   // Members change between empty text and numbers by kind of row; both are shown as they are.
   const plain = (value) => (Format.isNumber(value) ? Format.integer(value) : Format.text(value));
 
+  // The path of an address is enough to tell the pages of one site apart.
+  function shortAddress(url) {
+    try {
+      return decodeURIComponent(new URL(url).pathname) || url;
+    } catch (e) {
+      return String(url);
+    }
+  }
+
   function completeness(quality) {
     const rows = Model.asArray(quality.official_completeness);
     const counts = new Map();
@@ -48,6 +57,8 @@
     return [
       el("h3", null, "Vollständigkeit der amtlichen Ergebnisse"),
       W.note([...counts].map(([status, count]) => `${Format.text(status)}: ${Format.integer(count)}`).join(" · ") || "Keine Prüfzeilen."),
+      // The notes are fixed per kind of row: each is shown once instead of in every row.
+      el("ul", { className: "note" }, [...new Set(rows.map((r) => r.note).filter((n) => typeof n === "string" && n))].map((n) => el("li", null, n))),
       table({ caption: "Prüfzeilen", rows, pageSize: 20, columns: [
         { label: "Prüfung", value: (r) => `${Format.text(r.check_type)} / ${Format.text(r.page_type)}` },
         { label: "Status", value: (r) => el("span", { className: r.status === "vollstaendig" ? "badge badge-yes" : "badge badge-warn" }, Format.text(r.status)),
@@ -57,8 +68,7 @@
         { label: "Fehlende Parteien", value: (r) => r.missing_parties },
         { label: "Fehlende Jahre", value: (r) => r.missing_years },
         { label: "Fehlende Gebiete", value: (r) => r.missing_jurisdictions },
-        { label: "Seite", value: (r) => (r.url ? link(r.url, r.url) : Format.DASH), search: (r) => r.url },
-        { label: "Hinweis", value: (r) => r.note },
+        { label: "Seite", value: (r) => (r.url ? link(r.url, shortAddress(r.url)) : Format.DASH), search: (r) => r.url },
       ] }),
     ];
   }
