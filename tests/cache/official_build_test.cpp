@@ -111,6 +111,53 @@ TEST_F(OfficialBuildTest, BuildsTheMergedSortedRowsOfTheMirror) {
   EXPECT_EQ(connections.size(), 1u);
 }
 
+// The merge and sort rules on the rows they decide, so that a change of the golden file
+// shows which rule moved.
+TEST_F(OfficialBuildTest, MergeKeepsOverviewRowsAndRowsWithSeats) {
+  const Json rows = build();
+  const auto find = [&rows](std::string_view jurisdiction, int year, std::string_view party) {
+    Json found = Json::array();
+    for (const Json& row : rows) {
+      if (row["jurisdiction"] == jurisdiction && row["year"] == year && row["party"] == party) found.push_back(row);
+    }
+    return found;
+  };
+  // Hamburg lists 2025 twice; the row with seats replaces the one without.
+  const Json spd = find("Hamburg", 2025, "SPD");
+  ASSERT_EQ(spd.size(), 1u);
+  EXPECT_EQ(spd[0]["seats"], 45);
+  EXPECT_EQ(spd[0]["percent"], 33.5);
+  EXPECT_EQ(spd[0]["year_label"], "2025 (2. März)");
+  // The overview row wins over the detail row of the same party and date...
+  const Json afd = find("Deutschland", 2025, "AfD");
+  ASSERT_EQ(afd.size(), 1u);
+  EXPECT_FALSE(afd[0].contains("source_detail"));
+  EXPECT_EQ(afd[0]["seats"], 152);
+  // ...and the detail page adds the parties the overview does not list.
+  const Json volt = find("Deutschland", 2025, "Volt");
+  ASSERT_EQ(volt.size(), 1u);
+  EXPECT_EQ(volt[0]["source_detail"], true);
+  EXPECT_EQ(volt[0]["url"], mirror().url("/news/2025/bundestagswahl-2025.html"));
+  // The poll database names the state "Thueringen": no date for "Thüringen".
+  const Json thueringen = find("Thüringen", 2024, "AfD");
+  ASSERT_EQ(thueringen.size(), 1u);
+  EXPECT_EQ(thueringen[0]["publication_date"], "2024-01-01");
+  EXPECT_EQ(thueringen[0]["date_precision"], "year");
+  EXPECT_EQ(find("Bayern", 2023, "CSU")[0]["publication_date"], "2023-10-08");
+  // Sorted by type, jurisdiction, newest year first, then party by code point.
+  std::vector<std::string> order;
+  for (const Json& row : rows) {
+    if (row["election_type"] == "bundestag" && row["year"] == 2025) order.push_back(row["party"]);
+  }
+  EXPECT_EQ(order, (std::vector<std::string>{"AfD", "BSW", "Bündnis Deutschland", "CDU", "CDU/CSU", "CSU",
+                                             "Die PARTEI", "FDP", "FREIE WÄHLER", "GRUENE", "LINKE", "MLPD",
+                                             "SONSTIGE", "SPD", "SSW", "Tierschutzpartei", "Volt", "ÖDP"}));
+  EXPECT_EQ(rows.front()["election_type"], "bundestag");
+  EXPECT_EQ(rows.front()["year"], 2025);
+  EXPECT_EQ(rows.back()["jurisdiction"], "Thüringen");
+  EXPECT_EQ(rows.back()["year"], 2019);
+}
+
 TEST_F(OfficialBuildTest, WithEveryPageCachedTheBuildMakesNoRequest) {
   const Json first = build();
   // Detail pages that the site does not have leave no file and would be asked for again.
