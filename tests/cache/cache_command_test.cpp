@@ -114,13 +114,24 @@ TEST_F(CacheCommandTest, UnknownArgumentsGetTheUsageAndCodeTwo) {
   EXPECT_FALSE(fs::exists(paths_.CACHE_DIR)) << "an unknown command touched the root";
 }
 
-TEST_F(CacheCommandTest, AFreshRootStartsFromTheShippedData) {
-  scrape_into_root();
+// Run from the build tree, the shipped folders are the build's resources with the starting
+// database that the build read from the fixture mirror.
+TEST_F(CacheCommandTest, AFreshRootStartsFromTheStartingDatabase) {
   const fs::path fresh = dir_.path() / "fresh";
-  const Outcome outcome = run({"--root", fresh.string(), "--resources", paths_.ROOT.string(), "init"});
-  EXPECT_EQ(outcome.code, 0) << outcome.err;
+  const Outcome outcome = run({"--root", fresh.string(), "init"});
+  ASSERT_EQ(outcome.code, 0) << outcome.err;
   EXPECT_TRUE(fs::exists(fresh / "data" / "stimmwaage.sqlite"));
-  EXPECT_FALSE(read_json(fresh / "cache" / "page_manifest.json", Json())["pages"].empty());
+  EXPECT_TRUE(fs::exists(fresh / "data" / "coalition_rules.json"));
+  const Json manifest = read_json(fresh / "cache" / "page_manifest.json", Json());
+  std::vector<std::string> poll_pages;
+  for (const Json& page : manifest["pages"]) {
+    if (page["page_id"].get<int>() < 9000) poll_pages.push_back(page["url"]);
+  }
+  EXPECT_FALSE(poll_pages.empty());
+  for (const std::string& address : poll_pages) {
+    EXPECT_THAT(address, StartsWith(std::string(STIMMWAAGE_BASE_URL_DEFAULT) + "/umfragen/"));
+  }
+  EXPECT_GT(read_json(fresh / "cache" / "dataset_snapshot.json", Json())["record_count"].get<int>(), 0);
 }
 
 TEST(CheckReportTest, CountsDataChangesByTypeInTheOrderFirstFound) {

@@ -58,13 +58,13 @@ TEST_F(FolderRuleTest, PortableInstallWritesAndReadsResourcesBesideItself) {
   EXPECT_EQ(resource_dir_for(exe, layout), exe);
 }
 
-TEST_F(FolderRuleTest, BuildTreeRunWritesBesideItselfAndReadsTheSourceTree) {
+TEST_F(FolderRuleTest, BuildTreeRunWritesBesideItselfAndReadsTheBuildsResources) {
   const fs::path exe = folder("build/src");
   EXPECT_EQ(app_dir_for(exe, layout), exe);
-  EXPECT_EQ(resource_dir_for(exe, layout), layout.source_dir);
+  EXPECT_EQ(resource_dir_for(exe, layout), layout.build_resources_dir);
   // Only one of the two shipped folders is not a portable install.
   fs::create_directory(exe / "data");
-  EXPECT_EQ(resource_dir_for(exe, layout), layout.source_dir);
+  EXPECT_EQ(resource_dir_for(exe, layout), layout.build_resources_dir);
 }
 
 TEST_F(FolderRuleTest, InstalledUnderThePrefixWritesToTheUsersDataFolder) {
@@ -85,14 +85,14 @@ TEST_F(FolderRuleTest, ExecutablesUnderUsrOrOptCountAsInstalled) {
 }
 #endif
 
-TEST(ProcessRuntimePathsTest, TestRunFromTheBuildTreeUsesItsOwnFolderAndTheSources) {
+TEST(ProcessRuntimePathsTest, TestRunFromTheBuildTreeUsesItsOwnFolderAndTheBuildsResources) {
   const std::string exe = executable_dir().generic_string();
   if (exe.rfind("/usr/", 0) == 0 || exe.rfind("/opt/", 0) == 0) GTEST_SKIP() << "test binary lies under a system prefix";
   const RuntimePaths& paths = runtime_paths();
   EXPECT_EQ(&paths, &runtime_paths());
   EXPECT_EQ(paths.ROOT, executable_dir());
   EXPECT_TRUE(paths.ROOT.is_absolute());
-  EXPECT_EQ(fs::weakly_canonical(resources()), fs::weakly_canonical(STIMMWAAGE_SOURCE_DIR));
+  EXPECT_EQ(fs::weakly_canonical(resources()), fs::weakly_canonical(fs::path(STIMMWAAGE_BINARY_DIR) / "resources"));
 }
 
 }  // namespace

@@ -65,6 +65,10 @@ TEST_F(TrayProgramTest, TheSelfTestInitialisesTheCacheWritesItsReportAndStartsNo
 }
 
 TEST_F(TrayProgramTest, WithoutAPollDatabaseTheStartFailsWithTheReasonAndNoReport) {
+  // A portable install whose shipped data holds no database; elsewhere the build's starting
+  // database would be copied in on the first start.
+  fs::create_directories(root_ / "data");
+  fs::create_directories(root_ / "site");
   for (const char* option : {"--self-test", "--headless"}) {
     auto program = start({option});
     EXPECT_EQ(program.wait(), 1) << option;

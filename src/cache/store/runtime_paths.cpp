@@ -104,7 +104,7 @@ fs::path resource_dir_for(const fs::path& executable_dir, const InstallLayout& l
     return executable_dir;
   }
   if (installed_under_prefix(executable_dir, layout)) return layout.install_data_dir;
-  return layout.source_dir;
+  return layout.build_resources_dir;
 }
 
 fs::path executable_path() {
@@ -128,7 +128,7 @@ InstallLayout build_install_layout() {
   InstallLayout layout;
   layout.install_bin_dir = fs::path(STIMMWAAGE_INSTALL_PREFIX) / "bin";
   layout.install_data_dir = fs::path(STIMMWAAGE_INSTALL_DATADIR);
-  layout.source_dir = fs::path(STIMMWAAGE_SOURCE_DIR);
+  layout.build_resources_dir = fs::path(STIMMWAAGE_BUILD_RESOURCES_DIR);
   // Only asked for when it is needed: a portable run must not fail for want of HOME.
   if (installed_under_prefix(executable_dir(), layout)) layout.user_data_dir = user_data_dir();
   return layout;

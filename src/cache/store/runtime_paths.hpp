@@ -34,7 +34,9 @@ RuntimePaths runtime_paths_for(const std::filesystem::path& root, const std::fil
 struct InstallLayout {
   std::filesystem::path install_bin_dir;   // the prefix's "bin"
   std::filesystem::path install_data_dir;  // the prefix's share folder for the program
-  std::filesystem::path source_dir;        // the source tree the program was built from
+  // The build tree's resource folder: the source tree's "data" and "site" with the starting
+  // poll database that the build produced.
+  std::filesystem::path build_resources_dir;
   std::filesystem::path user_data_dir;     // the user's own data folder for the program
 };
 
@@ -48,7 +50,7 @@ std::filesystem::path app_dir_for(const std::filesystem::path& executable_dir, c
 // RESOURCES, where the shipped "data" and "site" folders are read from: the executable's own
 // folder when it holds both (a portable install, so RESOURCES equals ROOT and nothing is
 // copied); the install's share folder when installed under a prefix; otherwise (a run from
-// the build tree) the source tree, whose tracked copies are thus never written to.
+// the build tree) the build's resource folder, so the source tree is never written to.
 std::filesystem::path resource_dir_for(const std::filesystem::path& executable_dir,
                                        const InstallLayout& layout);
 

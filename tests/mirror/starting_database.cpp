@@ -1,0 +1,98 @@
+// stimmwaage_starting_data --mirror DIR --out FILE --base URL: the poll database that a fresh
+// install starts with. Reads the mirror folder through a local server with the scrape run, then
+// writes the configured site address in place of the server's, so that the pages it names are
+// those the installed program watches.
+#include <cstdlib>
+#include <exception>
+#include <filesystem>
+#include <iostream>
+#include <optional>
+#include <stdexcept>
+#include <string>
+#include <string_view>
+
+#include "common/mirror_server.hpp"
+#include "common/temp_dir.hpp"
+#include "scrape/scrape_run.hpp"
+#include "support/atomic_file.hpp"
+#include "support/clock.hpp"
+#include "support/sqlite.hpp"
+#include "support/working_directory.hpp"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+struct Arguments {
+  fs::path mirror;
+  fs::path out;
+  std::string base;
+};
+
+std::optional<Arguments> parse_arguments(int argc, char** argv) {
+  Arguments arguments;
+  for (int i = 1; i + 1 < argc; i += 2) {
+    const std::string_view name = argv[i];
+    if (name == "--mirror") arguments.mirror = argv[i + 1];
+    else if (name == "--out") arguments.out = argv[i + 1];
+    else if (name == "--base") arguments.base = argv[i + 1];
+    else return std::nullopt;
+  }
+  if (argc % 2 == 0 || arguments.mirror.empty() || arguments.out.empty() || arguments.base.empty()) return std::nullopt;
+  while (arguments.base.ends_with('/')) arguments.base.pop_back();
+  return arguments;
+}
+
+// The local server answers at once; pausing between its pages would only slow the build.
+class NoPauses final : public stimmwaage::support::Clock {
+ public:
+  void sleep_for(std::chrono::duration<double>) override {}
+};
+
+void replace_address(const fs::path& database, const std::string& from, const std::string& to) {
+  stimmwaage::support::Database db(database);
+  db.exec("BEGIN");
+  for (const char* table : {"pages", "poll_observations"}) {
+    db.query(std::string("UPDATE ") + table + " SET url = ? || substr(url, ?) WHERE substr(url, 1, ?) = ?",
+             {to, static_cast<std::int64_t>(from.size() + 1), static_cast<std::int64_t>(from.size()), from});
+  }
+  db.exec("COMMIT");
+  db.close();
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  const std::optional<Arguments> arguments = parse_arguments(argc, argv);
+  if (!arguments) {
+    std::cerr << "usage: stimmwaage_starting_data --mirror DIR --out FILE --base URL\n";
+    return 2;
+  }
+  try {
+    stimmwaage::testing::MirrorServer server(arguments->mirror);
+    // Read once by the scraper, so it must be in place before the run starts.
+    setenv("STIMMWAAGE_BASE_URL", server.base_url().c_str(), 1);
+    stimmwaage::testing::TempDir work;
+    NoPauses clock;
+    stimmwaage::scrape::ScrapeOptions options;
+    options.clock = &clock;
+    options.report = nullptr;
+    {
+      const stimmwaage::support::ScopedWorkingDirectory in_work(work.path());
+      const auto counts = stimmwaage::scrape::run_scrape(options);
+      // A crawl that missed pages would ship a database that lacks them.
+      if (counts.failures != 0) throw std::runtime_error("pages of the mirror could not be read");
+    }
+    const fs::path database = work.path() / "data" / "stimmwaage.sqlite";
+    replace_address(database, server.base_url(), arguments->base);
+    fs::create_directories(fs::absolute(arguments->out).parent_path());
+    fs::path finished = arguments->out;
+    finished += ".partial";
+    fs::copy_file(database, finished, fs::copy_options::overwrite_existing);
+    stimmwaage::support::move_into_place(finished, arguments->out);
+  } catch (const std::exception& error) {
+    std::cerr << "stimmwaage_starting_data: " << error.what() << "\n";
+    return 1;
+  }
+  return 0;
+}
