@@ -124,6 +124,26 @@ TEST_F(ChangeCheckTest, FirstCheckReportsThePagesWhoseStoredCopyDiffersFromTheRe
   EXPECT_EQ(exports_, 3);
 }
 
+// With the real export the start caches the official pages; their stored copies hold the
+// decoded text, so the first check reports those whose served bytes differ, and only that one.
+TEST_F(ChangeCheckTest, WithTheSiteExportTheSecondCheckOnAnUnchangedMirrorReportsNothing) {
+  steps_.export_site_data = default_check_steps().export_site_data;
+  seed();
+  const Json manifest = stored(paths_.MANIFEST_PATH);
+  std::size_t detail_pages = 0;
+  for (const Json& page : manifest["pages"]) detail_pages += page["kind"] == "official_result_detail";
+  EXPECT_GT(detail_pages, 0u) << "the detail pages cached by the start are watched from the first check on";
+
+  const Json first = check();
+  EXPECT_FALSE(first["page_changes"].empty());
+  EXPECT_TRUE(first["errors"].empty()) << first["errors"].dump();
+  const Json second = check();
+  EXPECT_TRUE(second["page_changes"].empty()) << second["page_changes"].dump();
+  EXPECT_TRUE(second["errors"].empty());
+  EXPECT_EQ(status()["message"], "Keine Änderungen gefunden");
+  EXPECT_TRUE(fs::exists(paths_.SITE_DATA_DIR / "data_bundle.js") || fs::exists(paths_.SITE_DIR / "data_bundle.js"));
+}
+
 TEST_F(ChangeCheckTest, AnUnchangedCheckRecordsTheFetchInTheManifestAndLogsNothing) {
   settle();
   const Json log_before = stored(paths_.CHANGE_LOG_PATH);

@@ -11,7 +11,6 @@
 #include <string_view>
 
 #include "cache/monitor/cache_start.hpp"
-#include "cache/monitor/catalogue.hpp"
 #include "cache/monitor/check_steps.hpp"
 #include "cache/monitor/data_refresh.hpp"
 #include "cache/store/json_store.hpp"
@@ -40,13 +39,6 @@ class EditableMirror {
   void restore() {
     std::filesystem::remove_all(copy_);
     std::filesystem::copy(MirrorServer::default_root(), copy_, std::filesystem::copy_options::recursive);
-    // The watched official pages answer even where the mirror has no copy of them.
-    for (const cache::OfficialResultPage& page : cache::OFFICIAL_RESULT_PAGES) {
-      const std::filesystem::path file = copy_ / std::string(page.path);
-      if (!std::filesystem::exists(file)) {
-        write(std::string(page.path), "<html><body><h1>" + std::string(page.title) + "</h1></body></html>\n");
-      }
-    }
   }
 
   std::string text(const std::string& page) const { return support::read_file(copy_ / page); }

@@ -7,8 +7,8 @@ namespace stimmwaage::cache {
 
 // Prepares every store at program start: rebuilds the manifest from the poll database and
 // the catalogue, writes the baseline change log entry and the snapshot when they are missing,
-// writes the status "Bereit" and exports the site data. Throws MissingDatabaseError without
-// a poll database.
+// writes the status "Bereit", exports the site data and rebuilds the manifest once more for
+// the detail pages that the export cached. Throws MissingDatabaseError without a poll database.
 void initialize_cache(const RuntimePaths& paths);
 void initialize_cache(const RuntimePaths& paths, const CheckSteps& steps);
 
