@@ -1,4 +1,4 @@
-# make run   installs what is missing, builds, and scrapes the local mirror of the polling site into build/run
+# make run   installs what is missing, builds, and starts the tray monitor (--headless without a display) against the local mirror in build/run
 # make test  installs what is missing, builds, and runs every test
 BUILD ?= build
 JOBS ?= $(shell nproc)
