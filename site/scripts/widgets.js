@@ -42,11 +42,21 @@
     return el("p", { className: "note" }, text);
   }
 
-  function parties(observations) {
-    const set = new Set();
-    for (const o of observations) for (const p of o.values.keys()) set.add(p);
-    set.delete("NICHTWAEHLER_UNENTSCHLOSSEN");
-    return [...set].sort(Format.compareParties);
+  // The parties of the observations in their usual order. A page may list hundreds of small
+  // parties; with minShare only those that reach it in some observation count, and with max
+  // only that many of them, the strongest.
+  function parties(observations, { minShare = 0, max = Infinity } = {}) {
+    const best = new Map();
+    for (const o of observations) {
+      for (const [p, v] of o.values) {
+        const share = typeof v === "number" ? v : 0;
+        if (!best.has(p) || share > best.get(p)) best.set(p, share);
+      }
+    }
+    best.delete("NICHTWAEHLER_UNENTSCHLOSSEN");
+    let list = [...best.keys()].filter((p) => best.get(p) >= minShare);
+    if (list.length > max) list = list.sort((a, b) => best.get(b) - best.get(a)).slice(0, max);
+    return list.sort(Format.compareParties);
   }
 
   root.StimmwaageWidgets = { register, swatch, partyName, figures, chooser, parliamentOptions, note, parties };

@@ -33,10 +33,22 @@
       (newest !== null && day !== null && newest - day > RECENT_DAYS ? older : recent).push(poll);
     }
     const rows = recent.length ? recent : older.splice(0);
-    const parties = W.parties(scope.election ? [...rows, scope.election] : rows);
+    const parties = W.parties(scope.election ? [...rows, scope.election] : rows, { minShare: 1, max: 16 });
+    const shown = new Set(parties);
+    const others = (obs) => {
+      let sum = null;
+      for (const [p, v] of obs.values) if (!shown.has(p) && typeof v === "number" && p !== "NICHTWAEHLER_UNENTSCHLOSSEN") sum = (sum || 0) + v;
+      return sum;
+    };
+    const hasOthers = [...rows, ...(scope.election ? [scope.election] : []), ...older].some((o) => others(o) !== null);
     const title = Format.parliament(scope.election_type, scope.jurisdiction);
-    const body = el("tbody", null, rows.map((o) => pollRow(o, parties)));
-    if (scope.election) body.appendChild(pollRow(scope.election, parties, "election-row"));
+    const row = (o, className) => {
+      const tr = pollRow(o, parties, className);
+      if (hasOthers) tr.appendChild(el("td", { className: "num" }, Format.decimal(others(o), 1)));
+      return tr;
+    };
+    const body = el("tbody", null, rows.map((o) => row(o)));
+    if (scope.election) body.appendChild(row(scope.election, "election-row"));
     const table = el("table", { className: "latest-table" },
       el("caption", null, `${title}: neueste Umfrage je Institut`),
       el("thead", null, el("tr", null,
@@ -44,7 +56,8 @@
         el("th", { scope: "col" }, "Veröffentlicht"), el("th", { scope: "col" }, "Befragungszeitraum"),
         el("th", { scope: "col", className: "num" }, "Befragte"),
         parties.map((p) => el("th", { scope: "col", className: "num party-col", style: `border-top-color:${Format.partyColor(p)}` },
-          W.partyName(p))))),
+          W.partyName(p))),
+        hasOthers ? el("th", { scope: "col", className: "num", title: "Summe der Parteien ohne eigene Spalte" }, "Übrige") : null)),
       body);
     const card = el("article", { className: "card parliament", id: `latest-${slug(scope.key)}` },
       el("h3", null, title),
@@ -54,7 +67,7 @@
         `${older.length} weitere ${older.length === 1 ? "Institut" : "Institute"} mit älteren Umfragen zeigen`);
       more.addEventListener("click", () => {
         const marker = scope.election ? body.lastChild : null;
-        for (const o of older) body.insertBefore(pollRow(o, parties, "stale"), marker);
+        for (const o of older) body.insertBefore(row(o, "stale"), marker);
         more.remove();
       });
       card.appendChild(more);

@@ -87,9 +87,15 @@
       series,
       scales: { x: { time: true }, y: { range: (u, min, max) => [0, Math.max(10, Math.ceil((max || 0) / 5) * 5 + 5)] } },
       axes: [{ values: axisDates }, { values: (u, vals) => vals.map((v) => `${v} %`) }],
-      legend: { live: true },
+      legend: { show: false },
       cursor: { points: { show: false } },
     };
+  }
+
+  function legend(parties) {
+    return el("ul", { className: "chart-legend", "aria-label": "Legende" },
+      parties.map((p) => el("li", null, el("span", { className: "legend-line", style: `background:${Format.partyColor(p)}` }), Format.partyLabel(p))),
+      el("li", { className: "muted" }, "Linie: Durchschnitt · Punkte: einzelne Umfragen"));
   }
 
   function averageTable(polls, day, parties) {
@@ -113,7 +119,9 @@
       return { node: view, destroy() {} };
     }
     const lastDay = polls[polls.length - 1].day;
-    const parties = W.parties(polls);
+    // The chart draws the parties that reach 3 % in some poll, at most twelve; the table lists more.
+    const parties = W.parties(polls, { minShare: 3, max: 12 });
+    const tableParties = W.parties(polls, { minShare: 1, max: 30 });
     const holder = el("div", { className: "chart", role: "img",
       "aria-label": `Verlauf der Umfragen für ${Format.parliament(scope.election_type, scope.jurisdiction)}; die Werte stehen in der Tabelle darunter.` });
     const info = el("p", { className: "note" });
@@ -135,7 +143,7 @@
     function showTable() {
       const day = Format.dayNumber(dateInput.value);
       clear(tableHolder);
-      if (day !== null) tableHolder.appendChild(averageTable(polls, day, parties));
+      if (day !== null) tableHolder.appendChild(averageTable(polls, day, tableParties));
     }
     dateInput.addEventListener("change", showTable);
 
@@ -156,7 +164,7 @@
     append(view,
       el("div", { className: "controls" }, rangeButtons,
         el("label", { className: "check" }, pollToggle, " Einzelumfragen zeigen")),
-      holder, info,
+      holder, legend(parties), info,
       el("div", { className: "chooser" }, el("label", { for: dateInput.id }, "Durchschnitt am"), dateInput),
       tableHolder);
     const resize = new ResizeObserver(() => {
