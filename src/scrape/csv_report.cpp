@@ -147,9 +147,9 @@ class CoalitionLines {
     out += ',';
     append_integer(out, row.party_count);
     out += ',';
-    out += support::format_real(row.percent_sum);
+    support::append_real_text(out, row.percent_sum);
     out += ',';
-    out += support::format_real(row.eligible_percent_sum);
+    support::append_real_text(out, row.eligible_percent_sum);
     out += ',';
     append_integer(out, row.seat_estimate);
     out += ',';

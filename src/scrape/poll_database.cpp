@@ -334,26 +334,33 @@ class BuildFile {
 void build_database(const fs::path& path, const std::vector<Page>& pages,
                     const std::vector<RawCell>& raw_cells, const std::vector<Observation>& observations,
                     const std::vector<PartyValue>& party_values, const CoalitionSource& coalition_rows) {
-  Database db(path);
+  Database db(path, Database::Mode::single_thread_write);
+  // Large pages: the coalition table is hundreds of thousands of rows of 200 bytes each, and
+  // SQLite's work per row falls with the number of pages it fills, splits and writes out.
+  db.exec("PRAGMA page_size = 65536");
   // A build that fails is deleted, never rolled back, so it needs no journal while the rows go
   // in (in WAL mode every page would be written twice: to the log, then back into the file).
   // The file is switched to WAL, the mode it keeps, before it is closed.
   db.exec("PRAGMA journal_mode = OFF");
   // The finished file is flushed to disk when it is moved into place; syncing each commit
-  // before that would only wait for the disk twice. A larger page cache spares the index
-  // builds reading back what the inserts wrote. Neither changes a byte of the file.
+  // before that would only wait for the disk twice.
   db.exec("PRAGMA synchronous = OFF");
   db.exec("PRAGMA cache_size = -65536");
+  // No other connection may see the file under its build name, so one lock for the whole
+  // build spares taking and dropping it around every statement.
+  db.exec("PRAGMA locking_mode = EXCLUSIVE");
+  db.exec("PRAGMA temp_store = MEMORY");
   db.exec("BEGIN");
   db.exec(CREATE_TABLES);
+  // The rows arrive in observation order, so each index entry is appended at the end of its
+  // index: cheaper than sorting the whole table for the index afterwards. The schema lists the
+  // tables, indexes and views in the same order either way.
+  db.exec(CREATE_INDEXES_AND_VIEWS);
   insert_pages(db, pages);
   insert_raw_cells(db, raw_cells);
   insert_observations(db, observations);
   insert_party_values(db, party_values);
   insert_coalition_rows(db, coalition_rows);
-  db.exec("COMMIT");
-  db.exec("BEGIN");
-  db.exec(CREATE_INDEXES_AND_VIEWS);
   db.exec("COMMIT");
   switch_to_wal(db);
   // The last connection to close folds the WAL into the file and removes it, so the file

@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <exception>
+#include <future>
 #include <set>
 #include <stdexcept>
 #include <string>
@@ -232,8 +233,18 @@ ScrapeCounts run_scrape(const ScrapeOptions& options) {
   // The rows are computed again by each writer as it writes them, never held all at once.
   const CoalitionRows coalitions(merged.observations, merged.values, options.warnings);
   write_fetch_failures(run.failures);
-  write_sqlite(run.pages, run.raw_cells, merged.observations, merged.values, coalitions, database_path());
-  write_csvs(run.pages, merged.observations, merged.values, coalitions, out_dir());
+  // The database and the CSV tables share nothing but the read-only records, and each is moved
+  // into place on its own, so they are written side by side.
+  std::future<void> database = std::async(std::launch::async, [&] {
+    write_sqlite(run.pages, run.raw_cells, merged.observations, merged.values, coalitions, database_path());
+  });
+  try {
+    write_csvs(run.pages, merged.observations, merged.values, coalitions, out_dir());
+  } catch (...) {
+    database.wait();
+    throw;
+  }
+  database.get();
   write_summary(run.pages, merged.observations, merged.values, coalitions.size(), out_dir());
 
   ScrapeCounts counts{run.pages.size(), merged.observations.size(), merged.values.size(), coalitions.size(),

@@ -35,9 +35,9 @@ ScientificDigits shortest_digits(double magnitude) {
   return out;
 }
 
-// Writes the digits with the decimal point in its place, padding with zeros as needed.
-std::string positional(bool negative, const ScientificDigits& scientific) {
-  char buffer[POSITIONAL_CAPACITY];
+// Writes the digits with the decimal point in its place, padding with zeros as needed, into
+// a buffer of POSITIONAL_CAPACITY characters; returns the end of the text.
+char* positional(bool negative, const ScientificDigits& scientific, char* buffer) {
   char* out = buffer;
   if (negative) *out++ = '-';
   const long point = static_cast<long>(scientific.exponent) + 1;  // digits before the point
@@ -58,7 +58,7 @@ std::string positional(bool negative, const ScientificDigits& scientific) {
     *out++ = '.';
     for (long i = point; i < count; ++i) *out++ = digits[i];
   }
-  return std::string(buffer, out);
+  return out;
 }
 
 }  // namespace
@@ -68,7 +68,17 @@ std::string format_real(double value) {
   // never mistaken for a missing value (JSON writes them as null instead).
   if (std::isnan(value)) return "nan";
   if (std::isinf(value)) return value < 0 ? "-inf" : "inf";
-  return positional(std::signbit(value), shortest_digits(std::fabs(value)));
+  char buffer[POSITIONAL_CAPACITY];
+  return std::string(buffer, positional(std::signbit(value), shortest_digits(std::fabs(value)), buffer));
+}
+
+void append_real_text(std::string& out, double value) {
+  if (!std::isfinite(value)) {
+    out += format_real(value);
+    return;
+  }
+  char buffer[POSITIONAL_CAPACITY];
+  out.append(buffer, positional(std::signbit(value), shortest_digits(std::fabs(value)), buffer));
 }
 
 std::optional<double> parse_real(std::string_view text) {

@@ -15,6 +15,9 @@ namespace stimmwaage::support {
 // written "nan", "inf" and "-inf" (the JSON writers write null for them instead).
 std::string format_real(double value);
 
+// format_real's text, appended to out: large tables write millions of them into one buffer.
+void append_real_text(std::string& out, double value);
+
 // Reads the whole text as a decimal number ("33.5", "-2", "1e3"); no value when the text
 // is not exactly one number or does not fit. No leading blanks or "+" sign; "nan" and "inf"
 // are not numbers here.

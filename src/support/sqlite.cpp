@@ -152,8 +152,8 @@ std::string Statement::column_name(int index) const {
 }
 
 Database::Database(const std::filesystem::path& path, Mode mode) {
-  const int flags = mode == Mode::read_only ? SQLITE_OPEN_READONLY
-                                            : SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE;
+  int flags = mode == Mode::read_only ? SQLITE_OPEN_READONLY : SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE;
+  if (mode == Mode::single_thread_write) flags |= SQLITE_OPEN_NOMUTEX;
   const int code = sqlite3_open_v2(utf8_path(path).c_str(), &db_, flags, nullptr);
   if (code != SQLITE_OK) {
     const std::string message = error_text(db_);

@@ -71,7 +71,10 @@ class Statement {
 // SQLite's own message.
 class Database {
  public:
-  enum class Mode { read_write_create, read_only };
+  // single_thread_write is read_write_create for a connection that only ever one thread uses
+  // at a time: it skips the connection's own mutex, which bulk writes otherwise take and drop
+  // on every call.
+  enum class Mode { read_write_create, read_only, single_thread_write };
   explicit Database(const std::filesystem::path& path, Mode mode = Mode::read_write_create);
   ~Database();
   Database(Database&& other) noexcept;
