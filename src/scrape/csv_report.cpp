@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <functional>
 #include <charconv>
 #include <iterator>
 #include <map>
@@ -182,7 +183,10 @@ class CoalitionLines {
   std::string seat_model_field_;
 };
 
-void write_coalitions_csv(const std::filesystem::path& path, const CoalitionSource& coalitions) {
+// Hands each row on to also_visit after writing it, so that a table built from the same rows
+// needs no second pass over them.
+void write_coalitions_csv(const std::filesystem::path& path, const CoalitionSource& coalitions,
+                          const std::function<void(const CoalitionRow&)>& also_visit) {
   constexpr std::size_t CHUNK_BYTES = std::size_t{1} << 20;
   support::AtomicFileWriter file(path);
   std::string out;
@@ -195,6 +199,7 @@ void write_coalitions_csv(const std::filesystem::path& path, const CoalitionSour
   CoalitionLines lines;
   coalitions.for_each([&](const CoalitionRow& row) {
     lines.append(out, row);
+    also_visit(row);
     if (out.size() >= CHUNK_BYTES) {
       file.write(out);
       out.clear();
@@ -365,60 +370,76 @@ struct Latest {
   std::size_t position;  // in the order of the coalition rows
 };
 
-}  // namespace
-
 // The table that a stable sort by election type, jurisdiction and date would end in, keeping
 // the last row of each group; found in one pass that holds only the latest row of each group.
-Table latest_common_coalitions(const std::vector<Observation>& observations, const CoalitionSource& coalitions) {
-  std::unordered_map<std::int64_t, const Observation*> by_id;
-  for (const Observation& observation : observations) {
-    by_id.try_emplace(observation.observation_id, &observation);
+class LatestCommonCoalitions {
+ public:
+  explicit LatestCommonCoalitions(const std::vector<Observation>& observations) : observations_(observations) {
+    for (const Observation& observation : observations) {
+      by_id_.try_emplace(observation.observation_id, &observation);
+    }
   }
-  bool any_named = false;
-  std::size_t position = 0;
-  std::map<std::tuple<std::string_view, std::string_view, std::string>, Latest> latest;
-  coalitions.for_each([&](const CoalitionRow& row) {
-    const std::size_t at = position++;
+
+  void add(const CoalitionRow& row) {
+    const std::size_t at = position_++;
     if (!row.coalition_name) return;
-    any_named = true;
-    auto found = by_id.find(row.observation_id);
-    if (found == by_id.end() || found->second->row_kind != "poll") return;
+    any_named_ = true;
+    auto found = by_id_.find(row.observation_id);
+    if (found == by_id_.end() || found->second->row_kind != "poll") return;
     const Observation& o = *found->second;
-    auto [entry, inserted] = latest.try_emplace({o.election_type, o.jurisdiction, *row.coalition_name},
-                                                Latest{row, &o, at});
+    auto [entry, inserted] = latest_.try_emplace({o.election_type, o.jurisdiction, *row.coalition_name},
+                                                 Latest{row, &o, at});
     // A later row of the same date sorts after the earlier one, so it is the later one that stays.
     if (!inserted && !date_before(o.publication_date, entry->second.observation->publication_date)) {
       entry->second = Latest{row, &o, at};
     }
-  });
-  if (!any_named || observations.empty()) {
-    return {};
   }
-  std::vector<const Latest*> kept;
-  for (const auto& [key, entry] : latest) kept.push_back(&entry);
-  std::sort(kept.begin(), kept.end(), [](const Latest* a, const Latest* b) {
-    const Observation& x = *a->observation;
-    const Observation& y = *b->observation;
-    if (x.election_type != y.election_type) return x.election_type < y.election_type;
-    if (x.jurisdiction != y.jurisdiction) return x.jurisdiction < y.jurisdiction;
-    if (date_before(x.publication_date, y.publication_date)) return true;
-    if (date_before(y.publication_date, x.publication_date)) return false;
-    return a->position < b->position;
-  });
 
-  Table table{column_names(COALITION_ROW_FIELDS), {}};
-  for (std::string_view column :
-       {"election_type", "jurisdiction", "page_kind", "row_kind", "publication_date", "institute"}) {
-    table.columns.emplace_back(column);
+  Table table() const {
+    if (!any_named_ || observations_.empty()) {
+      return {};
+    }
+    std::vector<const Latest*> kept;
+    for (const auto& [key, entry] : latest_) kept.push_back(&entry);
+    std::sort(kept.begin(), kept.end(), [](const Latest* a, const Latest* b) {
+      const Observation& x = *a->observation;
+      const Observation& y = *b->observation;
+      if (x.election_type != y.election_type) return x.election_type < y.election_type;
+      if (x.jurisdiction != y.jurisdiction) return x.jurisdiction < y.jurisdiction;
+      if (date_before(x.publication_date, y.publication_date)) return true;
+      if (date_before(y.publication_date, x.publication_date)) return false;
+      return a->position < b->position;
+    });
+
+    Table table{column_names(COALITION_ROW_FIELDS), {}};
+    for (std::string_view column :
+         {"election_type", "jurisdiction", "page_kind", "row_kind", "publication_date", "institute"}) {
+      table.columns.emplace_back(column);
+    }
+    for (const Latest* entry : kept) {
+      std::vector<Value> cells = coalition_cells(entry->row);
+      const Observation& o = *entry->observation;
+      cells.insert(cells.end(), {o.election_type, o.jurisdiction, o.page_kind, o.row_kind,
+                                 optional_value(o.publication_date), optional_value(o.institute)});
+      table.rows.push_back(std::move(cells));
+    }
+    return table;
   }
-  for (const Latest* entry : kept) {
-    std::vector<Value> cells = coalition_cells(entry->row);
-    const Observation& o = *entry->observation;
-    cells.insert(cells.end(), {o.election_type, o.jurisdiction, o.page_kind, o.row_kind,
-                               optional_value(o.publication_date), optional_value(o.institute)});
-    table.rows.push_back(std::move(cells));
-  }
-  return table;
+
+ private:
+  const std::vector<Observation>& observations_;
+  std::unordered_map<std::int64_t, const Observation*> by_id_;
+  bool any_named_ = false;
+  std::size_t position_ = 0;
+  std::map<std::tuple<std::string_view, std::string_view, std::string>, Latest> latest_;
+};
+
+}  // namespace
+
+Table latest_common_coalitions(const std::vector<Observation>& observations, const CoalitionSource& coalitions) {
+  LatestCommonCoalitions latest(observations);
+  coalitions.for_each([&latest](const CoalitionRow& row) { latest.add(row); });
+  return latest.table();
 }
 
 Table latest_common_coalitions(const std::vector<Observation>& observations,
@@ -436,9 +457,10 @@ void write_csvs(const std::vector<Page>& pages, const std::vector<Observation>& 
     support::write_csv(out_dir / "poll_values_wide.csv", values_wide_table(observations, values));
   }
   if (!coalitions.empty()) {
-    write_coalitions_csv(out_dir / "coalition_sums.csv", coalitions);
-    support::write_csv(out_dir / "coalition_sums_latest_common.csv",
-                       latest_common_coalitions(observations, coalitions));
+    LatestCommonCoalitions latest(observations);
+    write_coalitions_csv(out_dir / "coalition_sums.csv", coalitions,
+                         [&latest](const CoalitionRow& row) { latest.add(row); });
+    support::write_csv(out_dir / "coalition_sums_latest_common.csv", latest.table());
   }
 }
 
