@@ -28,6 +28,8 @@
 #include <string_view>
 
 #include "common/generated_pages.hpp"
+#include "common/mirror_process.hpp"
+#include "common/summing_clock.hpp"
 #include "scrape/csv_report.hpp"
 #include "scrape/pages.hpp"
 #include "scrape/poll_database.hpp"
@@ -41,54 +43,6 @@ namespace {
 
 namespace fs = std::filesystem;
 using namespace stimmwaage;
-
-class SummingClock final : public support::Clock {
- public:
-  void sleep_for(std::chrono::duration<double> seconds) override { total += seconds.count(); }
-  double total = 0.0;
-};
-
-fs::path mirror_program() {
-  if (const char* given = std::getenv("STIMMWAAGE_MIRROR_PROGRAM")) return given;
-  return fs::canonical("/proc/self/exe").parent_path().parent_path() / "tests" / "stimmwaage_mirror";
-}
-
-// The mirror program serving a folder, as a child process stopped when this goes.
-class Mirror {
- public:
-  explicit Mirror(const fs::path& root) {
-    const fs::path program = mirror_program();
-    int out[2];
-    if (pipe(out) != 0) throw std::runtime_error("pipe failed");
-    pid_ = fork();
-    if (pid_ == 0) {
-      dup2(out[1], 1);
-      close(out[0]);
-      execl(program.c_str(), program.c_str(), "--root", root.c_str(), static_cast<char*>(nullptr));
-      _exit(127);
-    }
-    close(out[1]);
-    FILE* stream = fdopen(out[0], "r");
-    char line[256] = {};
-    if (stream == nullptr || fgets(line, sizeof line, stream) == nullptr) {
-      throw std::runtime_error("the mirror printed no address: " + program.string());
-    }
-    fclose(stream);
-    base_url_ = line;
-    while (!base_url_.empty() && (base_url_.back() == '\n' || base_url_.back() == '\r')) base_url_.pop_back();
-  }
-  ~Mirror() {
-    kill(pid_, SIGTERM);
-    waitpid(pid_, nullptr, 0);
-  }
-  Mirror(const Mirror&) = delete;
-  Mirror& operator=(const Mirror&) = delete;
-  const std::string& base_url() const { return base_url_; }
-
- private:
-  pid_t pid_ = -1;
-  std::string base_url_;
-};
 
 double process_cpu_seconds() {
   timespec now{};
@@ -113,7 +67,7 @@ fs::path fresh_folder(std::string_view stem) {
 // holds the page of the size being measured, rewritten before each benchmark.
 struct Site {
   fs::path root = fresh_folder("stimmwaage-large-mirror-");
-  std::optional<Mirror> mirror;
+  std::optional<testing::MirrorProcess> mirror;
 };
 
 Site& site() {
@@ -132,7 +86,7 @@ void BM_LargeRun(benchmark::State& state) {
   for (auto _ : state) {
     // Each pass starts without a previous database, as a first run does.
     fs::remove_all(work / "data");
-    SummingClock clock;
+    testing::SummingClock clock;
     std::optional<std::chrono::steady_clock::time_point> writing_since;
     double writing_cpu_since = 0.0;
     scrape::ScrapeOptions options;
@@ -237,8 +191,8 @@ int main(int argc, char** argv) {
     return 0;
   }
   benchmark::Initialize(&argc, argv);
-  if (!fs::exists(mirror_program())) {
-    std::cerr << "bench_scrape_large_run: no mirror program at " << mirror_program()
+  if (!fs::exists(testing::mirror_program())) {
+    std::cerr << "bench_scrape_large_run: no mirror program at " << testing::mirror_program()
               << " (build stimmwaage_mirror or set STIMMWAAGE_MIRROR_PROGRAM)\n";
     return 1;
   }

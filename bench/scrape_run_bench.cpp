@@ -20,6 +20,8 @@
 #include <string>
 #include <vector>
 
+#include "common/mirror_process.hpp"
+#include "common/summing_clock.hpp"
 #include "scrape/csv_report.hpp"
 #include "scrape/dedup_merge.hpp"
 #include "scrape/discovery.hpp"
@@ -36,52 +38,6 @@ namespace {
 
 namespace fs = std::filesystem;
 using namespace stimmwaage;
-
-// Adds up the pauses it is asked for instead of sleeping.
-class SummingClock final : public support::Clock {
- public:
-  void sleep_for(std::chrono::duration<double> seconds) override { total += seconds.count(); }
-  double total = 0.0;
-};
-
-// The mirror program as a child process, stopped when this goes.
-class Mirror {
- public:
-  Mirror(const fs::path& program, const fs::path& root) {
-    int out[2];
-    if (pipe(out) != 0) throw std::runtime_error("pipe failed");
-    pid_ = fork();
-    if (pid_ == 0) {
-      dup2(out[1], 1);
-      close(out[0]);
-      execl(program.c_str(), program.c_str(), "--root", root.c_str(), static_cast<char*>(nullptr));
-      _exit(127);
-    }
-    close(out[1]);
-    FILE* stream = fdopen(out[0], "r");
-    char line[256] = {};
-    if (stream == nullptr || fgets(line, sizeof line, stream) == nullptr) {
-      throw std::runtime_error("the mirror printed no address: " + program.string());
-    }
-    fclose(stream);
-    base_url_ = line;
-    while (!base_url_.empty() && (base_url_.back() == '\n' || base_url_.back() == '\r')) base_url_.pop_back();
-  }
-  ~Mirror() {
-    kill(pid_, SIGTERM);
-    waitpid(pid_, nullptr, 0);
-  }
-  const std::string& base_url() const { return base_url_; }
-
- private:
-  pid_t pid_ = -1;
-  std::string base_url_;
-};
-
-fs::path mirror_program() {
-  if (const char* given = std::getenv("STIMMWAAGE_MIRROR_PROGRAM")) return given;
-  return fs::canonical("/proc/self/exe").parent_path().parent_path() / "tests" / "stimmwaage_mirror";
-}
 
 // The pages of the mirror as the run reads them, gathered once.
 struct Fixture {
@@ -107,7 +63,7 @@ scrape::Page page_record(const std::string& url, std::int64_t id, const support:
 const Fixture& fixture() {
   static const Fixture gathered = [] {
     Fixture f;
-    SummingClock clock;
+    testing::SummingClock clock;
     support::HttpClient client{std::string(scrape::SCRAPER_USER_AGENT)};
     f.urls = scrape::discover_pages(client, clock).urls;
     std::int64_t next_id = 1;
@@ -141,7 +97,7 @@ void per_page(benchmark::State& state, std::size_t pages) {
 
 void BM_FetchPages(benchmark::State& state) {
   const Fixture& f = fixture();
-  SummingClock clock;
+  testing::SummingClock clock;
   support::HttpClient client{std::string(scrape::SCRAPER_USER_AGENT)};
   for (auto _ : state) {
     for (const std::string& url : f.urls) benchmark::DoNotOptimize(scrape::fetch(client, url, clock));
@@ -207,7 +163,7 @@ void BM_WholeRun(benchmark::State& state) {
   double pauses = 0.0;
   double work = 0.0;
   for (auto _ : state) {
-    SummingClock clock;
+    testing::SummingClock clock;
     scrape::ScrapeOptions options;
     options.clock = &clock;
     options.report = nullptr;
@@ -227,13 +183,13 @@ BENCHMARK(BM_WholeRun)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 int main(int argc, char** argv) {
   benchmark::Initialize(&argc, argv);
-  const fs::path program = mirror_program();
+  const fs::path program = testing::mirror_program();
   if (!fs::exists(program)) {
     std::cerr << "bench_scrape_run: no mirror program at " << program
               << " (build stimmwaage_mirror or set STIMMWAAGE_MIRROR_PROGRAM)\n";
     return 1;
   }
-  const Mirror mirror(program, fs::path(STIMMWAAGE_SOURCE_DIR) / "tests" / "data" / "mirror");
+  const testing::MirrorProcess mirror(fs::path(STIMMWAAGE_SOURCE_DIR) / "tests" / "data" / "mirror", program);
   // The site's address is read once per process: set before anything asks for it.
   setenv("STIMMWAAGE_BASE_URL", mirror.base_url().c_str(), 1);
 

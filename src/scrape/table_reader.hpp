@@ -29,7 +29,7 @@ using RawTableRows = std::vector<std::vector<std::string>>;
 
 // The raw view lists at most this many cells for a page (a page of 20,000 polls has 280,000);
 // from the table where the count is passed on, tables are listed without rows.
-inline constexpr std::size_t MAX_RAW_PAGE_CELLS = 1'000'000;
+inline constexpr std::size_t MAX_RAW_PAGE_CELLS = 500'000;
 
 // One entry per table element in document order, nested tables included (their rows also
 // appear in the tables around them, down to MAX_LISTED_NESTING levels); spans are not expanded.

@@ -178,10 +178,13 @@ struct MirrorServer::State {
 
   void send(httplib::Response& response, std::string body, const std::string& content_type,
             const Behaviour& behaviour) {
+    // httplib compresses what it sends with brotli at its best quality, which takes seconds of
+    // CPU for a page of megabytes; such pages are sent as they are.
+    constexpr std::size_t LARGEST_COMPRESSED_BODY = std::size_t{1} << 20;
     if (behaviour.gzip) {
       response.set_header("Content-Encoding", "gzip");
       body = gzip_bytes(body);
-    } else if (!behaviour.trickle) {
+    } else if (!behaviour.trickle && body.size() <= LARGEST_COMPRESSED_BODY) {
       response.set_content(std::move(body), content_type.c_str());
       return;
     }

@@ -22,6 +22,7 @@
 #include <thread>
 #include <vector>
 
+#include "common/child_program.hpp"
 #include "common/mirror_server.hpp"
 #include "common/mirror_site_fixture.hpp"
 #include "common/recording_clock.hpp"
@@ -403,57 +404,9 @@ const fs::path PROGRAM = fs::path(STIMMWAAGE_BINARY_DIR) / "src" / "scrape_stimm
 
 // scrape_stimmwaage started in a folder with its output in files; killed when still running
 // at the end. The environment (with the mirror's address) is inherited.
-class Program {
- public:
-  Program(const fs::path& folder, std::vector<std::string> arguments = {})
-      : out_(folder / "stdout.txt"), err_(folder / "stderr.txt") {
-    std::vector<std::string> args = {PROGRAM.string()};
-    args.insert(args.end(), arguments.begin(), arguments.end());
-    std::vector<char*> argv;
-    for (std::string& arg : args) argv.push_back(arg.data());
-    argv.push_back(nullptr);
-    const std::string where = folder.string(), out = out_.string(), err = err_.string();
-    pid_ = fork();
-    if (pid_ == 0) {
-      // Only calls that are safe between fork and exec.
-      const int in = open("/dev/null", O_RDONLY);
-      const int o = open(out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-      const int e = open(err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-      if (in < 0 || o < 0 || e < 0 || chdir(where.c_str()) != 0) _exit(126);
-      dup2(in, 0);
-      dup2(o, 1);
-      dup2(e, 2);
-      execv(argv[0], argv.data());
-      _exit(127);
-    }
-    if (pid_ < 0) throw std::runtime_error("fork failed");
-  }
-  ~Program() {
-    if (pid_ > 0 && !status_) {
-      kill(pid_, SIGKILL);
-      wait();
-    }
-  }
-  Program(const Program&) = delete;
-  Program& operator=(const Program&) = delete;
-
-  void kill_now() { kill(pid_, SIGKILL); }
-  // The exit code, or 128 + signal for a killed program.
-  int wait() {
-    if (!status_) {
-      int status = 0;
-      waitpid(pid_, &status, 0);
-      status_ = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
-    }
-    return *status_;
-  }
-  std::string out() const { return support::read_file(out_); }
-  std::string err() const { return support::read_file(err_); }
-
- private:
-  fs::path out_, err_;
-  pid_t pid_ = -1;
-  std::optional<int> status_;
+struct Program : testing::ChildProgram {
+  explicit Program(const fs::path& folder, std::vector<std::string> arguments = {})
+      : ChildProgram(PROGRAM, folder, std::move(arguments)) {}
 };
 
 TEST_F(ScrapeRun, ProgramRejectsArgumentsWithAUsageLine) {

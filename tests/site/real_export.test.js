@@ -1,5 +1,5 @@
 // The site on a real export: the scraper reads the local mirror of the polling site, the cache
-// program prepares its stores, the export writes the data files and the bundle, and the site
+// program prepares its stores and exports the data files and the bundle, and the site
 // shows them from the file system and from the monitor's preview server. The programs come
 // from the build (CTest names them); without them the test is skipped.
 "use strict";
@@ -17,7 +17,7 @@ const { openSite, siteAddress, foreignRequests, screenshotSections, SECTIONS } =
 
 const run = promisify(execFile);
 const SOURCE_DIR = path.dirname(SOURCE_SITE);
-const PROGRAMS = ["STIMMWAAGE_MIRROR", "STIMMWAAGE_SCRAPER", "STIMMWAAGE_CACHE_PROGRAM", "STIMMWAAGE_SITE_EXPORT"];
+const PROGRAMS = ["STIMMWAAGE_MIRROR", "STIMMWAAGE_SCRAPER", "STIMMWAAGE_CACHE_PROGRAM"];
 const missing = PROGRAMS.filter((name) => !process.env[name]);
 
 function startMirror() {
@@ -39,8 +39,8 @@ describe("site on a real export of the local mirror", { skip: missing.length ? `
     const env = { ...process.env, STIMMWAAGE_BASE_URL: mirror.url };
     const options = { cwd: root, env, timeout: 240000, maxBuffer: 16 * 1024 * 1024 };
     await run(process.env.STIMMWAAGE_SCRAPER, [], options);
+    // The cache program's start prepares the stores and runs the export, as the monitor does.
     await run(process.env.STIMMWAAGE_CACHE_PROGRAM, ["--root", root, "--resources", SOURCE_DIR], options);
-    await run(process.env.STIMMWAAGE_SITE_EXPORT, [root, SOURCE_DIR], options);
     siteDir = path.join(root, "site");
     const read = (name) => JSON.parse(fs.readFileSync(path.join(siteDir, "data", name), "utf8"));
     data = { summary: read("summary.json"), latest: read("latest_values.json"), pages: read("pages.json"), changes: read("changes.json") };

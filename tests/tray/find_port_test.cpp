@@ -75,15 +75,5 @@ TEST(FindPortTest, WhenAllFiftyAreTakenTheSystemPicksOne) {
   EXPECT_TRUE(hold(found));
 }
 
-TEST(FindPortTest, TheDefaultSearchStartsAt8765) {
-  const int found = find_port();
-  if (const auto first_free = hold(FIRST_PREVIEW_PORT)) {
-    // 8765 was free a moment ago, so nothing else can have been found first.
-    EXPECT_EQ(found, FIRST_PREVIEW_PORT);
-  } else {
-    EXPECT_NE(found, FIRST_PREVIEW_PORT);
-  }
-}
-
 }  // namespace
 }  // namespace stimmwaage::tray

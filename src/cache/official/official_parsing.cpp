@@ -144,27 +144,46 @@ std::size_t year_row_index(const TableGrid& grid) {
   return 0;
 }
 
-void append_overview_row(Json& rows, const PageContext& page, const std::vector<std::string>& year_row,
-                         const std::vector<std::string>& sub_header, const std::vector<std::string>& body,
-                         const std::string& party, const std::string& label) {
-  const std::size_t columns = std::min({body.size(), sub_header.size(), year_row.size()});
+// A column of the overview that holds shares: its year and whether seats follow it.
+struct ShareColumn {
+  std::size_t column;
+  int year;
+  bool seats_follow;
+};
+
+// Read once from the header rows, as every body row uses the same columns.
+std::vector<ShareColumn> share_columns(const std::vector<std::string>& year_row,
+                                       const std::vector<std::string>& sub_header) {
+  std::vector<ShareColumn> found;
+  const std::size_t columns = std::min(sub_header.size(), year_row.size());
   for (std::size_t column = 1; column < columns; ++column) {
     if (!contains(sub_header[column], "%")) continue;
     const std::optional<int> year = first_year(year_row[column]);
     if (!year) continue;
-    const std::optional<double> percent = as_real(parse_official_number(body[column], true));
+    const bool seats_follow = column + 1 < sub_header.size() && contains(sub_header[column + 1], "Sitze");
+    found.push_back({column, *year, seats_follow});
+  }
+  return found;
+}
+
+void append_overview_rows(Json& rows, const PageContext& page, const std::vector<std::string>& year_row,
+                          const std::vector<ShareColumn>& columns, const std::vector<std::string>& body,
+                          const std::string& party, const std::string& label) {
+  for (const ShareColumn& share : columns) {
+    if (share.column >= body.size()) break;
+    const std::optional<double> percent = as_real(parse_official_number(body[share.column], true));
     std::optional<OfficialNumber> seats;
-    if (column + 1 < body.size() && column + 1 < sub_header.size() && contains(sub_header[column + 1], "Sitze")) {
-      seats = parse_official_number(body[column + 1], false);
+    if (share.seats_follow && share.column + 1 < body.size()) {
+      seats = parse_official_number(body[share.column + 1], false);
     }
     if (!percent && !seats) continue;
-    OfficialResultFields row = page.fields(*year, party, label);
-    row.year_label = year_row[column];
-    if (const auto date = page.known_date(*year)) {
+    OfficialResultFields row = page.fields(share.year, party, label);
+    row.year_label = year_row[share.column];
+    if (const auto date = page.known_date(share.year)) {
       row.publication_date = *date;
       row.date_precision = "day";
     } else {
-      row.publication_date = first_of_january(*year);
+      row.publication_date = first_of_january(share.year);
       row.date_precision = "year";
     }
     row.percent = percent;
@@ -268,12 +287,13 @@ Json parse_official_results_html(std::string_view html, const Json& page, const 
   if (grid.size() < OVERVIEW_MIN_ROWS) return rows;
   const std::size_t year_index = year_row_index(grid);
   const PageContext context(page, lookup);
+  const std::vector<ShareColumn> columns = share_columns(grid[year_index], grid[year_index + 1]);
   for (std::size_t index = year_index + 2; index < grid.size(); ++index) {
     const std::string label = without_soft_hyphens(grid[index][0]);
     if (label.empty() || contains(support::lower_case(label), "wahlbeteiligung")) continue;
     const std::string party = clean_official_party(label);
     if (party.empty()) continue;
-    append_overview_row(rows, context, grid[year_index], grid[year_index + 1], grid[index], party, label);
+    append_overview_rows(rows, context, grid[year_index], columns, grid[index], party, label);
   }
   return rows;
 }
