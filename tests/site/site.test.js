@@ -83,6 +83,8 @@ for (const mode of MODES) {
 
         const pages = await text(page, "#pages");
         assert.match(pages, /ERROR Verbindung abgelehnt/);
+        assert.match(pages, /21\.01\.2025, 07:00 Uhr/, "the fetch time in German local time like the other time stamps");
+        assert.doesNotMatch(pages, /2025-01-21T07:00:00\+01:00/);
         assert.equal((await rowTexts(page, "#pages table")).length, 5);
 
         if (mode !== "file") {

@@ -36,7 +36,7 @@
         { label: "Nr.", value: (p) => p.page_id, format: Format.integer, className: "num" },
         { label: "Seite", value: (p) => link(p.url, Format.text(p.title) !== Format.DASH ? p.title : p.url), search: (p) => `${p.title ?? ""} ${p.url ?? ""}` },
         { label: "Art", value: (p) => KINDS[p.kind] || p.kind },
-        { label: "Abgerufen", value: (p) => p.fetched_at, className: "nowrap" },
+        { label: "Abgerufen", value: (p) => Format.timeStamp(p.fetched_at), className: "nowrap" },
         { label: "Geprüft", value: (p) => Format.timeStamp(p.last_checked_at), className: "nowrap" },
         { label: "Zuletzt geändert", value: (p) => Format.timeStamp(p.last_changed_at), className: "nowrap" },
         { label: "Aktiv", value: (p) => (p.enabled === false ? "nein" : "ja") },
