@@ -224,17 +224,8 @@ class CoalitionBatch {
   explicit CoalitionBatch(Database& db) : full_(db.prepare(coalition_insert(COALITION_ROWS_PER_INSERT))), db_(db) {}
 
   void add(const CoalitionRow& row) {
-    CoalitionRow& held = rows_[count_++];
-    held.observation_id = row.observation_id;
-    held.coalition.assign(row.coalition);
-    held.coalition_name = row.coalition_name;
-    held.party_count = row.party_count;
-    held.percent_sum = row.percent_sum;
-    held.eligible_percent_sum = row.eligible_percent_sum;
-    held.seat_estimate = row.seat_estimate;
-    held.parliament_seats_model = row.parliament_seats_model;
-    held.majority = row.majority;
-    held.seat_model = row.seat_model;
+    // Assigning into the held row reuses its text buffers from the batch before.
+    rows_[count_++] = row;
     if (count_ == COALITION_ROWS_PER_INSERT) run(full_);
   }
 
