@@ -3,6 +3,7 @@
 (function (root) {
   const { el } = root.StimmwaageDom;
   const Format = root.StimmwaageFormat;
+  const Model = root.StimmwaageModel;
 
   root.StimmwaageSections = root.StimmwaageSections || [];
 
@@ -53,7 +54,7 @@
         if (!best.has(p) || share > best.get(p)) best.set(p, share);
       }
     }
-    best.delete("NICHTWAEHLER_UNENTSCHLOSSEN");
+    best.delete(Model.NOT_A_PARTY);
     let list = [...best.keys()].filter((p) => best.get(p) >= minShare);
     if (list.length > max) list = list.sort((a, b) => best.get(b) - best.get(a)).slice(0, max);
     return list.sort(Format.compareParties);
