@@ -1,7 +1,7 @@
 // Small building blocks that several sections share.
 "use strict";
 (function (root) {
-  const { el } = root.StimmwaageDom;
+  const { el, clear } = root.StimmwaageDom;
   const Format = root.StimmwaageFormat;
   const Model = root.StimmwaageModel;
 
@@ -35,6 +35,17 @@
     return wrapper;
   }
 
+  // A chooser over a holder in which show(holder, value) builds the chosen view. The holder is
+  // in the page before the first view is built, so that the view can measure itself.
+  function chosenView(parent, label, options, show) {
+    const holder = el("div");
+    parent.appendChild(holder);
+    parent.insertBefore(chooser(label, options, (value) => {
+      clear(holder);
+      show(holder, value);
+    }), holder);
+  }
+
   function parliamentOptions(scopes) {
     return scopes.map((s) => ({ value: s.key, label: Format.parliament(s.election_type, s.jurisdiction) }));
   }
@@ -60,5 +71,5 @@
     return list.sort(Format.compareParties);
   }
 
-  root.StimmwaageWidgets = { register, swatch, partyName, figures, chooser, parliamentOptions, note, parties };
+  root.StimmwaageWidgets = { register, swatch, partyName, figures, chooser, chosenView, parliamentOptions, note, parties };
 })(window);
