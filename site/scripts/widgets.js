@@ -25,10 +25,9 @@
   }
 
   // A labelled drop-down; options: [{value, label}]. Calls onChange(value) at once and on change.
-  function chooser(label, options, onChange, selected) {
+  function chooser(label, options, onChange) {
     const id = `chooser-${Math.random().toString(36).slice(2, 9)}`;
     const select = el("select", { id }, options.map((o) => el("option", { value: o.value }, o.label)));
-    if (selected !== undefined && options.some((o) => o.value === selected)) select.value = selected;
     select.addEventListener("change", () => onChange(select.value));
     const wrapper = el("div", { className: "chooser" }, el("label", { for: id }, label), select);
     onChange(select.value);
@@ -71,5 +70,5 @@
     return list.sort(Format.compareParties);
   }
 
-  root.StimmwaageWidgets = { register, swatch, partyName, figures, chooser, chosenView, parliamentOptions, note, parties };
+  root.StimmwaageWidgets = { register, swatch, partyName, figures, chosenView, parliamentOptions, note, parties };
 })(window);
