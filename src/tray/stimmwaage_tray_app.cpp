@@ -65,7 +65,7 @@ StimmwaageTrayApp::StimmwaageTrayApp(TrayAppParts parts, bool start_hidden)
   fit_window_height(*root_);
   root_->status_label->setText(qt_text(texts::INITIALISING));
   root_->url_label->setText(QString::fromStdString(url_));
-  root_->last_publish_label->setText(QString::fromStdString(backend_.format_publish_label()));
+  update_last_publish_label();
 
   cycle_ = std::make_unique<CheckCycle>(backend_, settings_, state_, poster_, *this, timings_, now_);
 }
