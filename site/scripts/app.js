@@ -10,7 +10,7 @@
 
   // Over HTTP the page can read files beside it; from the file system it only has the bundle.
   async function fetchJson(path) {
-    if (location.protocol !== "http:" && location.protocol !== "https:") return { unavailable: true };
+    if (!root.StimmwaageLoader.overHttp()) return { unavailable: true };
     try {
       const response = await fetch(path, { cache: "no-store" });
       if (!response.ok) return { missing: true, status: response.status };

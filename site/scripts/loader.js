@@ -75,5 +75,5 @@
     return { first: first.then((part) => part || fromBundle()), all };
   }
 
-  root.StimmwaageLoader = { load };
+  root.StimmwaageLoader = { load, overHttp };
 })(window);

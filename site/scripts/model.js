@@ -188,7 +188,7 @@
   }
 
   const api = {
-    AVERAGE_WINDOW_DAYS, SUM_TOLERANCE, asArray, asObject, scopeKey, observationsFromValues, newerFirst,
+    AVERAGE_WINDOW_DAYS, SUM_TOLERANCE, NOT_A_PARTY, asArray, asObject, scopeKey, observationsFromValues, newerFirst,
     latestPollsByParliament, trendScopes, pollingAverage, coalitionsOfLatestPolls, qualityChecks, latestCheck,
   };
   root.StimmwaageModel = api;

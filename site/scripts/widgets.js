@@ -1,8 +1,9 @@
 // Small building blocks that several sections share.
 "use strict";
 (function (root) {
-  const { el } = root.StimmwaageDom;
+  const { el, clear } = root.StimmwaageDom;
   const Format = root.StimmwaageFormat;
+  const Model = root.StimmwaageModel;
 
   root.StimmwaageSections = root.StimmwaageSections || [];
 
@@ -24,14 +25,24 @@
   }
 
   // A labelled drop-down; options: [{value, label}]. Calls onChange(value) at once and on change.
-  function chooser(label, options, onChange, selected) {
+  function chooser(label, options, onChange) {
     const id = `chooser-${Math.random().toString(36).slice(2, 9)}`;
     const select = el("select", { id }, options.map((o) => el("option", { value: o.value }, o.label)));
-    if (selected !== undefined && options.some((o) => o.value === selected)) select.value = selected;
     select.addEventListener("change", () => onChange(select.value));
     const wrapper = el("div", { className: "chooser" }, el("label", { for: id }, label), select);
     onChange(select.value);
     return wrapper;
+  }
+
+  // A chooser over a holder in which show(holder, value) builds the chosen view. The holder is
+  // in the page before the first view is built, so that the view can measure itself.
+  function chosenView(parent, label, options, show) {
+    const holder = el("div");
+    parent.appendChild(holder);
+    parent.insertBefore(chooser(label, options, (value) => {
+      clear(holder);
+      show(holder, value);
+    }), holder);
   }
 
   function parliamentOptions(scopes) {
@@ -53,11 +64,11 @@
         if (!best.has(p) || share > best.get(p)) best.set(p, share);
       }
     }
-    best.delete("NICHTWAEHLER_UNENTSCHLOSSEN");
+    best.delete(Model.NOT_A_PARTY);
     let list = [...best.keys()].filter((p) => best.get(p) >= minShare);
     if (list.length > max) list = list.sort((a, b) => best.get(b) - best.get(a)).slice(0, max);
     return list.sort(Format.compareParties);
   }
 
-  root.StimmwaageWidgets = { register, swatch, partyName, figures, chooser, parliamentOptions, note, parties };
+  root.StimmwaageWidgets = { register, swatch, partyName, figures, chosenView, parliamentOptions, note, parties };
 })(window);

@@ -1,7 +1,7 @@
 // The monitor's change log, newest first, filterable by the kind of entry.
 "use strict";
 (function (root) {
-  const { el, clear, link } = root.StimmwaageDom;
+  const { el, link } = root.StimmwaageDom;
   const Format = root.StimmwaageFormat;
   const Model = root.StimmwaageModel;
   const W = root.StimmwaageWidgets;
@@ -73,12 +73,9 @@
       for (const e of entries) counts.set(e.type, (counts.get(e.type) || 0) + 1);
       const options = [{ value: "", label: `Alle Arten (${Format.integer(entries.length)})` },
         ...[...counts].map(([type, n]) => ({ value: String(type), label: `${typeLabel(type)} (${Format.integer(n)})` }))];
-      const holder = el("div");
-      body.appendChild(holder);
-      body.insertBefore(W.chooser("Art", options, (type) => {
-        clear(holder);
+      W.chosenView(body, "Art", options, (holder, type) => {
         holder.appendChild(changesTable(type ? entries.filter((e) => String(e.type) === type) : entries));
-      }), holder);
+      });
     },
   });
 })(window);

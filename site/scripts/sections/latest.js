@@ -3,6 +3,7 @@
 (function (root) {
   const { append, el, link, slug } = root.StimmwaageDom;
   const Format = root.StimmwaageFormat;
+  const Model = root.StimmwaageModel;
   const W = root.StimmwaageWidgets;
 
   // Institutes whose newest poll is older than this, counted back from the parliament's newest
@@ -37,7 +38,7 @@
     const shown = new Set(parties);
     const others = (obs) => {
       let sum = null;
-      for (const [p, v] of obs.values) if (!shown.has(p) && typeof v === "number" && p !== "NICHTWAEHLER_UNENTSCHLOSSEN") sum = (sum || 0) + v;
+      for (const [p, v] of obs.values) if (!shown.has(p) && typeof v === "number" && p !== Model.NOT_A_PARTY) sum = (sum || 0) + v;
       return sum;
     };
     const hasOthers = [...rows, ...(scope.election ? [scope.election] : []), ...older].some((o) => others(o) !== null);

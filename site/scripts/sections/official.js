@@ -1,7 +1,7 @@
 // Official election results per parliament: one column per election, one row per party.
 "use strict";
 (function (root) {
-  const { el, clear, link } = root.StimmwaageDom;
+  const { el, link } = root.StimmwaageDom;
   const Format = root.StimmwaageFormat;
   const Model = root.StimmwaageModel;
   const W = root.StimmwaageWidgets;
@@ -78,12 +78,9 @@
         return;
       }
       body.appendChild(W.note("Neueste Wahl links. Kursive Werte stammen aus einer Detailseite, die eine Partei über die Übersicht hinaus aufführt."));
-      const holder = el("div");
-      body.appendChild(holder);
-      body.insertBefore(W.chooser("Wahl", scopes.map((s) => ({ value: s.key, label: scopeTitle(s) })), (key) => {
-        clear(holder);
+      W.chosenView(body, "Wahl", scopes.map((s) => ({ value: s.key, label: scopeTitle(s) })), (holder, key) => {
         holder.appendChild(resultMatrix(scopes.find((s) => s.key === key)));
-      }), holder);
+      });
     },
   });
 })(window);

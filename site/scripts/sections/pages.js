@@ -1,7 +1,7 @@
 // The watched pages with their state in the page manifest.
 "use strict";
 (function (root) {
-  const { append, el, clear, link } = root.StimmwaageDom;
+  const { append, el, link } = root.StimmwaageDom;
   const Format = root.StimmwaageFormat;
   const Model = root.StimmwaageModel;
   const W = root.StimmwaageWidgets;
@@ -59,17 +59,14 @@
         ["abgeschaltet", Format.integer(disabled.length)],
         ["Letzte Prüfung", Format.timeStamp(Model.latestCheck(pages))],
       ]));
-      const holder = el("div");
-      body.appendChild(holder);
-      body.insertBefore(W.chooser("Anzeigen", [
+      W.chosenView(body, "Anzeigen", [
         { value: "all", label: "Alle Seiten" },
         { value: "errors", label: "Nur Seiten mit Abruffehler" },
         { value: "changed", label: "Nur schon einmal geänderte Seiten" },
-      ], (which) => {
-        clear(holder);
+      ], (holder, which) => {
         const rows = which === "errors" ? errors : which === "changed" ? pages.filter((p) => p.last_changed_at) : pages;
         holder.appendChild(pagesTable(rows));
-      }), holder);
+      });
     },
   });
 })(window);

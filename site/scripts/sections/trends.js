@@ -195,17 +195,14 @@
         return;
       }
       body.appendChild(W.note("Punkte: einzelne Umfragen. Linien: Umfragedurchschnitt – für jeden Tag der Mittelwert der jeweils neuesten Umfrage jedes Instituts aus den letzten 30 Tagen (der Tag selbst und die 29 Tage davor)."));
-      const holder = el("div");
-      body.appendChild(holder);
       const state = { range: "1461", showPolls: true };
       let current = null;
-      body.insertBefore(W.chooser("Parlament", W.parliamentOptions(scopes), (key) => {
+      W.chosenView(body, "Parlament", W.parliamentOptions(scopes), (holder, key) => {
         if (current) current.destroy();
-        clear(holder);
         current = scopeView(scopes.find((s) => s.key === key), state);
         holder.appendChild(current.node);
         if (current.mounted) current.mounted();
-      }), holder);
+      });
     },
   });
 })(window);

@@ -56,7 +56,7 @@ Json member_or_null(const Json& object, const char* name) {
   return found == object.end() ? Json(nullptr) : *found;
 }
 
-// The members that both record entries share, up to the title and scope.
+// The members that every record and coalition entry shares, up to the title and scope.
 Json record_entry(std::string_view detected_at, const char* type, std::string title, const Json& record) {
   Json entry = Json::object();
   entry["detected_at"] = detected_at;
@@ -100,16 +100,10 @@ std::string sums_text(const Json& row) {
                      number_text(member_or_null(row, "seat_estimate")));
 }
 
+// A coalition row has no address, so its entry's url stays empty.
 Json majority_flip_entry(std::string_view detected_at, const Json& old_row, const Json& row) {
-  std::string name = text_member(row, "coalition_name");
-  Json entry = Json::object();
-  entry["detected_at"] = detected_at;
-  entry["type"] = "coalition_majority_flip";
-  entry["title"] = "Mehrheit gekippt: " + name;
-  entry["url"] = "";
-  for (const char* member : {"election_type", "jurisdiction", "publication_date", "institute"}) {
-    entry[member] = member_or_null(row, member);
-  }
+  Json entry = record_entry(detected_at, "coalition_majority_flip",
+                            "Mehrheit gekippt: " + text_member(row, "coalition_name"), row);
   entry["details"] = fmt::format("{} -> {}", sums_text(old_row), sums_text(row));
   return entry;
 }

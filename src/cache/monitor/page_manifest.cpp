@@ -96,7 +96,6 @@ std::optional<Json> read_manifest(const RuntimePaths& paths) {
 
 Json create_manifest(const RuntimePaths& paths) {
   ensure_runtime_files(paths);
-  require_database(paths);
   Json rows_collected = poll_page_rows(paths);
   for (Json& row : watched_official_page_rows(paths)) rows_collected.push_back(std::move(row));
 

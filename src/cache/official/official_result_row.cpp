@@ -23,13 +23,6 @@ support::Json official_result_row(const OfficialResultFields& fields) {
   return row;
 }
 
-std::string text_member(const support::Json& record, std::string_view name) {
-  if (!record.is_object()) return {};
-  const auto found = record.find(name);
-  if (found == record.end() || !found->is_string()) return {};
-  return found->get<std::string>();
-}
-
 int whole_member(const support::Json& record, std::string_view name) {
   if (!record.is_object()) return 0;
   const auto found = record.find(name);

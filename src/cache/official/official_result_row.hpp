@@ -4,6 +4,7 @@
 #include <string>
 #include <string_view>
 
+#include "cache/monitor/json_members.hpp"
 #include "cache/official/official_number.hpp"
 #include "support/json_text.hpp"
 
@@ -33,10 +34,9 @@ struct OfficialResultFields {
 // source_title and, on rows from a detail page only, source_detail (always true).
 support::Json official_result_row(const OfficialResultFields& fields);
 
-// Members read leniently, as records read back from a file may lack one: a text member that
-// is absent or not a text is the empty text.
-std::string text_member(const support::Json& record, std::string_view name);
-// A whole-number member; 0 when absent, null, fractional or not a number.
+// Members read leniently, as records read back from a file may lack one (text members through
+// text_member of json_members.hpp). A whole-number member; 0 when absent, null, fractional or
+// not a number.
 int whole_member(const support::Json& record, std::string_view name);
 // Whether the row came from a detail page.
 bool is_detail_row(const support::Json& row);

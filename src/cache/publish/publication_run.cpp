@@ -20,7 +20,7 @@ Json publish_as_asked(const RuntimePaths& paths, const PublishRequest& request, 
   }
   // The same mirror rule as with a rebuild: whether the target keeps its other files must
   // not depend on whether the data were rebuilt first.
-  const bool mirror = request.mirror.value_or(fs::exists(paths.RELEASE_WEBSITE_DIR));
+  const bool mirror = request.mirror.value_or(mirrors_by_default(paths));
   return publish_website(paths, std::nullopt, request.target, mirror, request.trigger);
 }
 

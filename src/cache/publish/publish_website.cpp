@@ -66,7 +66,7 @@ Json rebuild_and_publish_website(const RuntimePaths& paths, std::optional<bool> 
   ensure_runtime_files(paths);
   rebuild(paths);
   const fs::path source = sync_release_website(paths);
-  const bool exact = mirror.value_or(fs::exists(paths.RELEASE_WEBSITE_DIR));
+  const bool exact = mirror.value_or(mirrors_by_default(paths));
   return publish_website(paths, source, target, exact, trigger);
 }
 

@@ -10,4 +10,6 @@ std::filesystem::path sync_release_website(const RuntimePaths& paths) {
   return paths.RELEASE_WEBSITE_DIR;
 }
 
+bool mirrors_by_default(const RuntimePaths& paths) { return std::filesystem::exists(paths.RELEASE_WEBSITE_DIR); }
+
 }  // namespace stimmwaage::cache
