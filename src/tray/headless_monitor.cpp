@@ -5,6 +5,7 @@
 #include <fmt/format.h>
 
 #include "tray/local_time.hpp"
+#include "tray/preview_server.hpp"
 #include "tray/stop_signals.hpp"
 #include "tray/tray_texts.hpp"
 #include "tray/update_summary.hpp"
@@ -15,7 +16,7 @@ HeadlessMonitor::HeadlessMonitor(HeadlessParts parts, std::ostream& out)
     : backend_(parts.backend), settings_(std::move(parts.settings)), services_(std::move(parts.services)),
       timings_(parts.timings), now_(std::move(parts.now)), out_(out), poster_(&ui_context_) {
   port_ = services_.find_port();
-  url_ = fmt::format("http://127.0.0.1:{}/", port_);
+  url_ = preview_address(port_);
   state_.next_check_at = now_() + timings_.poll_interval;
   cycle_ = std::make_unique<CheckCycle>(backend_, settings_, state_, poster_, *this, timings_, now_);
 }

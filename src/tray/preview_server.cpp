@@ -64,4 +64,6 @@ std::unique_ptr<PreviewServer> start_server(const std::filesystem::path& site_di
   return std::make_unique<PreviewServer>(site_dir, port);
 }
 
+std::string preview_address(int port) { return fmt::format("http://{}:{}/", LOOPBACK, port); }
+
 }  // namespace stimmwaage::tray

@@ -2,6 +2,7 @@
 
 #include <filesystem>
 #include <memory>
+#include <string>
 #include <thread>
 
 #include "tray/quiet_handler.hpp"
@@ -46,5 +47,8 @@ inline constexpr int KEEP_ALIVE_SECONDS = 2;
 inline constexpr int PREVIEW_WORKER_THREADS = 128;
 
 std::unique_ptr<PreviewServer> start_server(const std::filesystem::path& site_dir, int port);
+
+// The address a browser opens for the preview served at the port.
+std::string preview_address(int port);
 
 }  // namespace stimmwaage::tray

@@ -11,6 +11,7 @@
 #include <fmt/format.h>
 
 #include "tray/countdown.hpp"
+#include "tray/preview_server.hpp"
 #include "tray/qt_text.hpp"
 #include "tray/tray_texts.hpp"
 #include "tray/update_summary.hpp"
@@ -46,7 +47,7 @@ StimmwaageTrayApp::StimmwaageTrayApp(TrayAppParts parts, bool start_hidden)
   QApplication::setWindowIcon(window_icon_);
 
   port_ = services_.find_port();
-  url_ = fmt::format("http://127.0.0.1:{}/", port_);
+  url_ = preview_address(port_);
   state_.next_check_at = now_() + timings_.poll_interval;
 
   icon_normal_ = services_.make_icon(false, 64);
@@ -65,7 +66,7 @@ StimmwaageTrayApp::StimmwaageTrayApp(TrayAppParts parts, bool start_hidden)
   fit_window_height(*root_);
   root_->status_label->setText(qt_text(texts::INITIALISING));
   root_->url_label->setText(QString::fromStdString(url_));
-  root_->last_publish_label->setText(QString::fromStdString(backend_.format_publish_label()));
+  update_last_publish_label();
 
   cycle_ = std::make_unique<CheckCycle>(backend_, settings_, state_, poster_, *this, timings_, now_);
 }
