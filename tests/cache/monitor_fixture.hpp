@@ -73,7 +73,7 @@ class MonitorTest : public ::testing::Test {
     paths_ = cache::runtime_paths_for(dir_.path() / "root");
     std::filesystem::create_directories(paths_.ROOT);
     steps_.refresh_extracted_data = [this](const cache::RuntimePaths& paths) {
-      cache::refresh_extracted_data(paths, scrape_options());
+      return cache::refresh_extracted_data(paths, scrape_options());
     };
     steps_.export_site_data = [this](const cache::RuntimePaths&) { ++exports_; };
   }
