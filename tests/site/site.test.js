@@ -230,7 +230,7 @@ for (const mode of MODES) {
             months: window.StimmwaageTrends.axisDates(null, months, 0, 50, 30 * day) };
         });
         assert.deepEqual(labels.days, ["28.12.\n2024", "30.12.", "01.01.\n2025", "03.01.", "05.01."]);
-        assert.deepEqual(labels.months, ["Nov.\n2024", "Dez.", "Jan.\n2025"]);
+        assert.deepEqual(labels.months, ["Nov\n2024", "Dez", "Jan\n2025"]);
 
         // Single polls keep their party's colour: the CDU/CSU's dots are dark, not the grey of "Sonstige".
         const dots = await page.evaluate(() => {
