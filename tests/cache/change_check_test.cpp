@@ -287,7 +287,7 @@ TEST_F(ChangeCheckTest, APageFailingInTheRereadKeepsItsDataAndItsChangeIsReadLat
   const std::int64_t cells = bayern_rows("raw_table_cells"), observations = bayern_rows("poll_observations");
   ASSERT_GT(cells, 0);
   append_bayern_polls(site(), 1);
-  steps_.refresh_extracted_data = [this](const RuntimePaths& paths) {
+  steps_.refresh_extracted_data = [this](const RuntimePaths& paths, const ReadProgress&) {
     server_for("/" + BAYERN).fail_with("/" + BAYERN, 503);
     return refresh_extracted_data(paths, scrape_options());
   };
@@ -307,7 +307,7 @@ TEST_F(ChangeCheckTest, APageFailingInTheRereadKeepsItsDataAndItsChangeIsReadLat
   EXPECT_EQ(status()["message"], "Prüfung abgeschlossen, 1 Fehler");
 
   site().server().reset("/" + BAYERN);
-  steps_.refresh_extracted_data = [this](const RuntimePaths& paths) {
+  steps_.refresh_extracted_data = [this](const RuntimePaths& paths, const ReadProgress&) {
     return refresh_extracted_data(paths, scrape_options());
   };
   const Json next = check();
@@ -421,7 +421,7 @@ TEST_F(InterruptedCheckTest, AScrapeRunFailingHalfWayLeavesThePreviousStores) {
   const Stores before = stores();
   const fs::path working_directory = fs::current_path();
   FailingClock failing(5);
-  steps_.refresh_extracted_data = [&](const RuntimePaths& paths) {
+  steps_.refresh_extracted_data = [&](const RuntimePaths& paths, const ReadProgress&) {
     scrape::ScrapeOptions options = scrape_options();
     options.clock = &failing;
     return refresh_extracted_data(paths, options);
@@ -432,7 +432,7 @@ TEST_F(InterruptedCheckTest, AScrapeRunFailingHalfWayLeavesThePreviousStores) {
   EXPECT_EQ(fs::current_path(), working_directory);
 
   // The next check sees the same change, reads it and logs it.
-  steps_.refresh_extracted_data = [this](const RuntimePaths& paths) {
+  steps_.refresh_extracted_data = [this](const RuntimePaths& paths, const ReadProgress&) {
     return refresh_extracted_data(paths, scrape_options());
   };
   const Json result = check();
@@ -446,7 +446,7 @@ TEST_F(InterruptedCheckTest, AScrapeRunFailingHalfWayLeavesThePreviousStores) {
 TEST_F(InterruptedCheckTest, ACommitStoppedHalfWayIsCompletedOnceByTheNextCheck) {
   settle();
   append_bayern_polls(site(), 1);
-  steps_.refresh_extracted_data = [this](const RuntimePaths& paths) {
+  steps_.refresh_extracted_data = [this](const RuntimePaths& paths, const ReadProgress&) {
     RefreshedPages unread = refresh_extracted_data(paths, scrape_options());
     fs::remove(paths.SNAPSHOT_PATH);
     fs::create_directory(paths.SNAPSHOT_PATH);
@@ -456,7 +456,7 @@ TEST_F(InterruptedCheckTest, ACommitStoppedHalfWayIsCompletedOnceByTheNextCheck)
   EXPECT_TRUE(fs::exists(pending_check_path(paths_)));
   fs::remove(paths_.SNAPSHOT_PATH);
 
-  steps_.refresh_extracted_data = [this](const RuntimePaths& paths) {
+  steps_.refresh_extracted_data = [this](const RuntimePaths& paths, const ReadProgress&) {
     return refresh_extracted_data(paths, scrape_options());
   };
   const Json result = check();

@@ -141,7 +141,7 @@ void record_errors_only(const RuntimePaths& paths, CheckCommit commit, const Pag
 Json record_data_changes(const RuntimePaths& paths, const CheckSteps& steps, const Json& before,
                          const Json& checked, PageRound& round, const std::string& checked_at) {
   const Json old_snapshot = read_json(paths.SNAPSHOT_PATH, Json::object());
-  const RefreshedPages unread = steps.refresh_extracted_data(paths);
+  const RefreshedPages unread = steps.refresh_extracted_data(paths, {});
   CheckCommit commit;
   commit.manifest = build_manifest(paths, checked);
   hold_back_unread(commit.manifest, before, unread, round, checked_at);

@@ -4,8 +4,9 @@
 
 namespace stimmwaage::cache {
 
-RefreshedPages refresh_extracted_data(const RuntimePaths& paths) {
+RefreshedPages refresh_extracted_data(const RuntimePaths& paths, const ReadProgress& progress) {
   scrape::ScrapeOptions options;
+  options.progress = progress;
   // The count line is the scraper's own report; inside the monitor nobody reads it.
   options.report = nullptr;
   return refresh_extracted_data(paths, options);

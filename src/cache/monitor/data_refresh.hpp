@@ -10,7 +10,7 @@ namespace stimmwaage::cache {
 // every way out). Returns the pages that could not be fetched and kept their previous data.
 // The manifest is the caller's: it takes the new state only together with the data.
 // Failures reach the caller; a failed run leaves the previous database in place.
-RefreshedPages refresh_extracted_data(const RuntimePaths& paths);
+RefreshedPages refresh_extracted_data(const RuntimePaths& paths, const ReadProgress& progress = {});
 RefreshedPages refresh_extracted_data(const RuntimePaths& paths, const scrape::ScrapeOptions& options);
 
 }  // namespace stimmwaage::cache
