@@ -10,6 +10,7 @@
 
 #include <fmt/format.h>
 
+#include "cache/monitor/check_decision.hpp"
 #include "tray/countdown.hpp"
 #include "tray/preview_server.hpp"
 #include "tray/qt_text.hpp"
@@ -295,7 +296,7 @@ void StimmwaageTrayApp::update_last_publish_label() {
 }
 
 void StimmwaageTrayApp::notify_data_changes(std::size_t count) {
-  last_notification_ = fmt::format(fmt::runtime(texts::DATA_CHANGES_FOUND), count);
+  last_notification_ = fmt::format(fmt::runtime(cache::DATA_CHANGES_FOUND), count);
   tray_icon_->showMessage(qt_text(texts::APP_TITLE), QString::fromStdString(last_notification_),
                           QSystemTrayIcon::Information);
 }

@@ -181,6 +181,16 @@ TEST_F(ChangeCheckTest, ANewPollIsANewObservationAndRaisesTheAlert) {
   EXPECT_EQ(*data_change + 1, *page_change);
 }
 
+TEST_F(ChangeCheckTest, ANewPollAtTheTopOfATableIsTheOnlyChangeThoughEveryRowBelowMoved) {
+  settle();
+  site().replace(BAYERN, "  <tbody>", "  <tbody>" + bayern_row(20, 3, 2024));
+  const Json result = check();
+  ASSERT_THAT(types_of(result["changed"]), ElementsAre("new_observation"));
+  EXPECT_EQ(result["changed"][0]["title"], "Neue Beobachtung: landtag Bayern 2024-03-20");
+  EXPECT_EQ(status()["changed_count"], 1);
+  for (const Json& entry : log_entries()) EXPECT_NE(entry["type"], "poll_value_changed") << entry.dump();
+}
+
 TEST_F(ChangeCheckTest, AChangedFigureIsAValueChangeWithItsDifferences) {
   settle();
   site().replace(BAYERN, "<td>36 %</td><td>15 %</td><td>16 %</td>", "<td>35 %</td><td>15 %</td><td>17 %</td>");
@@ -358,7 +368,7 @@ TEST_F(InterruptedCheckTest, AScrapeRunFailingHalfWayLeavesThePreviousStores) {
   const Stores before = stores();
   const fs::path working_directory = fs::current_path();
   FailingClock failing(5);
-  steps_.refresh_extracted_data = [&](const RuntimePaths& paths) {
+  steps_.refresh_extracted_data = [&](const RuntimePaths& paths, const ReadProgress&) {
     scrape::ScrapeOptions options = scrape_options();
     options.clock = &failing;
     refresh_extracted_data(paths, options);

@@ -1,10 +1,8 @@
-#include "tray/check_decision.hpp"
+#include "cache/monitor/check_decision.hpp"
 
 #include <fmt/format.h>
 
-#include "tray/tray_texts.hpp"
-
-namespace stimmwaage::tray {
+namespace stimmwaage::cache {
 
 namespace {
 
@@ -29,27 +27,27 @@ CheckDecision decide_check(const support::Json& check_result) {
   decision.error_count = errors.size();
   if (decision.changed_count > 0) {
     decision.raise_alert = true;
-    decision.status_text = fmt::format(fmt::runtime(texts::DATA_CHANGES_FOUND), decision.changed_count);
+    decision.status_text = fmt::format(fmt::runtime(DATA_CHANGES_FOUND), decision.changed_count);
     decision.entries_to_publish = std::move(changed);
   } else if (decision.page_change_count > 0) {
-    decision.status_text = fmt::format(fmt::runtime(texts::PAGE_CHANGES_ONLY), decision.page_change_count);
+    decision.status_text = fmt::format(fmt::runtime(PAGE_CHANGES_ONLY), decision.page_change_count);
     decision.entries_to_publish = std::move(page_changes);
   } else if (decision.error_count > 0) {
-    decision.status_text = fmt::format(fmt::runtime(texts::CHECK_DONE_WITH_ERRORS), decision.error_count);
+    decision.status_text = fmt::format(fmt::runtime(CHECK_DONE_WITH_ERRORS), decision.error_count);
   } else {
-    decision.status_text = std::string(texts::NO_CHANGES);
+    decision.status_text = std::string(NO_CHANGES);
   }
   return decision;
 }
 
 std::string publish_done_text(const support::Json& publish_result) {
   const auto status = publish_result.find("status");
-  if (status != publish_result.end() && *status == "ok") return std::string(texts::PUBLISH_DONE_OK);
+  if (status != publish_result.end() && *status == "ok") return std::string(PUBLISH_DONE_OK);
   const auto message = publish_result.find("message");
   if (message != publish_result.end() && message->is_string() && !message->get<std::string>().empty()) {
     return message->get<std::string>();
   }
-  return std::string(texts::PUBLISH_DONE_DEVIATIONS);
+  return std::string(PUBLISH_DONE_DEVIATIONS);
 }
 
-}  // namespace stimmwaage::tray
+}  // namespace stimmwaage::cache
