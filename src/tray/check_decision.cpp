@@ -2,6 +2,7 @@
 
 #include <fmt/format.h>
 
+#include "cache/display/display_texts.hpp"
 #include "tray/tray_texts.hpp"
 
 namespace stimmwaage::tray {
@@ -18,6 +19,10 @@ support::Json list_member(const support::Json& record, const char* name) {
 
 }  // namespace
 
+std::string data_changes_found_text(std::size_t count) {
+  return cache::display::counted(static_cast<std::int64_t>(count), texts::DATA_CHANGE_FOUND, texts::DATA_CHANGES_FOUND);
+}
+
 CheckDecision decide_check(const support::Json& check_result) {
   auto changed = list_member(check_result, "changed");
   auto page_changes = list_member(check_result, "page_changes");
@@ -29,13 +34,16 @@ CheckDecision decide_check(const support::Json& check_result) {
   decision.error_count = errors.size();
   if (decision.changed_count > 0) {
     decision.raise_alert = true;
-    decision.status_text = fmt::format(fmt::runtime(texts::DATA_CHANGES_FOUND), decision.changed_count);
+    decision.status_text = data_changes_found_text(decision.changed_count);
     decision.entries_to_publish = std::move(changed);
   } else if (decision.page_change_count > 0) {
-    decision.status_text = fmt::format(fmt::runtime(texts::PAGE_CHANGES_ONLY), decision.page_change_count);
+    decision.status_text = cache::display::counted(static_cast<std::int64_t>(decision.page_change_count),
+                                                   texts::PAGE_CHANGE_ONLY, texts::PAGE_CHANGES_ONLY);
     decision.entries_to_publish = std::move(page_changes);
   } else if (decision.error_count > 0) {
-    decision.status_text = fmt::format(fmt::runtime(texts::CHECK_DONE_WITH_ERRORS), decision.error_count);
+    decision.status_text = fmt::format(
+        fmt::runtime(texts::CHECK_DONE_WITH_ERRORS),
+        cache::display::counted(static_cast<std::int64_t>(decision.error_count), texts::ERROR_WORD, texts::ERROR_WORD));
   } else {
     decision.status_text = std::string(texts::NO_CHANGES);
   }

@@ -22,6 +22,10 @@ struct CheckDecision {
 
 CheckDecision decide_check(const support::Json& check_result);
 
+// "1 relevante Datenänderung gefunden", "2 relevante Datenänderungen gefunden": the status line
+// and the notification.
+std::string data_changes_found_text(std::size_t count);
+
 // The publish window's text once a publication has returned its record.
 std::string publish_done_text(const support::Json& publish_result);
 

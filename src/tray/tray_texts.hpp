@@ -14,9 +14,13 @@ inline constexpr std::string_view INITIALISING = "Initialisiere Cache ...";
 inline constexpr std::string_view READY = "Bereit";
 inline constexpr std::string_view CHECKING = "Prüfe {} ...";  // site domain
 inline constexpr std::string_view CHECK_ALREADY_RUNNING = "Prüfung läuft bereits";
-inline constexpr std::string_view DATA_CHANGES_FOUND = "{} relevante Datenänderungen gefunden";  // count
-inline constexpr std::string_view PAGE_CHANGES_ONLY = "{} HTML-Änderungen ohne Daten-Diff";      // count
-inline constexpr std::string_view CHECK_DONE_WITH_ERRORS = "Prüfung fertig, {} Fehler";          // count
+// Counted texts: the count, then the singular or the plural words.
+inline constexpr std::string_view DATA_CHANGE_FOUND = "relevante Datenänderung gefunden";
+inline constexpr std::string_view DATA_CHANGES_FOUND = "relevante Datenänderungen gefunden";
+inline constexpr std::string_view PAGE_CHANGE_ONLY = "geänderte Seite ohne Datenänderung";
+inline constexpr std::string_view PAGE_CHANGES_ONLY = "geänderte Seiten ohne Datenänderung";
+inline constexpr std::string_view CHECK_DONE_WITH_ERRORS = "Prüfung fertig, {}";  // counted errors
+inline constexpr std::string_view ERROR_WORD = "Fehler";                           // singular and plural
 inline constexpr std::string_view NO_CHANGES = "Keine Änderungen gefunden";
 inline constexpr std::string_view CHECK_FAILED = "Prüfung fehlgeschlagen: {}";  // error text
 inline constexpr std::string_view PUBLISHED_SUFFIX = "; Webseite veröffentlicht";
@@ -61,7 +65,8 @@ inline constexpr std::string_view MENU_SHOW = "Fenster anzeigen";
 inline constexpr std::string_view MENU_EXIT = "Beenden";
 
 // Publish window.
-inline constexpr std::string_view PUBLISH_WINDOW_TITLE = "Stimmwaage Monitor Update";
+// Ends in the program's name, so that the desktop does not add it a second time.
+inline constexpr std::string_view PUBLISH_WINDOW_TITLE = "Update – Stimmwaage Monitor";
 inline constexpr std::string_view PUBLISH_HEADING = "Folgendes Update auf {}";  // domain
 inline constexpr std::string_view PUBLISH_STATUS_LINE = "Status: {}";
 inline constexpr std::string_view DETAIL_TARGET = "Ziel: {}";
@@ -80,7 +85,8 @@ inline constexpr std::string_view PUBLISH_ERROR = "Webseite konnte nicht veröff
 
 inline constexpr std::string_view SUMMARY_WITHOUT_ENTRIES = "Eine relevante Datenänderung wurde erkannt.";
 inline constexpr std::string_view SUMMARY_DEFAULT_TITLE = "Relevante Datenänderung";
-inline constexpr std::string_view SUMMARY_MORE = "und {} weitere Änderung(en)";  // count
+inline constexpr std::string_view SUMMARY_MORE_ONE = "weitere Änderung";  // after "und {count}"
+inline constexpr std::string_view SUMMARY_MORE_MANY = "weitere Änderungen";
 inline constexpr std::string_view SUMMARY_FIELD_SEPARATOR = " | ";
 
 // The update-prompt test.
