@@ -10,10 +10,10 @@
 
 #include <fmt/format.h>
 
+#include "cache/monitor/check_decision.hpp"
 #include "tray/countdown.hpp"
 #include "tray/preview_server.hpp"
 #include "tray/qt_text.hpp"
-#include "tray/check_decision.hpp"
 #include "tray/tray_texts.hpp"
 #include "tray/update_summary.hpp"
 
@@ -296,7 +296,7 @@ void StimmwaageTrayApp::update_last_publish_label() {
 }
 
 void StimmwaageTrayApp::notify_data_changes(std::size_t count) {
-  last_notification_ = data_changes_found_text(count);
+  last_notification_ = cache::data_changes_found_text(count);
   tray_icon_->showMessage(qt_text(texts::APP_TITLE), QString::fromStdString(last_notification_),
                           QSystemTrayIcon::Information);
 }

@@ -14,17 +14,8 @@ inline constexpr std::string_view INITIALISING = "Initialisiere Cache ...";
 inline constexpr std::string_view READY = "Bereit";
 inline constexpr std::string_view CHECKING = "Prüfe {} ...";  // site domain
 inline constexpr std::string_view CHECK_ALREADY_RUNNING = "Prüfung läuft bereits";
-// Counted texts: the count, then the singular or the plural words.
-inline constexpr std::string_view DATA_CHANGE_FOUND = "relevante Datenänderung gefunden";
-inline constexpr std::string_view DATA_CHANGES_FOUND = "relevante Datenänderungen gefunden";
-inline constexpr std::string_view PAGE_CHANGE_ONLY = "geänderte Seite ohne Datenänderung";
-inline constexpr std::string_view PAGE_CHANGES_ONLY = "geänderte Seiten ohne Datenänderung";
-inline constexpr std::string_view CHECK_DONE_WITH_ERRORS = "Prüfung fertig, {}";  // counted errors
-inline constexpr std::string_view ERROR_WORD = "Fehler";                           // singular and plural
-inline constexpr std::string_view NO_CHANGES = "Keine Änderungen gefunden";
+// The outcome of a check: the texts of cache/monitor/check_decision.hpp.
 inline constexpr std::string_view CHECK_FAILED = "Prüfung fehlgeschlagen: {}";  // error text
-inline constexpr std::string_view PUBLISHED_SUFFIX = "; Webseite veröffentlicht";
-inline constexpr std::string_view PUBLISH_FAILED_SUFFIX = "; Veröffentlichung fehlgeschlagen";
 inline constexpr std::string_view ACKNOWLEDGED = "Änderungen quittiert";
 inline constexpr std::string_view ACKNOWLEDGE_FAILED = "Quittieren fehlgeschlagen: {}";  // error text
 inline constexpr std::string_view AUTOSTART_SWITCHED_ON = "Autostart aktiviert";
@@ -79,9 +70,6 @@ inline constexpr std::string_view BUTTON_OPEN_LOCAL = "Lokal öffnen";
 inline constexpr std::string_view BUTTON_CLOSE = "Schließen";
 
 inline constexpr std::string_view PUBLISH_BUILDING = "Webseite wird gebaut und veröffentlicht ...";
-inline constexpr std::string_view PUBLISH_DONE_OK = "Webseite ist fertig gebaut und veröffentlicht";
-inline constexpr std::string_view PUBLISH_DONE_DEVIATIONS = "Webseite wurde kopiert, Prüfung meldet Abweichungen";
-inline constexpr std::string_view PUBLISH_ERROR = "Webseite konnte nicht veröffentlicht werden: {}";  // error
 
 inline constexpr std::string_view SUMMARY_WITHOUT_ENTRIES = "Eine relevante Datenänderung wurde erkannt.";
 inline constexpr std::string_view SUMMARY_DEFAULT_TITLE = "Relevante Datenänderung";

@@ -368,7 +368,7 @@ TEST_F(InterruptedCheckTest, AScrapeRunFailingHalfWayLeavesThePreviousStores) {
   const Stores before = stores();
   const fs::path working_directory = fs::current_path();
   FailingClock failing(5);
-  steps_.refresh_extracted_data = [&](const RuntimePaths& paths) {
+  steps_.refresh_extracted_data = [&](const RuntimePaths& paths, const ReadProgress&) {
     scrape::ScrapeOptions options = scrape_options();
     options.clock = &failing;
     refresh_extracted_data(paths, options);

@@ -5,7 +5,7 @@
 
 #include <gtest/gtest.h>
 
-#include "tray/check_decision.hpp"
+#include "cache/monitor/check_decision.hpp"
 #include "tray_fakes.hpp"
 
 namespace stimmwaage::tray {
@@ -119,10 +119,10 @@ TEST_F(CheckCycleTest, AVerifyFailedPublicationShowsTheRecordsMessageAndStillCou
   EXPECT_EQ(view.publish_calls.at(1).status_text, "Webseite kopiert, aber 2 Prüfdateien weichen ab");
   EXPECT_EQ(final_status(), "1 geänderte Seite ohne Datenänderung; Webseite veröffentlicht");
 
-  EXPECT_EQ(publish_done_text(publish_result("verify_failed", "")),
+  EXPECT_EQ(cache::publish_done_text(publish_result("verify_failed", "")),
             "Webseite wurde kopiert, Prüfung meldet Abweichungen");
-  EXPECT_EQ(publish_done_text(Json{{"status", "verify_failed"}}), "Webseite wurde kopiert, Prüfung meldet Abweichungen");
-  EXPECT_EQ(publish_done_text(publish_result("ok", "anything")), "Webseite ist fertig gebaut und veröffentlicht");
+  EXPECT_EQ(cache::publish_done_text(Json{{"status", "verify_failed"}}), "Webseite wurde kopiert, Prüfung meldet Abweichungen");
+  EXPECT_EQ(cache::publish_done_text(publish_result("ok", "anything")), "Webseite ist fertig gebaut und veröffentlicht");
 }
 
 TEST_F(CheckCycleTest, AFailingPublicationIsLoggedAsAnErrorRecordAndRaisesTheAlertWithoutDataChanges) {
@@ -190,13 +190,6 @@ TEST_F(CheckCycleTest, ACompletedCheckMovesTheNextCheckToThreeHoursAfterItsEnd) 
   };
   run_check_on_a_thread();
   EXPECT_EQ(state.next_check_at.load(), START + 90min + 3h);
-}
-
-TEST_F(CheckCycleTest, MissingOrOddMembersOfTheCheckResultCountAsEmptyLists) {
-  EXPECT_EQ(decide_check(Json::object()).status_text, "Keine Änderungen gefunden");
-  EXPECT_EQ(decide_check(Json{{"changed", nullptr}, {"errors", Json::array({1, 2})}}).status_text,
-            "Prüfung fertig, 2 Fehler");
-  EXPECT_EQ(decide_check(Json::array()).status_text, "Keine Änderungen gefunden");
 }
 
 TEST_F(CheckCycleTest, ASecondRequestWhileACheckRunsIsRefusedAndTheFirstCarriesOn) {

@@ -14,8 +14,9 @@ namespace stimmwaage::cache {
 
 void initialize_cache(const RuntimePaths& paths) { initialize_cache(paths, default_check_steps()); }
 
-void initialize_cache(const RuntimePaths& paths, const CheckSteps& steps) {
+void initialize_cache(const RuntimePaths& paths, const CheckSteps& steps, const ProgressText& progress) {
   ensure_runtime_files(paths);
+  if (!std::filesystem::exists(paths.DB_PATH)) read_site_first(paths, steps, progress);
   const support::Json manifest = create_manifest(paths);
   if (!std::filesystem::exists(paths.CHANGE_LOG_PATH)) {
     support::Json entries = support::Json::array();

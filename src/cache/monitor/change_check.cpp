@@ -94,7 +94,7 @@ Json counts(std::size_t changed, std::size_t page_changed, std::size_t errors) {
 Json record_data_changes(const RuntimePaths& paths, const CheckSteps& steps, const PageRound& round,
                          const std::string& checked_at) {
   const Json old_snapshot = read_json(paths.SNAPSHOT_PATH, Json::object());
-  steps.refresh_extracted_data(paths);
+  steps.refresh_extracted_data(paths, {});
   const Json new_snapshot = build_dataset_snapshot(paths);
   write_json(paths.SNAPSHOT_PATH, new_snapshot);
   Json changes = diff_dataset_snapshots(old_snapshot, new_snapshot, checked_at);

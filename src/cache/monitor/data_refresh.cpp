@@ -5,8 +5,9 @@
 
 namespace stimmwaage::cache {
 
-void refresh_extracted_data(const RuntimePaths& paths) {
+void refresh_extracted_data(const RuntimePaths& paths, const ReadProgress& progress) {
   scrape::ScrapeOptions options;
+  options.progress = progress;
   // The count line is the scraper's own report; inside the monitor nobody reads it.
   options.report = nullptr;
   refresh_extracted_data(paths, options);

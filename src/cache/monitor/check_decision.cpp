@@ -1,11 +1,10 @@
-#include "tray/check_decision.hpp"
+#include "cache/monitor/check_decision.hpp"
 
 #include <fmt/format.h>
 
 #include "cache/display/display_texts.hpp"
-#include "tray/tray_texts.hpp"
 
-namespace stimmwaage::tray {
+namespace stimmwaage::cache {
 
 namespace {
 
@@ -20,7 +19,7 @@ support::Json list_member(const support::Json& record, const char* name) {
 }  // namespace
 
 std::string data_changes_found_text(std::size_t count) {
-  return cache::display::counted(static_cast<std::int64_t>(count), texts::DATA_CHANGE_FOUND, texts::DATA_CHANGES_FOUND);
+  return display::counted(static_cast<std::int64_t>(count), DATA_CHANGE_FOUND, DATA_CHANGES_FOUND);
 }
 
 CheckDecision decide_check(const support::Json& check_result) {
@@ -37,27 +36,27 @@ CheckDecision decide_check(const support::Json& check_result) {
     decision.status_text = data_changes_found_text(decision.changed_count);
     decision.entries_to_publish = std::move(changed);
   } else if (decision.page_change_count > 0) {
-    decision.status_text = cache::display::counted(static_cast<std::int64_t>(decision.page_change_count),
-                                                   texts::PAGE_CHANGE_ONLY, texts::PAGE_CHANGES_ONLY);
+    decision.status_text = display::counted(static_cast<std::int64_t>(decision.page_change_count),
+                                                   PAGE_CHANGE_ONLY, PAGE_CHANGES_ONLY);
     decision.entries_to_publish = std::move(page_changes);
   } else if (decision.error_count > 0) {
     decision.status_text = fmt::format(
-        fmt::runtime(texts::CHECK_DONE_WITH_ERRORS),
-        cache::display::counted(static_cast<std::int64_t>(decision.error_count), texts::ERROR_WORD, texts::ERROR_WORD));
+        fmt::runtime(CHECK_DONE_WITH_ERRORS),
+        display::counted(static_cast<std::int64_t>(decision.error_count), ERROR_WORD, ERROR_WORD));
   } else {
-    decision.status_text = std::string(texts::NO_CHANGES);
+    decision.status_text = std::string(NO_CHANGES);
   }
   return decision;
 }
 
 std::string publish_done_text(const support::Json& publish_result) {
   const auto status = publish_result.find("status");
-  if (status != publish_result.end() && *status == "ok") return std::string(texts::PUBLISH_DONE_OK);
+  if (status != publish_result.end() && *status == "ok") return std::string(PUBLISH_DONE_OK);
   const auto message = publish_result.find("message");
   if (message != publish_result.end() && message->is_string() && !message->get<std::string>().empty()) {
     return message->get<std::string>();
   }
-  return std::string(texts::PUBLISH_DONE_DEVIATIONS);
+  return std::string(PUBLISH_DONE_DEVIATIONS);
 }
 
-}  // namespace stimmwaage::tray
+}  // namespace stimmwaage::cache
