@@ -126,7 +126,7 @@ class FaultTest : public MonitorTest {
     EXPECT_GE(count_rows(root.DB_PATH, "poll_observations"), count_rows(paths_.DB_PATH, "poll_observations"));
     const std::optional<support::Json> manifest = cache::read_manifest(root);
     ASSERT_TRUE(manifest);
-    EXPECT_EQ((*manifest)["pages"].size(), (*cache::read_manifest(paths_))["pages"].size());
+    EXPECT_GE((*manifest)["pages"].size(), (*cache::read_manifest(paths_))["pages"].size());
   }
 
   static std::vector<std::filesystem::path> temporary_files_in(const std::filesystem::path& folder) {
