@@ -25,6 +25,7 @@
 #include "support/html_document.hpp"
 #include "support/http_client.hpp"
 #include "support/line_end.hpp"
+#include "support/response_digest.hpp"
 #include "support/sqlite.hpp"
 #include "support/table.hpp"
 #include "support/time_stamps.hpp"
@@ -96,13 +97,14 @@ void add_raw_cells(Collected& run, std::int64_t page_id, const support::HtmlDocu
 // False when the page could not be fetched; it is then only a failure record.
 bool read_page(Collected& run, support::HttpClient& client, support::Clock& clock, const std::string& url,
                std::int64_t page_id) {
-  std::string html;
+  FetchedPage fetched;
   try {
-    html = fetch(client, url, clock);
+    fetched = fetch_page(client, url, clock);
   } catch (const support::RequestError& error) {
     run.failures.push_back({url, error.what()});
     return false;
   }
+  const std::string& html = fetched.text;
   const support::HtmlDocument document = support::HtmlDocument::parse(html);
   Page page;
   page.page_id = page_id;
@@ -112,6 +114,9 @@ bool read_page(Collected& run, support::HttpClient& client, support::Clock& cloc
   page.fetched_at = support::local_now_with_offset();
   const fs::path raw_file = raw_dir() / safe_filename(url);
   support::write_file_atomically(raw_file, with_platform_line_ends(html));
+  // The copy holds the decoded text; the monitor compares what the site serves, so the
+  // first check after this run needs the digest of the served bytes.
+  support::write_file_atomically(support::response_digest_file(raw_file), fetched.response_digest);
   page.raw_path = fs::path(raw_file).make_preferred().string();
 
   add_raw_cells(run, page_id, document);
