@@ -1,6 +1,7 @@
 #pragma once
 
 #include <functional>
+#include <stdexcept>
 
 #include "cache/store/runtime_paths.hpp"
 
@@ -12,6 +13,15 @@ namespace stimmwaage::cache {
 struct CheckSteps {
   std::function<void(const RuntimePaths&)> refresh_extracted_data;
   std::function<void(const RuntimePaths&)> export_site_data;
+  // Asked before each page of a check; true ends the check there with CheckCancelled. The
+  // program sets it when it is ending.
+  std::function<bool()> stop_requested;
+};
+
+// A check that ended early because the program is ending; nothing of it was recorded.
+class CheckCancelled : public std::runtime_error {
+ public:
+  CheckCancelled() : std::runtime_error("Prüfung abgebrochen: das Programm wird beendet") {}
 };
 
 CheckSteps default_check_steps();
