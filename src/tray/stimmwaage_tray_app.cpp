@@ -371,6 +371,11 @@ void StimmwaageTrayApp::apply_settings(ShellSettings settings, const std::string
   set_status(status, state_.alert.load());
 }
 
+void StimmwaageTrayApp::reload_settings() {
+  if (ended_ || !services_.reload_settings) return;
+  apply_settings(services_.reload_settings(), std::string(texts::SETTINGS_RELOADED));
+}
+
 void StimmwaageTrayApp::refresh_notes() {
   std::vector<std::string> notes = start_notes_;
   notes.insert(notes.end(), settings_.notes.begin(), settings_.notes.end());

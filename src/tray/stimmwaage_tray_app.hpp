@@ -74,6 +74,8 @@ class StimmwaageTrayApp final : public MonitorView {
   void open_settings();
   // Takes the settings as read again: the window's lines, the publication's target, the interval.
   void apply_settings(ShellSettings settings, const std::string& status);
+  // Reads the settings file again (SIGHUP).
+  void reload_settings();
 
   void show_publish_status_window(const Json& entries, const std::string& status_text, PublishStage stage,
                                   const std::optional<Json>& record) override;

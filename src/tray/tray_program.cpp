@@ -1,5 +1,6 @@
 #include "tray/tray_program.hpp"
 
+#include <csignal>
 #include <filesystem>
 #include <iostream>
 #include <optional>
@@ -21,6 +22,7 @@
 #include "tray/display_probe.hpp"
 #include "tray/headless_monitor.hpp"
 #include "tray/instance_channel.hpp"
+#include "tray/process_signals.hpp"
 #include "tray/qt_text.hpp"
 #include "tray/self_test.hpp"
 #include "tray/shell_services.hpp"
@@ -84,6 +86,16 @@ int run_with_windows(int argc, char** argv, const cache::RuntimePaths& paths, bo
   CacheBackend backend(paths);
   StimmwaageTrayApp app({backend, shell_settings(paths), default_shell_services(paths)}, start_hidden);
   const InstanceChannel channel(paths.ROOT, [&app] { app.show_window(); });
+  // The same signals as without a desktop: a session's end or a stop button ends it in order.
+  const ProcessSignals handlers([&app](int signal) {
+    if (signal == SIGUSR1) {
+      app.check_now();
+    } else if (signal == SIGHUP) {
+      app.reload_settings();
+    } else {
+      app.exit_app();
+    }
+  });
   return app.start();
 }
 

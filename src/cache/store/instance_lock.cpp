@@ -70,6 +70,15 @@ fs::path instance_lock_file(const RuntimePaths& paths) { return paths.CACHE_DIR 
 
 InstanceLock::InstanceLock(InstanceLock&& other) noexcept : handle_(other.handle_) { other.handle_ = NO_HANDLE; }
 
+InstanceLock& InstanceLock::operator=(InstanceLock&& other) noexcept {
+  if (this != &other) {
+    if (handle_ != NO_HANDLE) release(handle_);
+    handle_ = other.handle_;
+    other.handle_ = NO_HANDLE;
+  }
+  return *this;
+}
+
 InstanceLock::~InstanceLock() {
   if (handle_ != NO_HANDLE) release(handle_);
 }
