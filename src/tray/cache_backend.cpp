@@ -39,7 +39,7 @@ void CacheBackend::append_publish_log_entry(const Json& record, const std::strin
   cache::append_publish_log_entry(paths_, record, trigger);
 }
 
-std::string CacheBackend::format_publish_label() { return cache::format_publish_label(paths_); }
+std::string CacheBackend::format_publish_label() { return cache::format_publish_label_for_display(paths_); }
 
 std::optional<std::chrono::system_clock::time_point> CacheBackend::last_check_time() {
   const std::optional<Json> manifest = cache::read_manifest(paths_);

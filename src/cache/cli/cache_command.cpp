@@ -96,7 +96,7 @@ int run_cache_command(const std::vector<std::string>& arguments, std::ostream& o
 }
 
 int run_cache_command(const std::vector<std::string>& arguments, std::ostream& out, std::ostream& err,
-                      const CheckSteps& steps) {
+                      const CheckSteps& steps, bool err_is_terminal) {
   // Answered before anything else, without touching any folder.
   for (const std::string& argument : arguments) {
     if (argument == "--help" || argument == "-h") {
@@ -114,6 +114,7 @@ int run_cache_command(const std::vector<std::string>& arguments, std::ostream& o
     return 2;
   }
   std::string_view prefix = invocation->command->failure_prefix;
+  support::TerminalProgress terminal(err);
   try {
     for (const std::string& problem : configure_settings(invocation->config).problems) err << problem << "\n";
     const RuntimePaths paths = chosen_paths(*invocation);
@@ -125,12 +126,14 @@ int run_cache_command(const std::vector<std::string>& arguments, std::ostream& o
       return 3;
     }
     ensure_runtime_files(paths);
-    invocation->command->run(CommandContext{paths, out, err, steps, invocation->options});
+    invocation->command->run(
+        CommandContext{paths, out, err, steps, invocation->options, err_is_terminal ? &terminal : nullptr});
   } catch (const ReportedCommandFailure&) {
     out.flush();
     return 1;
   } catch (const std::exception& error) {
     out.flush();
+    terminal.finish();
     err << prefix << error.what() << std::endl;
     return 1;
   }
