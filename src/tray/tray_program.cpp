@@ -16,6 +16,7 @@
 #include "cache/store/runtime_files.hpp"
 #include "cache/store/runtime_paths.hpp"
 #include "cache/store/settings.hpp"
+#include "support/atomic_file.hpp"
 #include "support/program_version.hpp"
 #include "tray/cache_backend.hpp"
 #include "tray/command_line.hpp"
@@ -41,6 +42,7 @@ int run_self_test(const cache::RuntimePaths& paths) {
     const std::optional<cache::InstanceLock> lock = cache::InstanceLock::try_acquire(paths);
     if (!lock) throw std::runtime_error(cache::root_in_use_message(paths));
     cache::ensure_runtime_files(paths);
+    support::remove_stale_temporary_files(paths.ROOT);
     CacheBackend backend(paths);
     backend.initialize_cache();
     prepare_scraper();
@@ -61,6 +63,8 @@ int run_headless(int argc, char** argv, const cache::RuntimePaths& paths) {
     return EXIT_ROOT_IN_USE;
   }
   cache::ensure_runtime_files(paths);
+  // Left by a program that was killed; nobody else writes here while the lock is held.
+  support::remove_stale_temporary_files(paths.ROOT);
   QCoreApplication application(argc, argv);
   CacheBackend backend(paths);
   HeadlessMonitor monitor({backend, shell_settings(paths), default_shell_services(paths)}, std::cout, std::cerr);
@@ -83,6 +87,7 @@ int run_with_windows(int argc, char** argv, const cache::RuntimePaths& paths, bo
     return EXIT_ROOT_IN_USE;
   }
   cache::ensure_runtime_files(paths);
+  support::remove_stale_temporary_files(paths.ROOT);
   CacheBackend backend(paths);
   StimmwaageTrayApp app({backend, shell_settings(paths), default_shell_services(paths)}, start_hidden);
   const InstanceChannel channel(paths.ROOT, [&app] { app.show_window(); });

@@ -14,6 +14,7 @@
 #include "cache/store/runtime_files.hpp"
 #include "cache/store/runtime_paths.hpp"
 #include "cache/store/settings.hpp"
+#include "support/atomic_file.hpp"
 #include "support/program_version.hpp"
 
 namespace stimmwaage::cache {
@@ -126,6 +127,7 @@ int run_cache_command(const std::vector<std::string>& arguments, std::ostream& o
       return 3;
     }
     ensure_runtime_files(paths);
+    support::remove_stale_temporary_files(paths.ROOT);
     invocation->command->run(
         CommandContext{paths, out, err, steps, invocation->options, err_is_terminal ? &terminal : nullptr});
   } catch (const ReportedCommandFailure&) {
