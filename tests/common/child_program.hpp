@@ -85,6 +85,7 @@ class ChildProgram {
   ChildProgram(const ChildProgram&) = delete;
   ChildProgram& operator=(const ChildProgram&) = delete;
 
+  pid_t pid() const { return pid_; }
   void kill_now() { kill(pid_, SIGKILL); }
   void send_signal(int signal) { kill(pid_, signal); }
   // True once the program has ended (its status is then kept for wait).
