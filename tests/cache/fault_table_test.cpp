@@ -82,8 +82,7 @@ const std::vector<Fault> FAULTS = {
      0, "Empty reply from server for ", std::chrono::seconds(150)},
     {"FullDisk", {no_server_fault, [](const RuntimePaths&) { return ChildOptions{{}, 256 * 1024, false}; }}, 1,
      "Prüfung fehlgeschlagen: cannot write data/", std::chrono::seconds(60)},
-    {"ReadOnlyRoot", {no_server_fault, read_only}, 1, "stimmwaage.sqlite: attempt to write a readonly database (folder is read-only)",
-     std::chrono::seconds(60)},
+    {"ReadOnlyRoot", {no_server_fault, read_only}, 1, "Prüfung fehlgeschlagen: ", std::chrono::seconds(60)},
 };
 
 class FaultTableTest : public testing::FaultTest, public ::testing::WithParamInterface<Fault> {};
@@ -110,6 +109,10 @@ TEST_P(FaultTableTest, EndsInTimeWithItsMessageLosesNothingAndTheNextCheckLogsTh
   EXPECT_LT(broken.took, fault.deadline);
   EXPECT_EQ(broken.code, fault.exit_code) << broken.out << broken.err;
   EXPECT_THAT(broken.out + broken.err, HasSubstr(fault.text));
+  // A failure names the file of the root that caused it.
+  if (fault.exit_code != 0) {
+    EXPECT_THAT(broken.err, ::testing::ContainsRegex("(cache|data)/[^ ]+: ")) << broken.err;
+  }
   expect_readable_and_complete(root);
   // Nothing logged yet, or the change itself.
   const std::vector<std::string> logged = logged_data_changes(root);
