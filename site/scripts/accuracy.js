@@ -10,15 +10,20 @@
   const WINDOW_DAYS = 30;
   // "Sonstige" holds different parties in a poll and in a result; it is no party to compare.
   const NOT_COMPARED = new Set(["SONSTIGE", "NICHTWAEHLER_UNENTSCHLOSSEN"]);
-  // Official labels whose poll code differs.
+  // Official labels (in lower case) whose poll code differs.
   const OFFICIAL_CODES = {
-    "FREIE WÄHLER": "FW", "BVB/FREIE WÄHLER": "FW", "ÖDP": "OEDP", "Die PARTEI": "PARTEI", Tierschutzpartei: "TIERSCHUTZ",
-    Volt: "VOLT", Piraten: "PIRATEN", Familie: "FAMILIE", Familienpartei: "FAMILIE",
+    "freie wähler": "FW", "bvb/freie wähler": "FW", "ödp": "OEDP", "die partei": "PARTEI", tierschutzpartei: "TIERSCHUTZ",
+    volt: "VOLT", piraten: "PIRATEN", familie: "FAMILIE", familienpartei: "FAMILIE",
   };
   const TIE = 1e-9;
 
+  // The poll code of an official party label ("GRUENE" and "Grüne" alike).
   function partyCode(label) {
-    return OFFICIAL_CODES[label] || String(label);
+    const text = String(label);
+    const lower = text.toLowerCase();
+    if (lower.includes("grüne") || lower.includes("gruene")) return "GRUENE";
+    if (lower === "linke" || lower === "die linke") return "LINKE";
+    return OFFICIAL_CODES[lower] || text;
   }
 
   // Official result rows grouped into elections: one per parliament and year, the parties
@@ -77,7 +82,7 @@
   // scopes: the model's trend scopes (polls per parliament, sorted by day). Returns
   // {elections: [{election_type, place, year_label, publication_date, day, institutes: [{institute,
   // poll, mae, parties, largest, rank}]}] newest first, overall: [{institute, mae, elections, rank}],
-  // undated: the number of elections of polled parliaments whose day is unknown}.
+  // undated: the number of elections known only by their year in which the parliament was polled}.
   function instituteAccuracy(officialRows, scopes) {
     const pollsOf = new Map();
     for (const s of scopes) pollsOf.set(`${s.election_type}|${Format.jurisdiction(s.jurisdiction)}`, s.polls);
@@ -110,7 +115,8 @@
     }
     elections.sort((a, b) => b.day - a.day || a.place.localeCompare(b.place, "de"));
     const overall = rank([...totals.values()].map((t) => ({ institute: t.institute, mae: t.sum / t.elections, elections: t.elections })), (r) => r.mae);
-    const undated = all.filter((e) => e.day === null && (pollsOf.get(`${e.election_type}|${e.place}`) || []).length).length;
+    const polledIn = (e) => (pollsOf.get(`${e.election_type}|${e.place}`) || []).some((p) => String(p.publication_date).startsWith(String(e.year)));
+    const undated = all.filter((e) => e.day === null && polledIn(e)).length;
     return { elections, overall, undated };
   }
 

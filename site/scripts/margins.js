@@ -54,8 +54,9 @@
     return previous;
   }
 
-  function points(value) {
-    return `${Format.decimal(value, 1)} ${value === 1 ? "Punkt" : "Punkte"}`;
+  // "2,5 Punkte"; after "von" the dative "2,5 Punkten".
+  function points(value, dative = false) {
+    return `${Format.decimal(value, 1)} ${dative ? "Punkten" : "Punkte"}`;
   }
 
   function signed(value, digits = 1) {
@@ -79,7 +80,7 @@
       const change = changeAgainstMargin({ percent: before, sample_size: previous.sample_size }, { percent, sample_size: poll.sample_size });
       lines.push(change === null
         ? `${head}, ohne Befragtenzahl nicht gegen die Fehlermarge prüfbar`
-        : `${head}, ${change.beyond ? "jenseits" : "innerhalb"} der gemeinsamen Fehlermarge von ± ${points(change.margin)}`);
+        : `${head}, ${change.beyond ? "jenseits" : "innerhalb"} der gemeinsamen Fehlermarge von ± ${points(change.margin, true)}`);
     }
     return lines.join("\n");
   }

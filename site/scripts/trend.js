@@ -1,5 +1,5 @@
 // A smoothed trend per party with its uncertainty: a local linear trend model (a level that
-// drifts and a slope that drifts) run day by day through all polls of a parliament with a
+// drifts and a slope that drifts and fades) run day by day through all polls of a parliament with a
 // Kalman filter, then smoothed backwards (Rauch–Tung–Striebel), so that each day's value uses
 // the polls before and after it. Each poll enters with its sampling variance p(100−p)/n, so a
 // poll of 2,000 respondents weighs twice as much as one of 1,000; polls without a sample size
@@ -10,9 +10,13 @@
   const Format = root.StimmwaageFormat || (typeof require !== "undefined" ? require("./format.js") : null);
 
   const Z90 = 1.645;
-  // Day-to-day drift: the level's own random walk and the slope's, in points² per day.
+  // Day-to-day drift: the level's own random walk and the slope's, in points² per day. The
+  // slope fades by a factor per day (a half-life of about three weeks), so that across a long
+  // gap without polls the trend runs straight from one side to the other instead of carrying
+  // the last movement on.
   const LEVEL_DRIFT = 0.01;
-  const SLOPE_DRIFT = 2e-5;
+  const SLOPE_DRIFT = 1e-5;
+  const SLOPE_KEPT = 0.97;
   // Before the first poll nothing is known: a level variance far above any poll's.
   const PRIOR_LEVEL_VARIANCE = 1e6;
   const PRIOR_SLOPE_VARIANCE = 0.01;
@@ -51,9 +55,10 @@
     let next = 0;
     for (let t = 0; t < days; t += 1) {
       if (t > 0) {
-        // x' = F x with F = [[1, 1], [0, 1]]; P' = F P Fᵀ + Q.
+        // x' = F x with F = [[1, 1], [0, φ]]; P' = F P Fᵀ + Q.
         a += b;
-        const q00 = p00 + 2 * p01 + p11 + LEVEL_DRIFT, q01 = p01 + p11, q11 = p11 + SLOPE_DRIFT;
+        b *= SLOPE_KEPT;
+        const q00 = p00 + 2 * p01 + p11 + LEVEL_DRIFT, q01 = SLOPE_KEPT * (p01 + p11), q11 = SLOPE_KEPT * SLOPE_KEPT * p11 + SLOPE_DRIFT;
         p00 = q00; p01 = q01; p11 = q11;
       }
       mp0[t] = a; mp1[t] = b;
@@ -82,8 +87,8 @@
     for (let t = days - 2; t >= 0; t -= 1) {
       const f00 = P[3 * t], f01 = P[3 * t + 1], f11 = P[3 * t + 2];
       const q00 = Pp[3 * (t + 1)], q01 = Pp[3 * (t + 1) + 1], q11 = Pp[3 * (t + 1) + 2];
-      // P_t Fᵀ = [[f00 + f01, f01], [f01 + f11, f11]]
-      const g00 = f00 + f01, g01 = f01, g10 = f01 + f11, g11 = f11;
+      // P_t Fᵀ = [[f00 + f01, φ f01], [f01 + f11, φ f11]]
+      const g00 = f00 + f01, g01 = SLOPE_KEPT * f01, g10 = f01 + f11, g11 = SLOPE_KEPT * f11;
       const det = q00 * q11 - q01 * q01;
       const i00 = q11 / det, i01 = -q01 / det, i11 = q00 / det;
       const c00 = g00 * i00 + g01 * i01, c01 = g00 * i01 + g01 * i11;
@@ -104,12 +109,15 @@
     return { party, firstDay, lastDay, level, sd };
   }
 
-  // {value, low, high} of a trend on a day, or null outside the party's polls.
+  const share = (v) => Math.min(100, Math.max(0, v));
+
+  // {value, low, high} of a trend on a day (kept between 0 and 100 %), or null outside the
+  // party's polls.
   function trendAt(trend, day) {
     if (!trend || day < trend.firstDay || day > trend.lastDay) return null;
     const i = day - trend.firstDay;
     const value = trend.level[i], half = Z90 * trend.sd[i];
-    return { value, low: value - half, high: value + half };
+    return { value: share(value), low: share(value - half), high: share(value + half) };
   }
 
   // The trends of several parties of one parliament: a Map party -> trend.
@@ -123,7 +131,7 @@
     return result;
   }
 
-  const api = { Z90, LEVEL_DRIFT, SLOPE_DRIFT, medianSample, partyTrend, trendAt, trends };
+  const api = { Z90, medianSample, partyTrend, trendAt, trends };
   root.StimmwaageTrend = api;
   if (typeof module !== "undefined" && module.exports) module.exports = api;
 })(typeof window !== "undefined" ? window : globalThis);

@@ -5,6 +5,7 @@
   const Format = root.StimmwaageFormat;
   const Model = root.StimmwaageModel;
   const W = root.StimmwaageWidgets;
+  const Trend = root.StimmwaageTrend;
 
   // Above these sizes the chart draws a thinned selection (the table below stays exact).
   const MAX_POLL_POINTS = 4000;
@@ -95,20 +96,26 @@
   function legend(parties) {
     return el("ul", { className: "chart-legend", "aria-label": "Legende" },
       parties.map((p) => el("li", null, el("span", { className: "legend-line", style: `background:${Format.partyColor(p)}` }), Format.partyLabel(p))),
-      el("li", { className: "muted" }, "Linie: Durchschnitt · Punkte: einzelne Umfragen"));
+      el("li", { className: "muted" }, "Linie: Durchschnitt · gestrichelt: Trend mit 90-%-Band · Punkte: einzelne Umfragen"));
   }
 
-  function averageTable(polls, day, parties) {
+  // The average of a day and, when trends are given, each party's trend with its 90 % band.
+  function averageTable(polls, day, parties, trends) {
     const [average] = Model.pollingAverage(polls, [day]);
-    const rows = parties.filter((p) => average.has(p)).map((p) => ({ party: p, ...average.get(p) }));
+    const trendOf = (p) => (trends ? Trend.trendAt(trends.get(p), day) : null);
+    const rows = parties.filter((p) => average.has(p) || trendOf(p)).map((p) => ({ party: p, ...average.get(p), trend: trendOf(p) }));
+    const trendCells = (r) => (trends ? [el("td", { className: "num" }, r.trend ? Format.percent(r.trend.value) : Format.DASH),
+      el("td", { className: "num" }, r.trend ? `${Format.decimal(r.trend.low, 1)} – ${Format.decimal(r.trend.high, 1)}` : Format.DASH)] : null);
+    const columns = trends ? 5 : 3;
     return el("table", { className: "average-table" },
-      el("caption", null, `Umfragedurchschnitt am ${Format.date(Format.isoFromDay(day))}`),
+      el("caption", null, `${trends ? "Umfragedurchschnitt und Trend" : "Umfragedurchschnitt"} am ${Format.date(Format.isoFromDay(day))}`),
       el("thead", null, el("tr", null, el("th", { scope: "col" }, "Partei"), el("th", { scope: "col", className: "num" }, "Durchschnitt"),
-        el("th", { scope: "col", className: "num" }, "Institute"))),
+        el("th", { scope: "col", className: "num" }, "Institute"),
+        trends ? [el("th", { scope: "col", className: "num" }, "Trend"), el("th", { scope: "col", className: "num" }, "90-%-Band")] : null)),
       el("tbody", null, rows.length
         ? rows.map((r) => el("tr", { dataset: { party: r.party } }, el("th", { scope: "row" }, W.partyName(r.party)),
-          el("td", { className: "num" }, Format.percent(r.mean)), el("td", { className: "num" }, Format.integer(r.institutes))))
-        : el("tr", null, el("td", { colspan: "3", className: "empty" }, "Keine Umfrage in den 30 Tagen bis zu diesem Tag."))));
+          el("td", { className: "num" }, Format.percent(r.mean)), el("td", { className: "num" }, Format.integer(r.institutes)), trendCells(r)))
+        : el("tr", null, el("td", { colspan: String(columns), className: "empty" }, "Keine Umfrage in den 30 Tagen bis zu diesem Tag."))));
   }
 
   function scopeView(scope, state) {
@@ -128,6 +135,9 @@
     const tableHolder = el("div", { className: "average-holder" });
     const dateInput = el("input", { type: "date", id: `trend-day-${Math.random().toString(36).slice(2, 8)}`, value: Format.isoFromDay(lastDay) });
     let plot = null;
+    // The trend runs over all polls whatever the range shown; it is computed once, when first shown.
+    let trends = null;
+    const trendsOn = () => (state.showTrend ? (trends = trends || Trend.trends(polls, [...new Set([...parties, ...tableParties])])) : null);
 
     function draw() {
       if (plot) plot.destroy();
@@ -135,7 +145,9 @@
       const firstDay = state.range === "all" ? polls[0].day : Math.max(polls[0].day, lastDay - Number(state.range));
       const { data, thinned } = chartData(polls, firstDay, lastDay, parties);
       const width = Math.max(280, holder.clientWidth || view.clientWidth || 800);
-      plot = new root.uPlot(chartOptions(parties, width, state.showPolls), data, holder);
+      const options = chartOptions(parties, width, state.showPolls);
+      if (trendsOn()) root.StimmwaageTrendChart.addTrend(options, data, trends, parties);
+      plot = new root.uPlot(options, data, holder);
       info.textContent = `${Format.integer(polls.length)} Umfragen von ${Format.date(polls[0].publication_date)} bis ${Format.date(polls[polls.length - 1].publication_date)}.` +
         (thinned ? " Bei dieser Datenmenge zeigt die Grafik eine gleichmäßig ausgedünnte Auswahl; der Durchschnitt ist exakt berechnet." : "");
     }
@@ -143,7 +155,7 @@
     function showTable() {
       const day = Format.dayNumber(dateInput.value);
       clear(tableHolder);
-      if (day !== null) tableHolder.appendChild(averageTable(polls, day, tableParties));
+      if (day !== null) tableHolder.appendChild(averageTable(polls, day, tableParties, trendsOn()));
     }
     dateInput.addEventListener("change", showTable);
 
@@ -161,9 +173,16 @@
       state.showPolls = pollToggle.checked;
       draw();
     });
+    const trendToggle = el("input", { type: "checkbox", id: `${dateInput.id}-trend`, checked: state.showTrend });
+    trendToggle.addEventListener("change", () => {
+      state.showTrend = trendToggle.checked;
+      draw();
+      showTable();
+    });
     append(view,
       el("div", { className: "controls" }, rangeButtons,
-        el("label", { className: "check" }, pollToggle, " Einzelumfragen zeigen")),
+        el("label", { className: "check" }, pollToggle, " Einzelumfragen zeigen"),
+        el("label", { className: "check" }, trendToggle, " Trend mit 90-%-Band")),
       holder, legend(parties), info,
       el("div", { className: "chooser" }, el("label", { for: dateInput.id }, "Durchschnitt am"), dateInput),
       tableHolder);
@@ -194,8 +213,10 @@
         body.appendChild(W.note("Noch keine datierten Umfragen im Datenbestand."));
         return;
       }
-      body.appendChild(W.note("Punkte: einzelne Umfragen. Linien: Umfragedurchschnitt – für jeden Tag der Mittelwert der jeweils neuesten Umfrage jedes Instituts aus den letzten 30 Tagen (der Tag selbst und die 29 Tage davor)."));
-      const state = { range: "1461", showPolls: true };
+      body.appendChild(W.note("Punkte: einzelne Umfragen. Linien: Umfragedurchschnitt – für jeden Tag der Mittelwert der jeweils neuesten Umfrage jedes Instituts aus den letzten 30 Tagen (der Tag selbst und die 29 Tage davor). " +
+        "Gestrichelt: der Trend, eine Glättung über alle Umfragen, jede nach ihrer Befragtenzahl gewichtet (lokales lineares Trendmodell, Kalman-Glättung); " +
+        "das Band daneben ist sein 90-%-Intervall."));
+      const state = { range: "1461", showPolls: true, showTrend: true };
       let current = null;
       W.chosenView(body, "Parlament", W.parliamentOptions(scopes), (holder, key) => {
         if (current) current.destroy();

@@ -65,7 +65,7 @@ describe("margin of error", () => {
     const spd = Margins.shareText(newest, "SPD", previous.get(newest.observation_id)).split("\n");
     // 21 % of 1,000: ±1.96·√(21·79/1000) = ±2.5; 15 → 21 against ±1.96·√(1.275 + 1.659) = ±3.4.
     assert.equal(spd[0], "SPD 21,0 % ± 2,5 Punkte (95-%-Intervall bei 1.000 Befragten)");
-    assert.equal(spd[1], "Seit der vorigen Umfrage vom 01.01.2025 (15,0 %): +6,0, jenseits der gemeinsamen Fehlermarge von ± 3,4 Punkte");
+    assert.equal(spd[1], "Seit der vorigen Umfrage vom 01.01.2025 (15,0 %): +6,0, jenseits der gemeinsamen Fehlermarge von ± 3,4 Punkten");
     assert.match(Margins.shareText(newest, "AfD", older), /: -1,0, innerhalb der gemeinsamen Fehlermarge/);
     assert.equal(Margins.shareText(unsized, "SPD", null), "SPD 14,0 %: ohne Befragtenzahl, daher keine Fehlermarge");
     assert.equal(Margins.shareText(newest, "FDP", older), null, "no share, no text");
@@ -174,7 +174,7 @@ describe("institute accuracy", () => {
   const bavaria = { election_type: "landtag", jurisdiction: "Bayern" };
   const thuringia = { election_type: "landtag", jurisdiction: "Thueringen" };
   const results = [
-    ...official("landtag", "Bayern", "2023-10-08", { CSU: 37, "FREIE WÄHLER": 15.8, AfD: 14.6, GRUENE: 14.4, SPD: 8.4, SONSTIGE: 3.5 }),
+    ...official("landtag", "Bayern", "2023-10-08", { CSU: 37, "Freie Wähler": 15.8, AfD: 14.6, GRUENE: 14.4, SPD: 8.4, SONSTIGE: 3.5 }),
     ...official("landtag", "Thüringen", "2024-09-01", { AfD: 32.8, CDU: 23.6, BSW: 15.8, LINKE: 13.1 }),
     ...official("landtag", "Bayern", "2018-01-01", { CSU: 37.2 }, "year"),
   ];
@@ -187,6 +187,7 @@ describe("institute accuracy", () => {
     poll("Forschungsgruppe Wahlen", "2023-10-05", { CSU: 37, AfD: 14, GRUENE: 14, SPD: 8, BSW: 3 }, bavaria),
     poll("Infratest dimap", "2023-09-07", { CSU: 30 }, bavaria),
     poll("Exit", "2023-10-08", { CSU: 37 }, bavaria),
+    poll("GMS", "2018-09-01", { CSU: 35 }, bavaria),
     // Thüringen: INSA misses AfD by 2.2 and CDU by 0.4: 1.3; GMS by 1.8, 0.6, 0.8, 0.1: 0.825.
     poll("INSA", "2024-08-25", { AfD: 30.6, CDU: 24 }, thuringia),
     poll("GMS", "2024-08-30", { AfD: 31, CDU: 23, BSW: 15, LINKE: 13 }, thuringia),
@@ -219,6 +220,6 @@ describe("institute accuracy", () => {
     // GMS (0.56 + 0.825) / 2 = 0.6925 over two elections; INSA (0.56 + 1.3) / 2 = 0.93.
     const overall = report.overall.map((r) => [r.institute, r.rank, r.elections, Math.round(r.mae * 10000) / 10000]);
     assert.deepEqual(overall, [["Forschungsgruppe Wahlen", 1, 1, 0.35], ["GMS", 2, 2, 0.6925], ["INSA", 3, 2, 0.93]]);
-    assert.equal(report.undated, 1, "the election known only by its year");
+    assert.equal(report.undated, 1, "the election of 2018, known only by its year, with a poll of that year");
   });
 });

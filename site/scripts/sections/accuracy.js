@@ -1,0 +1,78 @@
+// "Treffsicherheit": how close each institute's last poll before an election came to the
+// official result, per election and over all elections.
+"use strict";
+(function (root) {
+  const { append, el } = root.StimmwaageDom;
+  const Format = root.StimmwaageFormat;
+  const W = root.StimmwaageWidgets;
+  const Accuracy = root.StimmwaageAccuracy;
+  const Margins = root.StimmwaageMargins;
+
+  const ELECTION_NAMES = { bundestag: "Bundestagswahl", europawahl: "Europawahl", landtag: "Landtagswahl" };
+
+  function electionTitle(e) {
+    const name = ELECTION_NAMES[e.election_type] || Format.text(e.election_type);
+    return `${name}${e.election_type === "bundestag" || e.election_type === "europawahl" ? "" : ` ${e.place}`} ${e.year_label}`;
+  }
+
+  function pointsCell(value) {
+    return el("td", { className: "num" }, Format.decimal(value, 2));
+  }
+
+  function table(caption, head, rows) {
+    return el("div", { className: "table-scroll", tabindex: "0", role: "region", "aria-label": caption },
+      el("table", { className: "accuracy-table" },
+        el("caption", null, caption),
+        el("thead", null, el("tr", null, head.map(([label, num]) => el("th", { scope: "col", className: num ? "num" : null }, label)))),
+        el("tbody", null, rows)));
+  }
+
+  function overallTable(overall) {
+    return table("Alle Wahlen: mittlerer Fehler je Institut in Prozentpunkten",
+      [["Rang", true], ["Institut"], ["Mittlerer Fehler", true], ["Wahlen", true]],
+      overall.map((r) => el("tr", null, el("td", { className: "num" }, `${r.rank}.`), el("th", { scope: "row" }, r.institute),
+        pointsCell(r.mae), el("td", { className: "num" }, Format.integer(r.elections)))));
+  }
+
+  function electionTable(e) {
+    return table(`${electionTitle(e)} am ${Format.date(e.publication_date)}: letzte Umfrage je Institut in den 30 Tagen davor, Fehler in Prozentpunkten`,
+      [["Rang", true], ["Institut"], ["Veröffentlicht"], ["Parteien", true], ["Mittlerer Fehler", true], ["Größter Fehler"]],
+      e.institutes.map((r) => el("tr", null, el("td", { className: "num" }, `${r.rank}.`), el("th", { scope: "row" }, r.institute),
+        el("td", { className: "date" }, Format.date(r.poll.publication_date)),
+        el("td", { className: "num" }, Format.integer(r.parties)),
+        pointsCell(r.mae),
+        el("td", null, W.partyName(r.largest.party), ` ${Margins.signed(r.largest.miss)} `,
+          el("span", { className: "muted" }, `(${Format.decimal(r.largest.poll, 1)} statt ${Format.decimal(r.largest.result, 1)})`)))));
+  }
+
+  W.register({
+    id: "accuracy",
+    title: "Treffsicherheit",
+    render(body, ctx) {
+      body.appendChild(W.note("Je Wahl mit amtlichem Ergebnis und bekanntem Wahltag: die letzte Umfrage jedes Instituts aus den 30 Tagen vor " +
+        "dem Wahltag, verglichen mit dem Ergebnis über die Parteien, die Umfrage und Ergebnis beide ausweisen („Sonstige“ nicht). " +
+        "Mittlerer Fehler: der Durchschnitt der absoluten Abweichungen in Prozentpunkten; Rang 1 lag am nächsten, gleiche Fehler teilen sich einen Rang."));
+      const holder = el("div");
+      body.appendChild(holder);
+      root.StimmwaageDeferred.whenVisible(holder, () => {
+        const report = Accuracy.instituteAccuracy(ctx.officialResults, ctx.trendScopes());
+        if (!report.elections.length) {
+          holder.appendChild(W.note("Noch keine Wahl mit amtlichem Ergebnis, bekanntem Wahltag und Umfragen aus den 30 Tagen davor."));
+        } else {
+          append(holder,
+            el("h3", null, "Rangfolge über alle Wahlen"),
+            overallTable(report.overall),
+            W.note(`Mittelwert der Fehler je Wahl über ${Format.integer(report.elections.length)} ${report.elections.length === 1 ? "Wahl" : "Wahlen"}; die Spalte „Wahlen“ sagt, wie viele davon hinter dem Wert eines Instituts stehen.`),
+            el("h3", null, "Je Wahl"));
+          W.chosenView(holder, "Wahl", report.elections.map((e, i) => ({ value: String(i), label: electionTitle(e) })),
+            (view, i) => view.appendChild(electionTable(report.elections[Number(i)])));
+        }
+        if (report.undated) {
+          const one = report.undated === 1;
+          holder.appendChild(W.note(`${Format.integer(report.undated)} ${one ? "Wahl" : "Wahlen"}, aus deren Jahr es Umfragen gibt, ` +
+            `${one ? "bleibt" : "bleiben"} außen vor: von ${one ? "ihr" : "ihnen"} ist nur das Jahr bekannt, nicht der Wahltag.`));
+        }
+      });
+    },
+  });
+})(window);
