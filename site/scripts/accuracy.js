@@ -80,7 +80,7 @@
   }
 
   // scopes: the model's trend scopes (polls per parliament, sorted by day). Returns
-  // {elections: [{election_type, place, year_label, publication_date, day, institutes: [{institute,
+  // {elections: [{election_type, place, year, year_label, publication_date, day, institutes: [{institute,
   // poll, mae, parties, largest, rank}]}] newest first, overall: [{institute, mae, elections, rank}],
   // undated: the number of elections known only by their year in which the parliament was polled}.
   function instituteAccuracy(officialRows, scopes) {
@@ -105,7 +105,7 @@
       }
       if (!institutes.length) continue;
       rank(institutes, (r) => r.mae);
-      elections.push({ election_type: e.election_type, place: e.place, year_label: e.year_label ?? String(e.year), publication_date: e.publication_date, day: e.day, institutes });
+      elections.push({ election_type: e.election_type, place: e.place, year: e.year, year_label: e.year_label, publication_date: e.publication_date, day: e.day, institutes });
       for (const r of institutes) {
         const t = totals.get(r.institute) || { institute: r.institute, sum: 0, elections: 0 };
         t.sum += r.mae;

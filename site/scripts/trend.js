@@ -21,6 +21,8 @@
   const PRIOR_LEVEL_VARIANCE = 1e6;
   const PRIOR_SLOPE_VARIANCE = 0.01;
   const DEFAULT_SAMPLE = 1000;
+  // After a party's last poll the trend runs on as long as the polling average keeps a poll.
+  const RUN_ON_DAYS = 30;
 
   function medianSample(polls) {
     const sizes = polls.map((p) => p.sample_size).filter((n) => Format.isNumber(n) && n > 0).sort((a, b) => a - b);
@@ -36,7 +38,8 @@
 
   // polls: one parliament's polls sorted by day, each {day, sample_size, values: Map}.
   // Returns {party, firstDay, lastDay, level: Float64Array, sd: Float64Array} for the days from
-  // the party's first to its last poll, or null when no poll has a share for the party.
+  // the party's first poll to the parliament's last (at most 30 days after the party's last),
+  // or null when no poll has a share for the party.
   function partyTrend(polls, party, sampleFallback = medianSample(polls)) {
     const obs = [];
     for (const poll of polls) {
@@ -44,7 +47,8 @@
       if (Format.isNumber(v)) obs.push({ day: poll.day, value: v, n: Format.isNumber(poll.sample_size) && poll.sample_size > 0 ? poll.sample_size : sampleFallback });
     }
     if (!obs.length) return null;
-    const firstDay = obs[0].day, lastDay = obs[obs.length - 1].day;
+    const firstDay = obs[0].day;
+    const lastDay = Math.max(obs[obs.length - 1].day, Math.min(polls[polls.length - 1].day, obs[obs.length - 1].day + RUN_ON_DAYS));
     const days = lastDay - firstDay + 1;
     // Filtered state after each day's polls (m, P) and the prediction for the day (mp, Pp);
     // P as [p00, p01, p11] (symmetric).

@@ -12,7 +12,7 @@
 
   function electionTitle(e) {
     const name = ELECTION_NAMES[e.election_type] || Format.text(e.election_type);
-    return `${name}${e.election_type === "bundestag" || e.election_type === "europawahl" ? "" : ` ${e.place}`} ${e.year_label}`;
+    return `${name}${e.election_type === "bundestag" || e.election_type === "europawahl" ? "" : ` ${e.place}`} ${e.year ?? e.year_label}`;
   }
 
   function pointsCell(value) {

@@ -12,9 +12,11 @@
   // the direction, so the table reads in greyscale and without colour vision too.
   const STEPS = [0.5, 1, 2, 3];
 
+  // The step of a value as shown (to one decimal), so that a shown "+0,5" is coloured like 0.5.
   function step(value) {
+    const shown = Math.abs(Math.round(value * 10) / 10);
     let s = 0;
-    for (const limit of STEPS) if (Math.abs(value) >= limit) s += 1;
+    for (const limit of STEPS) if (shown >= limit) s += 1;
     return s;
   }
 

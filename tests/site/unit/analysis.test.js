@@ -157,6 +157,15 @@ describe("trend with its 90 % band", () => {
     assert.ok(start.low < 20 && start.high > 20 && end.low < 30 && end.high > 30, "the bands hold the true levels");
   });
 
+  it("runs on for 30 days after a party's last poll while the parliament is still polled", () => {
+    const polls = scopes([poll("A", "2024-01-01", { SPD: 20, FW: 3 }), poll("A", "2024-01-11", { SPD: 21, FW: 3 }),
+      poll("A", "2024-01-21", { SPD: 22 }), poll("A", "2024-06-01", { SPD: 23 })])[0].polls;
+    const fw = Trend.partyTrend(polls, "FW");
+    assert.equal(fw.lastDay, day("2024-01-11") + 30);
+    near(Trend.trendAt(fw, fw.lastDay).value, 3, 1e-9, "a constant party stays where it was");
+    assert.equal(Trend.partyTrend(polls, "SPD").lastDay, day("2024-06-01"));
+  });
+
   it("lets a poll without a sample size count with the parliament's median sample", () => {
     const polls = scopes([
       poll("A", "2024-03-01", { SPD: 20 }, { sample: 3000 }), poll("B", "2024-03-01", { SPD: 30 }, { sample: null }),
