@@ -5,9 +5,10 @@
 (function (root) {
   const { el, clear } = root.StimmwaageDom;
 
-  // Calls build(holder) once, the first time `holder` comes within a screen of view; marks
-  // the holder data-computed="true" afterwards.
-  function whenVisible(holder, build, waiting = "Wird berechnet, sobald der Abschnitt geöffnet wird …") {
+  // Calls build(holder) once, the first time `holder` comes near the screen; marks the holder
+  // data-computed="true" afterwards and records the time taken as the performance measure
+  // "stimmwaage-compute-NAME".
+  function whenVisible(holder, name, build, waiting = "Wird berechnet, sobald der Abschnitt geöffnet wird …") {
     holder.appendChild(el("p", { className: "loading" }, waiting));
     let done = false;
     const run = () => {
@@ -16,12 +17,14 @@
       observer.disconnect();
       root.removeEventListener("beforeprint", run);
       clear(holder);
+      const started = performance.now();
       try {
         build(holder);
       } catch (e) {
         clear(holder);
         holder.appendChild(el("p", { className: "error", role: "alert" }, `Die Berechnung ist fehlgeschlagen: ${e && e.message ? e.message : e}`));
       }
+      performance.measure(`stimmwaage-compute-${name}`, { start: started, end: performance.now() });
       holder.dataset.computed = "true";
     };
     const observer = new IntersectionObserver((entries) => {

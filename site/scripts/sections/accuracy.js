@@ -54,7 +54,7 @@
         "Mittlerer Fehler: der Durchschnitt der absoluten Abweichungen in Prozentpunkten; Rang 1 lag am nächsten, gleiche Fehler teilen sich einen Rang."));
       const holder = el("div");
       body.appendChild(holder);
-      root.StimmwaageDeferred.whenVisible(holder, () => {
+      root.StimmwaageDeferred.whenVisible(holder, "accuracy", () => {
         const report = Accuracy.instituteAccuracy(ctx.officialResults, ctx.trendScopes());
         if (!report.elections.length) {
           holder.appendChild(W.note("Noch keine Wahl mit amtlichem Ergebnis, bekanntem Wahltag und Umfragen aus den 30 Tagen davor."));

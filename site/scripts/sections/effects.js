@@ -92,7 +92,7 @@
         `Institute mit weniger als ${HouseEffects.MIN_POLLS} Umfragen im Zeitraum sind grau; ihre Werte sind wenig belastbar.`));
       const holder = el("div");
       body.appendChild(holder);
-      root.StimmwaageDeferred.whenVisible(holder, () => {
+      root.StimmwaageDeferred.whenVisible(holder, "effects", () => {
         const scopes = ctx.trendScopes().filter((s) => new Set(s.polls.map((p) => p.institute).filter(Boolean)).size >= 2);
         if (!scopes.length) {
           holder.appendChild(W.note("Für keinen Bereich gibt es Umfragen von mindestens zwei Instituten."));
