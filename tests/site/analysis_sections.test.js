@@ -4,6 +4,7 @@
 "use strict";
 const { describe, it, before, after } = require("node:test");
 const assert = require("node:assert/strict");
+const fs = require("node:fs");
 const path = require("node:path");
 const { launch } = require("./support/browser.js");
 const { makeSiteRoot, readFixture, outputDir } = require("./support/site_root.js");
@@ -85,6 +86,12 @@ for (const mode of ["file", "server"]) {
         assert.equal(cell(insa, "CDU/CSU"), "-1,0 ▼ (1)");
         assert.equal(cell(table.find((r) => r.startsWith("YouGov")), "CDU/CSU"), "–");
         assert.equal(await page.locator("#effects tr.few-polls").count(), table.length, "every institute has fewer than five polls");
+        const [download] = await Promise.all([page.waitForEvent("download"), page.click("#effects button:text-is('Tabelle als CSV herunterladen')")]);
+        assert.equal(download.suggestedFilename(), "instituts-effekte-bundestag-deutschland-365-tage.csv");
+        const csv = fs.readFileSync(await download.path(), "utf8").split("\n");
+        assert.equal(csv[0], "election_type,jurisdiction,parliament,window_start,window_end,institute,institute_polls,party,house_effect,polls");
+        assert.ok(csv.includes("bundestag,Deutschland,Bundestag,2024-01-22,2025-01-20,Forsa,2,CDU/CSU,3,1"), csv.join("\n"));
+        assert.ok(csv.includes("bundestag,Deutschland,Bundestag,2024-01-22,2025-01-20,INSA,1,SPD,1,1"));
         // Over all polls, Forsa's 21.09.2021 counts too: 23.1 − 24.1 (YouGov of 01.09.) = −1, mean (−1 + 3) / 2.
         await page.click("#effects button:text-is('Gesamter Zeitraum')");
         const all = await rows(page, "#effects table");
@@ -109,6 +116,11 @@ for (const mode of ["file", "server"]) {
         assert.equal(federal[0], "1.\tYouGov\t01.09.2021\t4\t0,10\tSPD -0,4 (25,3 statt 25,7)");
         assert.equal(federal[1], "2.\tForsa\t21.09.2021\t4\t1,00\tGrüne +2,0 (16,8 statt 14,8)");
         assert.match(federal[2], /^2\.\tINSA\t24\.09\.2021\t4\t1,00\tCDU\/CSU -2,0/);
+        const [download] = await Promise.all([page.waitForEvent("download"), page.click("#accuracy button:text-is('Alle Wahlen als CSV herunterladen')")]);
+        const csv = fs.readFileSync(await download.path(), "utf8").split("\n");
+        assert.equal(csv[0], "election_type,jurisdiction,election,election_date,institute,poll_date,rank,mean_absolute_error,parties,largest_miss_party,largest_miss");
+        assert.equal(csv[1], "landtag,Bayern,Landtagswahl Bayern 2023,2023-10-08,GMS,2023-10-01,1,1,2,CSU,-1");
+        assert.equal(csv.length, 1 + 4 + 1, "four institute rows and the final line end");
         assert.deepEqual(pageErrors(record), []);
       } finally {
         await context.close();

@@ -45,6 +45,19 @@
           el("span", { className: "muted" }, `(${Format.decimal(r.largest.poll, 1)} statt ${Format.decimal(r.largest.result, 1)})`)))));
   }
 
+  // Every institute of every election, the figures unrounded.
+  function csvRows(report) {
+    const rows = [];
+    for (const e of report.elections) {
+      for (const r of e.institutes) {
+        rows.push([e.election_type, r.poll.jurisdiction, electionTitle(e), e.publication_date, r.institute, r.poll.publication_date, r.rank,
+          Number(r.mae.toFixed(6)), r.parties, r.largest.party, Number(r.largest.miss.toFixed(6))]);
+      }
+    }
+    return { header: ["election_type", "jurisdiction", "election", "election_date", "institute", "poll_date", "rank", "mean_absolute_error",
+      "parties", "largest_miss_party", "largest_miss"], rows };
+  }
+
   W.register({
     id: "accuracy",
     title: "Treffsicherheit",
@@ -60,6 +73,7 @@
           holder.appendChild(W.note("Noch keine Wahl mit amtlichem Ergebnis, bekanntem Wahltag und Umfragen aus den 30 Tagen davor."));
         } else {
           append(holder,
+            root.StimmwaageCsv.downloadButton("Alle Wahlen als CSV herunterladen", () => "treffsicherheit.csv", () => csvRows(report)),
             el("h3", null, "Rangfolge über alle Wahlen"),
             overallTable(report.overall),
             W.note(`Mittelwert der Fehler je Wahl über ${Format.integer(report.elections.length)} ${report.elections.length === 1 ? "Wahl" : "Wahlen"}; die Spalte „Wahlen“ sagt, wie viele davon hinter dem Wert eines Instituts stehen.`),

@@ -2,7 +2,7 @@
 // institutes' average of the same day, party by party, over a chosen window.
 "use strict";
 (function (root) {
-  const { append, el, clear } = root.StimmwaageDom;
+  const { append, el, clear, slug } = root.StimmwaageDom;
   const Format = root.StimmwaageFormat;
   const W = root.StimmwaageWidgets;
   const HouseEffects = root.StimmwaageHouseEffects;
@@ -59,16 +59,34 @@
         el("tbody", null, rows.length ? rows : el("tr", null, el("td", { colspan: String(parties.length + 2), className: "empty" }, "Keine Umfragen in diesem Zeitraum.")))));
   }
 
+  // One line per institute and party with a figure, every party of the window (not only
+  // the table's), the figures unrounded.
+  function csvRows(scope, result) {
+    const iso = (day) => Format.isoFromDay(day);
+    const rows = [];
+    for (const r of result.institutes) {
+      for (const [party, effect] of [...r.effects].sort((a, b) => Format.compareParties(a[0], b[0]))) {
+        rows.push([scope.election_type, scope.jurisdiction, Format.parliament(scope.election_type, scope.jurisdiction), iso(result.firstDay),
+          iso(result.lastDay), r.institute, r.polls, party, Number(effect.mean.toFixed(6)), effect.polls]);
+      }
+    }
+    return { header: ["election_type", "jurisdiction", "parliament", "window_start", "window_end", "institute", "institute_polls", "party",
+      "house_effect", "polls"], rows };
+  }
+
   function scopeView(holder, scope, state) {
     const view = el("div");
+    let result = null;
     const draw = () => {
       clear(view);
       const window = HouseEffects.WINDOWS.find((w) => w.value === state.window);
-      const result = HouseEffects.houseEffects(scope.polls, window.days);
+      result = HouseEffects.houseEffects(scope.polls, window.days);
       const inWindow = scope.polls.filter((p) => p.day >= result.firstDay);
       const parties = W.parties(inWindow, { minShare: 3, max: 12 });
       view.appendChild(effectTable(scope, result, parties));
     };
+    const download = root.StimmwaageCsv.downloadButton("Tabelle als CSV herunterladen",
+      () => `instituts-effekte-${slug(scope.key)}-${state.window === "all" ? "gesamt" : `${state.window}-tage`}.csv`, () => csvRows(scope, result));
     const buttons = el("div", { className: "segmented", role: "group", "aria-label": "Zeitraum" }, HouseEffects.WINDOWS.map((w) => {
       const b = el("button", { type: "button", "aria-pressed": String(state.window === w.value) }, w.label);
       b.addEventListener("click", () => {
@@ -78,7 +96,7 @@
       });
       return b;
     }));
-    append(holder, el("div", { className: "controls" }, buttons), view, legend());
+    append(holder, el("div", { className: "controls" }, buttons, download), view, legend());
     draw();
   }
 

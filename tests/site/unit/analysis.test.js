@@ -9,6 +9,7 @@ const Margins = require("../../../site/scripts/margins.js");
 const HouseEffects = require("../../../site/scripts/house_effects.js");
 const Trend = require("../../../site/scripts/trend.js");
 const Accuracy = require("../../../site/scripts/accuracy.js");
+const Csv = require("../../../site/scripts/csv_download.js");
 const { poll, valueRecords, scopes, day } = require("./poll_fixtures.js");
 
 const near = (actual, expected, tolerance, what) =>
@@ -230,5 +231,17 @@ describe("institute accuracy", () => {
     const overall = report.overall.map((r) => [r.institute, r.rank, r.elections, Math.round(r.mae * 10000) / 10000]);
     assert.deepEqual(overall, [["Forschungsgruppe Wahlen", 1, 1, 0.35], ["GMS", 2, 2, 0.6925], ["INSA", 3, 2, 0.93]]);
     assert.equal(report.undated, 1, "the election of 2018, known only by its year, with a poll of that year");
+  });
+});
+
+describe("CSV of a computed table", () => {
+  it("quotes what needs quoting and keeps a spreadsheet from reading a name as a formula", () => {
+    const text = Csv.csvText(["institute", "party", "house_effect"], [
+      ["Forsa", "CDU/CSU", -1.5],
+      ['Institut "Nord", GmbH', "SPD", 0],
+      ["Zwei\nZeilen", "AfD", null],
+      ["=HYPERLINK(1)", "-X", Infinity],
+    ]);
+    assert.equal(text, 'institute,party,house_effect\nForsa,CDU/CSU,-1.5\n"Institut ""Nord"", GmbH",SPD,0\n"Zwei\nZeilen",AfD,\n\'=HYPERLINK(1),\'-X,\n');
   });
 });
