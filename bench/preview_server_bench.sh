@@ -8,7 +8,11 @@
 # Without SITE_DIR a site folder is made with a small start page (index.html, 4 KiB) and a large
 # data bundle (data/data_bundle.js, 2 MiB); with it, SMALL and LARGE name the two files
 # (defaults index.html and data/data_bundle.js). CONNECTIONS (64), THREADS (8) and DURATION (10s)
-# set wrk's load. Everything runs on 127.0.0.1 and stops at the end.
+# set wrk's load. BASELINE_SERVE names a second preview_serve program (another build, to
+# compare before and after) that runs in the same round as "preview-base". SLOW (1000) idle
+# clients that send a byte of an endless header every second are held open against each
+# server during a last round on the small file (SLOW=0 skips it). Everything runs on
+# 127.0.0.1 and stops at the end.
 set -euo pipefail
 
 build_dir=${1:-build}
@@ -75,10 +79,18 @@ wait_for() {
   exit 1
 }
 
-# The preview server.
+# The preview server, and the one to compare it with.
+servers=(preview)
 preview_port=$(free_port)
 "$serve_bin" "$site" "$preview_port" >"$work/preview.log" 2>&1 &
 pids+=($!)
+if [[ -n "${BASELINE_SERVE:-}" ]]; then
+  servers+=(preview-base)
+  preview_base_port=$(free_port)
+  "$BASELINE_SERVE" "$site" "$preview_base_port" >"$work/preview-base.log" 2>&1 &
+  pids+=($!)
+fi
+servers+=(nginx python)
 
 # nginx as this user's own process with its own configuration and temporary folders.
 nginx_port=$(free_port)
@@ -118,6 +130,7 @@ python3 -m http.server "$python_port" --bind 127.0.0.1 --directory "$site" >/dev
 pids+=($!)
 
 wait_for "$preview_port"
+[[ -z "${BASELINE_SERVE:-}" ]] || wait_for "$preview_base_port"
 wait_for "$nginx_port"
 wait_for "$python_port"
 
@@ -140,8 +153,8 @@ echo "wrk -t$threads -c$connections -d$duration --latency on 127.0.0.1; site $si
 printf '%-18s %-22s %12s %10s  %s\n' server file requests/s p99_ms note
 declare -A rps
 for file in "$small" "$large"; do
-  for server in preview nginx python; do
-    port_var="${server}_port"
+  for server in "${servers[@]}"; do
+    port_var="${server//-/_}_port"
     read -r r p note < <(measure "${!port_var}" "$file")
     rps[$server,$file]=$r
     printf '%-18s %-22s %12s %10s  %s\n' "$server" "$file ($(stat -c %s "$site/$file") B)" "$r" "$p" "$note"
@@ -151,3 +164,40 @@ for file in "$small" "$large"; do
   python3 -c 'import sys; p, n = map(float, sys.argv[2:4]); print(f"{sys.argv[1]}: preview / nginx = {p / n:.2f}")' \
     "$file" "${rps[preview,$file]}" "${rps[nginx,$file]}"
 done
+
+slow=${SLOW:-1000}
+if ((slow > 0)); then
+  echo
+  echo "$small with $slow slow clients holding connections open"
+  printf '%-18s %-22s %12s %10s  %s\n' server file requests/s p99_ms note
+  for server in "${servers[@]}"; do
+    port_var="${server//-/_}_port"
+    python3 - "${!port_var}" "$slow" >"$work/slow.out" 2>&1 <<'PY' &
+import socket, sys, time
+port, count = int(sys.argv[1]), int(sys.argv[2])
+held = []
+for _ in range(count):
+    try:
+        s = socket.create_connection(("127.0.0.1", port), 2)
+        s.sendall(b"GET / HTTP/1.1\r\nHost: x\r\nX-Slow: ")
+        held.append(s)
+    except OSError:
+        break
+print(len(held), flush=True)
+while True:
+    time.sleep(1)
+    for s in list(held):
+        try:
+            s.send(b"a")
+        except OSError:
+            held.remove(s)
+PY
+    slow_pid=$!
+    pids+=($slow_pid)
+    sleep 3
+    read -r r p note < <(measure "${!port_var}" "$small")
+    printf '%-18s %-22s %12s %10s  %s\n' "$server" "$small" "$r" "$p" "$note (slow clients held: $(head -1 "$work/slow.out"))"
+    kill "$slow_pid" 2>/dev/null || true
+    wait "$slow_pid" 2>/dev/null || true
+  done
+fi

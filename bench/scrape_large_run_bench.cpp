@@ -12,6 +12,7 @@
 #include <signal.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
+#include <sqlite3.h>
 #include <unistd.h>
 
 #include <chrono>
@@ -172,6 +173,56 @@ void BM_WriteDatabase(benchmark::State& state) {
   rows_rate(state, coalitions.size());
 }
 BENCHMARK(BM_WriteDatabase)->Arg(3000)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// SQLite's own rate for the same rows: the coalition table and its index alone, built with the
+// writer's settings, one bound single-row insert per row through the C interface, the rows
+// computed beforehand. The ceiling that a writer binding every value works against.
+void BM_SqliteBoundInsert(benchmark::State& state) {
+  const Records& r = records_of(static_cast<std::size_t>(state.range(0)));
+  const std::vector<scrape::CoalitionRow> rows = scrape::coalition_rows(r.observations, r.values);
+  const fs::path folder = fresh_folder("stimmwaage-large-bound-");
+  for (auto _ : state) {
+    const fs::path file = folder / "bound.sqlite";
+    fs::remove(file);
+    sqlite3* db = nullptr;
+    sqlite3_open_v2(file.c_str(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX, nullptr);
+    sqlite3_exec(db,
+                 "PRAGMA page_size = 65536; PRAGMA journal_mode = OFF; PRAGMA synchronous = OFF;"
+                 "PRAGMA cache_size = -65536; PRAGMA locking_mode = EXCLUSIVE; PRAGMA temp_store = MEMORY; BEGIN;"
+                 "CREATE TABLE coalition_sums (observation_id INTEGER, coalition TEXT, coalition_name TEXT,"
+                 " party_count INTEGER, percent_sum REAL, eligible_percent_sum REAL, seat_estimate INTEGER,"
+                 " parliament_seats_model INTEGER, majority INTEGER, seat_model TEXT);"
+                 "CREATE INDEX idx_coalition_obs ON coalition_sums (observation_id);",
+                 nullptr, nullptr, nullptr);
+    sqlite3_stmt* insert = nullptr;
+    sqlite3_prepare_v2(db, "INSERT INTO coalition_sums VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?)", -1, &insert, nullptr);
+    for (const scrape::CoalitionRow& row : rows) {
+      sqlite3_bind_int64(insert, 1, row.observation_id);
+      sqlite3_bind_text(insert, 2, row.coalition.data(), static_cast<int>(row.coalition.size()), SQLITE_STATIC);
+      if (row.coalition_name) {
+        sqlite3_bind_text(insert, 3, row.coalition_name->data(), static_cast<int>(row.coalition_name->size()),
+                          SQLITE_STATIC);
+      } else {
+        sqlite3_bind_null(insert, 3);
+      }
+      sqlite3_bind_int64(insert, 4, row.party_count);
+      sqlite3_bind_double(insert, 5, row.percent_sum);
+      sqlite3_bind_double(insert, 6, row.eligible_percent_sum);
+      sqlite3_bind_int64(insert, 7, row.seat_estimate);
+      sqlite3_bind_int64(insert, 8, row.parliament_seats_model);
+      sqlite3_bind_int64(insert, 9, row.majority);
+      sqlite3_bind_text(insert, 10, row.seat_model.data(), static_cast<int>(row.seat_model.size()), SQLITE_STATIC);
+      if (sqlite3_step(insert) != SQLITE_DONE) state.SkipWithError(sqlite3_errmsg(db));
+      sqlite3_reset(insert);
+    }
+    sqlite3_finalize(insert);
+    sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr);
+    sqlite3_close(db);
+  }
+  fs::remove_all(folder);
+  rows_rate(state, rows.size());
+}
+BENCHMARK(BM_SqliteBoundInsert)->Arg(3000)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 void BM_WriteCsvTables(benchmark::State& state) {
   const Records& r = records_of(static_cast<std::size_t>(state.range(0)));

@@ -7,7 +7,7 @@ PACKAGES=(
   libgtest-dev libgmock-dev libbenchmark-dev
   libcurl4-openssl-dev libxml2-dev libpcre2-dev libicu-dev
   libsqlite3-dev sqlite3 nlohmann-json3-dev libssl-dev
-  libcpp-httplib-dev libfmt-dev libuchardet-dev locales tzdata
+  libcpp-httplib-dev libmicrohttpd-dev libfmt-dev libuchardet-dev locales tzdata
   # the tray application (Qt 6 Widgets), its fonts, and a display with a tray host for its tests
   qt6-base-dev libgl-dev fonts-liberation fonts-dejavu-core xvfb xauth trayer x11-apps imagemagick
   # browser tests of the evaluation site and the preview server benchmark

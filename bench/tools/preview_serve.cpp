@@ -3,6 +3,7 @@
 // Prints "port N" once it listens.
 #include <cstdio>
 #include <exception>
+#include <memory>
 #include <string>
 
 #include "support/stop_signal_wait.hpp"
@@ -16,8 +17,8 @@ int main(int argc, char** argv) {
   }
   const stimmwaage::support::StopSignalWait stop;
   try {
-    const int port = argc == 3 ? std::stoi(argv[2]) : stimmwaage::tray::find_port();
-    auto server = stimmwaage::tray::start_server(argv[1], port);
+    auto server = argc == 3 ? stimmwaage::tray::start_server(argv[1], std::stoi(argv[2]))
+                            : stimmwaage::tray::start_server(argv[1], stimmwaage::tray::find_port());
     std::printf("port %d\n", server->port());
     std::fflush(stdout);
     stop.wait();

@@ -2,21 +2,31 @@
 
 #include <cstddef>
 #include <functional>
+#include <span>
 #include <vector>
 
 #include "scrape/records.hpp"
 
 namespace stimmwaage::scrape {
 
-// Hands out a run's coalition rows one at a time, in their order. The rows of a large run
+// Hands out a run's coalition rows in their order, a block at a time. The rows of a large run
 // outnumber what memory should hold, so writers take them from a source, never as a list.
 class CoalitionSource {
  public:
+  using BlockVisitor = std::function<void(std::span<const CoalitionRow>)>;
+
   virtual ~CoalitionSource() = default;
   virtual std::size_t size() const = 0;
   bool empty() const { return size() == 0; }
-  // The row handed to visit is only valid during the call.
-  virtual void for_each(const std::function<void(const CoalitionRow&)>& visit) const = 0;
+  // Every row once, in order, in blocks that are never empty. A block is only valid during
+  // the call that receives it.
+  virtual void for_each_block(const BlockVisitor& visit) const = 0;
+  // The same rows one at a time.
+  void for_each(const std::function<void(const CoalitionRow&)>& visit) const {
+    for_each_block([&visit](std::span<const CoalitionRow> block) {
+      for (const CoalitionRow& row : block) visit(row);
+    });
+  }
 };
 
 // Rows already in a list.
@@ -24,8 +34,8 @@ class CoalitionList final : public CoalitionSource {
  public:
   explicit CoalitionList(const std::vector<CoalitionRow>& rows) : rows_(rows) {}
   std::size_t size() const override { return rows_.size(); }
-  void for_each(const std::function<void(const CoalitionRow&)>& visit) const override {
-    for (const CoalitionRow& row : rows_) visit(row);
+  void for_each_block(const BlockVisitor& visit) const override {
+    if (!rows_.empty()) visit(rows_);
   }
 
  private:

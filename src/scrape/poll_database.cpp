@@ -2,6 +2,7 @@
 
 #include <array>
 #include <optional>
+#include <span>
 #include <stdexcept>
 #include <string>
 
@@ -218,55 +219,52 @@ std::string coalition_insert(std::size_t rows) {
   return sql;
 }
 
-// The rows of one statement, held until it runs: the source reuses its row for the next one.
-class CoalitionBatch {
+void bind_coalition_row(Statement& s, int first, const CoalitionRow& row) {
+  s.bind_int(first + 1, row.observation_id);
+  bind_text(s, first + 2, row.coalition);
+  bind_text(s, first + 3, row.coalition_name);
+  s.bind_int(first + 4, row.party_count);
+  s.bind_real(first + 5, row.percent_sum);
+  s.bind_real(first + 6, row.eligible_percent_sum);
+  s.bind_int(first + 7, row.seat_estimate);
+  s.bind_int(first + 8, row.parliament_seats_model);
+  s.bind_int(first + 9, row.majority);
+  bind_text(s, first + 10, row.seat_model);
+}
+
+// Runs a statement of many rows for each full run of them in a block and one of fewer rows for
+// the rest. The block outlives the statements, so its texts are bound where they are.
+class CoalitionInserts {
  public:
-  explicit CoalitionBatch(Database& db) : full_(db.prepare(coalition_insert(COALITION_ROWS_PER_INSERT))), db_(db) {}
+  explicit CoalitionInserts(Database& db) : full_(db.prepare(coalition_insert(COALITION_ROWS_PER_INSERT))), db_(db) {}
 
-  void add(const CoalitionRow& row) {
-    // Assigning into the held row reuses its text buffers from the batch before.
-    rows_[count_++] = row;
-    if (count_ == COALITION_ROWS_PER_INSERT) run(full_);
-  }
-
-  void finish() {
-    if (count_ == 0) return;
-    Statement rest = db_.prepare(coalition_insert(count_));
-    run(rest);
+  void add(std::span<const CoalitionRow> block) {
+    while (block.size() >= COALITION_ROWS_PER_INSERT) {
+      run(full_, block.first(COALITION_ROWS_PER_INSERT));
+      block = block.subspan(COALITION_ROWS_PER_INSERT);
+    }
+    if (block.empty()) return;
+    Statement rest = db_.prepare(coalition_insert(block.size()));
+    run(rest, block);
   }
 
  private:
-  void run(Statement& s) {
-    for (std::size_t i = 0; i < count_; ++i) {
-      const CoalitionRow& row = rows_[i];
-      const int first = static_cast<int>(i * COALITION_ROW_FIELDS.size());
-      s.bind_int(first + 1, row.observation_id);
-      bind_text(s, first + 2, row.coalition);
-      bind_text(s, first + 3, row.coalition_name);
-      s.bind_int(first + 4, row.party_count);
-      s.bind_real(first + 5, row.percent_sum);
-      s.bind_real(first + 6, row.eligible_percent_sum);
-      s.bind_int(first + 7, row.seat_estimate);
-      s.bind_int(first + 8, row.parliament_seats_model);
-      s.bind_int(first + 9, row.majority);
-      bind_text(s, first + 10, row.seat_model);
+  static void run(Statement& s, std::span<const CoalitionRow> rows) {
+    for (std::size_t i = 0; i < rows.size(); ++i) {
+      bind_coalition_row(s, static_cast<int>(i * COALITION_ROW_FIELDS.size()), rows[i]);
     }
     s.step();
     s.reset();
-    count_ = 0;
   }
 
   Statement full_;
   Database& db_;
-  std::array<CoalitionRow, COALITION_ROWS_PER_INSERT> rows_;
-  std::size_t count_ = 0;
 };
 
 void insert_coalition_rows(Database& db, const CoalitionSource& rows) {
   if (rows.empty()) return;
-  CoalitionBatch batch(db);
-  rows.for_each([&batch](const CoalitionRow& row) { batch.add(row); });
-  batch.finish();
+  CoalitionInserts inserts(db);
+  rows.for_each_block([&inserts](std::span<const CoalitionRow> block) { inserts.add(block); });
 }
 
 void switch_to_wal(Database& db) {

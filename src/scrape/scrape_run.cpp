@@ -11,6 +11,7 @@
 #include <fmt/format.h>
 #include <fmt/ranges.h>
 
+#include "scrape/coalition_fan_out.hpp"
 #include "scrape/csv_report.hpp"
 #include "scrape/dedup_merge.hpp"
 #include "scrape/laender.hpp"
@@ -230,16 +231,19 @@ ScrapeCounts run_scrape(const ScrapeOptions& options) {
 
   progress.report({ScrapeProgress::Stage::writing, total, total, total});
   const ObservationSet merged = merged_with_previous(without_duplicates(run.records));
-  // The rows are computed again by each writer as it writes them, never held all at once.
   const CoalitionRows coalitions(merged.observations, merged.values, options.warnings);
   write_fetch_failures(run.failures);
-  // The database and the CSV tables share nothing but the read-only records, and each is moved
-  // into place on its own, so they are written side by side.
+  // The database and the CSV tables share nothing but the read-only records and the coalition
+  // rows, computed once for both, and each is moved into place on its own, so they are written
+  // side by side.
+  CoalitionFanOut shared_rows(coalitions, 2);
   std::future<void> database = std::async(std::launch::async, [&] {
-    write_sqlite(run.pages, run.raw_cells, merged.observations, merged.values, coalitions, database_path());
+    const CoalitionFanOut::Reader rows = shared_rows.reader(0);
+    write_sqlite(run.pages, run.raw_cells, merged.observations, merged.values, rows, database_path());
   });
   try {
-    write_csvs(run.pages, merged.observations, merged.values, coalitions, out_dir());
+    const CoalitionFanOut::Reader rows = shared_rows.reader(1);
+    write_csvs(run.pages, merged.observations, merged.values, rows, out_dir());
   } catch (...) {
     database.wait();
     throw;

@@ -78,11 +78,45 @@ std::vector<ObservationShares> gather_shares(const std::vector<PartyValue>& valu
   return gathered;
 }
 
+// The party codes that common coalitions are made of, one bit each, so that a combination's name
+// is found by its set of bits.
+constexpr std::array<std::string_view, 7> NAMED_PARTIES = {"CDU/CSU", "CDU", "CSU", "SPD", "GRUENE", "FDP", "LINKE"};
+using PartyBits = std::uint8_t;
+
+PartyBits party_bit(std::string_view party) {
+  for (std::size_t i = 0; i < NAMED_PARTIES.size(); ++i) {
+    if (NAMED_PARTIES[i] == party) return static_cast<PartyBits>(1U << i);
+  }
+  return 0;
+}
+
+// COMMON_COALITIONS by the bits of their parties.
+class NamesByParties {
+ public:
+  NamesByParties() {
+    for (const CommonCoalition& entry : COMMON_COALITIONS) {
+      PartyBits bits = 0;
+      for (std::size_t i = 0; i < entry.party_count; ++i) bits |= party_bit(entry.parties[i]);
+      names_[bits] = entry.name;
+    }
+  }
+  std::optional<std::string_view> find(PartyBits bits) const { return names_[bits]; }
+
+ private:
+  std::array<std::optional<std::string_view>, std::size_t{1} << NAMED_PARTIES.size()> names_{};
+};
+
+const NamesByParties& names_by_parties() {
+  static const NamesByParties names;
+  return names;
+}
+
 struct Candidate {
   std::string_view party;
   double share;
   bool eligible;
   std::int64_t seats;
+  PartyBits bit;  // 0 for a party that no common coalition has
 };
 
 // The allocation lists the eligible parties in the order of the shares, so one walk along
@@ -101,7 +135,7 @@ std::vector<Candidate> candidates_of(const PartyShares& shares, const Observatio
     }
     const bool eligible =
         share >= threshold_for_party(observation.election_type, observation.jurisdiction, party);
-    candidates.push_back({party, share, eligible, seats});
+    candidates.push_back({party, share, eligible, seats, party_bit(party)});
   }
   std::sort(candidates.begin(), candidates.end(), [](const Candidate& a, const Candidate& b) {
     if (a.share != b.share) {
@@ -119,12 +153,14 @@ void fill_row(CoalitionRow& row, std::int64_t observation_id, const std::vector<
   row.party_count = static_cast<std::int64_t>(chosen.size());
   row.coalition.clear();
   row.seat_estimate = 0;
-  std::array<std::string_view, MAX_COALITION_SIZE> parties{};
+  PartyBits bits = 0;
+  bool all_named = true;
   double percent_sum = 0.0;
   double eligible_sum = 0.0;
   for (std::size_t i = 0; i < chosen.size(); ++i) {
     const Candidate& candidate = candidates[chosen[i]];
-    parties[i] = candidate.party;
+    bits |= candidate.bit;
+    all_named = all_named && candidate.bit != 0;
     if (i > 0) {
       row.coalition += '+';
     }
@@ -135,10 +171,14 @@ void fill_row(CoalitionRow& row, std::int64_t observation_id, const std::vector<
     }
     row.seat_estimate += candidate.seats;
   }
-  if (auto name = common_coalition_name(std::span(parties.data(), chosen.size()))) {
-    row.coalition_name = std::string(*name);
-  } else {
+  // The candidates are distinct parties, so the bits stand for exactly the chosen set.
+  const std::optional<std::string_view> name = all_named ? names_by_parties().find(bits) : std::nullopt;
+  if (!name) {
     row.coalition_name.reset();
+  } else if (row.coalition_name) {
+    row.coalition_name->assign(*name);
+  } else {
+    row.coalition_name.emplace(*name);
   }
   row.percent_sum = round_decimal(percent_sum, SUM_DECIMALS);
   row.eligible_percent_sum = round_decimal(eligible_sum, SUM_DECIMALS);
@@ -159,10 +199,30 @@ std::size_t combination_count(std::size_t candidates) {
   return total;
 }
 
+// Rows are handed out in blocks of this many, each row's texts reused from block to block.
+constexpr std::size_t ROWS_PER_BLOCK = 4096;
+
+class RowBlock {
+ public:
+  explicit RowBlock(const CoalitionSource::BlockVisitor& visit) : rows_(ROWS_PER_BLOCK), visit_(visit) {}
+  CoalitionRow& next() {
+    if (used_ == rows_.size()) flush();
+    return rows_[used_++];
+  }
+  void flush() {
+    if (used_ > 0) visit_(std::span<const CoalitionRow>(rows_.data(), used_));
+    used_ = 0;
+  }
+
+ private:
+  std::vector<CoalitionRow> rows_;
+  std::size_t used_ = 0;
+  const CoalitionSource::BlockVisitor& visit_;
+};
+
 // Combinations of each size in lexicographic order of candidate positions.
-void visit_combinations(std::int64_t observation_id, const std::vector<Candidate>& candidates,
-                        std::int64_t parliament, CoalitionRow& row,
-                        const std::function<void(const CoalitionRow&)>& visit) {
+void add_combinations(std::int64_t observation_id, const std::vector<Candidate>& candidates,
+                      std::int64_t parliament, RowBlock& block) {
   const std::size_t n = candidates.size();
   const std::size_t largest = std::min(MAX_COALITION_SIZE, n);
   std::vector<std::size_t> chosen;
@@ -172,8 +232,7 @@ void visit_combinations(std::int64_t observation_id, const std::vector<Candidate
       chosen[i] = i;
     }
     while (true) {
-      fill_row(row, observation_id, candidates, chosen, parliament);
-      visit(row);
+      fill_row(block.next(), observation_id, candidates, chosen, parliament);
       std::size_t i = size;
       while (i > 0 && chosen[i - 1] == n - size + (i - 1)) {
         --i;
@@ -314,11 +373,12 @@ CoalitionRows::CoalitionRows(const std::vector<Observation>& observations,
 
 CoalitionRows::~CoalitionRows() = default;
 
-void CoalitionRows::for_each(const std::function<void(const CoalitionRow&)>& visit) const {
-  CoalitionRow row;
+void CoalitionRows::for_each_block(const BlockVisitor& visit) const {
+  RowBlock block(visit);
   for (const Modelled& entry : modelled_) {
-    visit_combinations(entry.observation_id, entry.candidates, entry.parliament, row, visit);
+    add_combinations(entry.observation_id, entry.candidates, entry.parliament, block);
   }
+  block.flush();
 }
 
 std::vector<CoalitionRow> coalition_rows(const std::vector<Observation>& observations,

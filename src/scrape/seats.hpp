@@ -134,7 +134,7 @@ class CoalitionRows final : public CoalitionSource {
   CoalitionRows& operator=(const CoalitionRows&) = delete;
 
   std::size_t size() const override { return row_count_; }
-  void for_each(const std::function<void(const CoalitionRow&)>& visit) const override;
+  void for_each_block(const BlockVisitor& visit) const override;
 
  private:
   struct Modelled;

@@ -18,6 +18,12 @@ class FileDescriptor {
   // Closes now and reports close's result (0, or -1 with errno set): a failed close can
   // mean data that never reached the file.
   int close();
+  // Gives the descriptor up without closing it; the caller owns it from now on.
+  int release() {
+    const int fd = fd_;
+    fd_ = -1;
+    return fd;
+  }
 
  private:
   int fd_ = -1;

@@ -1,6 +1,7 @@
 #include "tray/shell_services.hpp"
 
 #include <memory>
+#include <optional>
 
 #include <QDesktopServices>
 #include <QString>
@@ -16,9 +17,21 @@ namespace stimmwaage::tray {
 ShellServices default_shell_services() {
   ShellServices services;
   services.make_icon = [](bool alert, int size) { return make_icon(alert, size); };
-  services.find_port = [] { return find_port(); };
-  services.start_server = [](const std::filesystem::path& site_dir, int port) -> ServerShutdown {
-    std::shared_ptr<PreviewServer> server = start_server(site_dir, port);
+  // The port is found by listening on it, and that socket is what the server later serves
+  // on, so no other program can take the port in between.
+  auto found = std::make_shared<std::optional<ListeningSocket>>();
+  services.find_port = [found] {
+    *found = find_port();
+    return (*found)->port();
+  };
+  services.start_server = [found](const std::filesystem::path& site_dir, int port) -> ServerShutdown {
+    std::shared_ptr<PreviewServer> server;
+    if (*found && (*found)->port() == port) {
+      server = start_server(site_dir, std::move(**found));
+      found->reset();
+    } else {
+      server = start_server(site_dir, port);
+    }
     return [server] { server->shutdown(); };
   };
   std::shared_ptr<Autostart> autostart = platform_autostart();

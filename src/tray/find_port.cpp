@@ -1,98 +1,48 @@
 #include "tray/find_port.hpp"
 
-#include <cerrno>
-#include <system_error>
-
-#ifdef _WIN32
-#include <winsock2.h>
-#include <ws2tcpip.h>
-#else
 #include <arpa/inet.h>
 #include <netinet/in.h>
 #include <sys/socket.h>
-#include <unistd.h>
-#endif
 
-#include "tray/port_claim.hpp"
+#include <cerrno>
+#include <system_error>
 
 namespace stimmwaage::tray {
 namespace {
 
-#ifdef _WIN32
-constexpr NativeSocket NO_SOCKET = INVALID_SOCKET;
-void close_native(NativeSocket socket) { closesocket(socket); }
-int last_socket_error() { return WSAGetLastError(); }
-
-// Winsock must be started in every process that uses it; the count is per call pair.
-struct WinsockSession {
-  WinsockSession() {
-    WSADATA data;
-    if (WSAStartup(MAKEWORD(2, 2), &data) != 0) {
-      throw std::system_error(last_socket_error(), std::system_category(), "WSAStartup");
-    }
+int bound_port(int socket) {
+  sockaddr_in address{};
+  socklen_t length = sizeof address;
+  if (getsockname(socket, reinterpret_cast<sockaddr*>(&address), &length) != 0) {
+    throw std::system_error(errno, std::system_category(), "getsockname");
   }
-  ~WinsockSession() { WSACleanup(); }
-  WinsockSession(const WinsockSession&) = delete;
-  WinsockSession& operator=(const WinsockSession&) = delete;
-};
-#else
-constexpr NativeSocket NO_SOCKET = -1;
-void close_native(NativeSocket socket) { ::close(socket); }
-int last_socket_error() { return errno; }
-#endif
-
-// One IPv4 TCP socket, closed when it goes.
-class ProbeSocket {
- public:
-  ProbeSocket() : socket_(::socket(AF_INET, SOCK_STREAM, IPPROTO_TCP)) {
-    if (socket_ == NO_SOCKET) throw std::system_error(last_socket_error(), std::system_category(), "socket");
-  }
-  ~ProbeSocket() { close_native(socket_); }
-  ProbeSocket(const ProbeSocket&) = delete;
-  ProbeSocket& operator=(const ProbeSocket&) = delete;
-
-  // Tested as the server will bind it.
-  void allow_address_reuse() { claim_port(socket_); }
-
-  bool bind_loopback(int port) {
-    sockaddr_in address{};
-    address.sin_family = AF_INET;
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    address.sin_port = htons(static_cast<unsigned short>(port));
-    return ::bind(socket_, reinterpret_cast<const sockaddr*>(&address), sizeof address) == 0;
-  }
-
-  int bound_port() const {
-    sockaddr_in address{};
-    socklen_t length = sizeof address;
-    if (getsockname(socket_, reinterpret_cast<sockaddr*>(&address), &length) != 0) {
-      throw std::system_error(last_socket_error(), std::system_category(), "getsockname");
-    }
-    return ntohs(address.sin_port);
-  }
-
- private:
-  NativeSocket socket_;
-};
-
-bool binds(int port) {
-  ProbeSocket probe;
-  probe.allow_address_reuse();
-  return probe.bind_loopback(port);
+  return ntohs(address.sin_port);
 }
 
 }  // namespace
 
-int find_port(int first_port) {
-#ifdef _WIN32
-  const WinsockSession winsock;
-#endif
+std::optional<ListeningSocket> listen_on_loopback(int port) {
+  support::FileDescriptor socket(::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, IPPROTO_TCP));
+  if (!socket.is_open()) throw std::system_error(errno, std::system_category(), "socket");
+  const int yes = 1;
+  setsockopt(socket.get(), SOL_SOCKET, SO_REUSEADDR, &yes, sizeof yes);
+  sockaddr_in address{};
+  address.sin_family = AF_INET;
+  address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  address.sin_port = htons(static_cast<unsigned short>(port));
+  if (::bind(socket.get(), reinterpret_cast<const sockaddr*>(&address), sizeof address) != 0) return std::nullopt;
+  if (::listen(socket.get(), SOMAXCONN) != 0) return std::nullopt;
+  const int port_got = bound_port(socket.get());
+  return ListeningSocket(std::move(socket), port_got);
+}
+
+ListeningSocket find_port(int first_port) {
   for (int port = first_port; port < first_port + PREVIEW_PORT_COUNT; ++port) {
-    if (port > 0 && port <= 65535 && binds(port)) return port;
+    if (port <= 0 || port > 65535) continue;
+    if (auto socket = listen_on_loopback(port)) return std::move(*socket);
   }
-  ProbeSocket any;
-  if (!any.bind_loopback(0)) throw std::system_error(last_socket_error(), std::system_category(), "bind");
-  return any.bound_port();
+  if (auto socket = listen_on_loopback(0)) return std::move(*socket);
+  throw std::system_error(errno, std::system_category(), "listen on 127.0.0.1");
 }
 
 }  // namespace stimmwaage::tray

@@ -3,22 +3,23 @@
 #include <filesystem>
 #include <memory>
 #include <string>
-#include <thread>
 
+#include "tray/find_port.hpp"
 #include "tray/quiet_handler.hpp"
 
-namespace httplib {
-class Server;
-}
+struct MHD_Daemon;
 
 namespace stimmwaage::tray {
 
 // The local preview of the evaluation: the site folder served on 127.0.0.1 by a
-// QuietHandler, from a thread of its own; every connection is answered on a worker thread.
+// QuietHandler. A few threads wait on all connections at once (epoll), so idle or slow
+// clients cost a little memory each and never hold up the others.
 class PreviewServer {
  public:
-  // Binds 127.0.0.1 at the port and starts serving; throws std::runtime_error when the port
-  // cannot be bound (another program took it).
+  // Serves on a socket that already listens (as find_port leaves it).
+  PreviewServer(const std::filesystem::path& site_dir, ListeningSocket socket);
+  // Listens on 127.0.0.1 at the port first; throws std::runtime_error when another socket
+  // holds it.
   PreviewServer(const std::filesystem::path& site_dir, int port);
   ~PreviewServer();
   PreviewServer(const PreviewServer&) = delete;
@@ -27,25 +28,28 @@ class PreviewServer {
   int port() const { return port_; }
   const std::filesystem::path& site_dir() const { return handler_.site_dir(); }
 
-  // Stops accepting and returns once the serving loop and its workers have ended: at once for
-  // a busy connection after its current answer, within KEEP_ALIVE_SECONDS for an idle one.
-  // Calling it again does nothing.
+  // Closes the listening socket and every connection and returns once the serving threads
+  // have ended. Calling it again does nothing.
   void shutdown();
 
  private:
   QuietHandler handler_;
   int port_;
-  std::unique_ptr<httplib::Server> server_;
-  std::thread server_thread_;
+  MHD_Daemon* daemon_ = nullptr;
 };
 
-// How long an idle connection is kept open for the next request, and so the longest
-// that shutdown waits for a browser that keeps one.
-inline constexpr int KEEP_ALIVE_SECONDS = 2;
-// Enough workers that a browser's parallel connections, and those of a few open tabs,
-// never wait for one another: each open connection holds a worker while it lives.
-inline constexpr int PREVIEW_WORKER_THREADS = 128;
+// Threads that serve every connection; the server starts no others.
+inline constexpr unsigned PREVIEW_SERVER_THREADS = 6;
+// How long a connection may stay silent (idle between requests, or stalled mid-request)
+// before it is closed.
+inline constexpr unsigned IDLE_TIMEOUT_SECONDS = 10;
+// The request line and header fields together; a longer head gets 431 and the connection
+// is closed.
+inline constexpr std::size_t MAX_REQUEST_HEAD_BYTES = 16 * 1024;
+// A request that announces a longer body gets 413 at once; no body is ever read.
+inline constexpr std::size_t MAX_REQUEST_BODY_BYTES = 64 * 1024;
 
+std::unique_ptr<PreviewServer> start_server(const std::filesystem::path& site_dir, ListeningSocket socket);
 std::unique_ptr<PreviewServer> start_server(const std::filesystem::path& site_dir, int port);
 
 // The address a browser opens for the preview served at the port.

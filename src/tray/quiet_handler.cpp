@@ -1,14 +1,14 @@
 #include "tray/quiet_handler.hpp"
 
-#include <httplib.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
-#include <fstream>
-#include <memory>
-#include <optional>
-#include <string>
+#include <charconv>
 #include <system_error>
-#include <vector>
+
+#include <fmt/format.h>
 
 #include "tray/content_type.hpp"
 #include "tray/request_path.hpp"
@@ -18,15 +18,8 @@ namespace {
 
 namespace fs = std::filesystem;
 
-// Files up to this size are read at once and sent from memory; larger ones are streamed.
-constexpr std::size_t WHOLE_FILE_BYTES = 256 * 1024;
-// Few large pieces: each one costs the library a wait for the socket and a send.
-constexpr std::size_t CHUNK_BYTES = 512 * 1024;
-
-void answer_status(httplib::Response& response, int status, const char* text) {
-  response.status = status;
-  response.set_content(std::string(text) + "\n", "text/plain; charset=utf-8");
-}
+// Files (or ranges) up to this size are read and sent from memory, larger ones from the file.
+constexpr std::uint64_t WHOLE_FILE_BYTES = 64 * 1024;
 
 bool lies_inside(const fs::path& path, const fs::path& folder) {
   const auto [folder_end, path_end] = std::mismatch(folder.begin(), folder.end(), path.begin(), path.end());
@@ -75,80 +68,123 @@ std::vector<fs::path> as_paths(const std::vector<std::string>& segments) {
   return paths;
 }
 
-// The library answers a range request by itself but neither clamps a range that runs past
-// the end (it would announce bytes that do not exist) nor gives the total length in a
-// several-part answer; so only one range lying wholly inside the file is served, any other
-// range request is refused.
-bool range_fits(const httplib::Ranges& ranges, std::size_t size) {
-  if (ranges.empty()) return true;
-  if (ranges.size() > 1) return false;
-  const auto length = static_cast<ssize_t>(size);
-  const auto [first, last] = ranges.front();
-  if (first < 0) return last > 0 && last <= length;  // the last bytes
-  return first < length && (last < 0 || (first <= last && last < length));
+std::optional<std::uint64_t> whole_number(std::string_view text) {
+  std::uint64_t value = 0;
+  const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
+  if (text.empty() || error != std::errc() || end != text.data() + text.size()) return std::nullopt;
+  return value;
 }
 
-// The file is sent from the handle opened here, so a file that the export replaces
-// meanwhile still goes out whole in its old form.
-bool answer_file(const httplib::Request& request, httplib::Response& response, const fs::path& file,
-                 const fs::path& requested_name) {
-  auto stream = std::make_shared<std::ifstream>(file, std::ios::binary | std::ios::ate);
-  if (!*stream) return false;
-  const auto end = stream->tellg();
-  if (end < 0) return false;
-  const auto size = static_cast<std::size_t>(end);
-  if (!range_fits(request.ranges, size)) {
-    response.status = 416;
-    response.set_header("Content-Range", "bytes */" + std::to_string(size));
-    return true;
+// The file is sent from the descriptor opened here, so a file that the export replaces
+// meanwhile still goes out whole in its old form. No value when it cannot be read.
+std::optional<PreviewAnswer> file_answer(const PreviewRequest& request, const fs::path& file,
+                                         const fs::path& requested_name) {
+  support::FileDescriptor fd(::open(file.c_str(), O_RDONLY | O_CLOEXEC));
+  struct stat info {};
+  if (!fd.is_open() || ::fstat(fd.get(), &info) != 0 || !S_ISREG(info.st_mode)) return std::nullopt;
+  const auto size = static_cast<std::uint64_t>(info.st_size);
+  PreviewAnswer answer;
+  answer.length = size;
+  if (request.range) {
+    const auto range = single_range(*request.range, size);
+    if (!range) {
+      answer = status_answer(416);
+      answer.text.clear();
+      answer.headers.emplace_back("Content-Range", fmt::format("bytes */{}", size));
+      return answer;
+    }
+    answer.status = 206;
+    answer.offset = range->first;
+    answer.length = range->second;
+    answer.headers.emplace_back("Content-Range",
+                                fmt::format("bytes {}-{}/{}", range->first, range->first + range->second - 1, size));
   }
-  stream->seekg(0);
-  const std::string type(content_type_for(requested_name));
-  // The status stays unset: the library answers 200, or 206 for a range request.
-  if (size <= WHOLE_FILE_BYTES) {
-    // Through a provider too: a plain body would be compressed anew for every browser request.
-    auto bytes = std::make_shared<std::string>(size, '\0');
-    if (!stream->read(bytes->data(), static_cast<std::streamsize>(size))) return false;
-    response.set_content_provider(size, type, [bytes](std::size_t offset, std::size_t length, httplib::DataSink& sink) {
-      return offset < bytes->size() && sink.write(bytes->data() + offset, std::min(length, bytes->size() - offset));
-    });
-    return true;
+  answer.headers.emplace_back("Content-Type", std::string(content_type_for(requested_name)));
+  answer.headers.emplace_back("Accept-Ranges", "bytes");
+  if (answer.length <= WHOLE_FILE_BYTES) {
+    // One write of head and body beats a second call for the body; a large file goes from
+    // the descriptor, so a client that does not read holds no copy of it.
+    answer.text.resize(answer.length);
+    std::size_t got = 0;
+    while (got < answer.length) {
+      const auto n = ::pread(fd.get(), answer.text.data() + got, answer.length - got, static_cast<off_t>(answer.offset + got));
+      if (n <= 0) return std::nullopt;
+      got += static_cast<std::size_t>(n);
+    }
+    return answer;
   }
-  auto buffer = std::make_shared<std::vector<char>>(std::min(size, CHUNK_BYTES));
-  response.set_content_provider(size, type, [stream, buffer](std::size_t offset, std::size_t length, httplib::DataSink& sink) {
-    // The pieces are asked for in order; seeking only for a range keeps the stream's buffer.
-    if (stream->tellg() != static_cast<std::streamoff>(offset)) stream->seekg(static_cast<std::streamoff>(offset));
-    stream->read(buffer->data(), static_cast<std::streamsize>(std::min(length, buffer->size())));
-    const auto got = stream->gcount();
-    return got > 0 && sink.write(buffer->data(), static_cast<std::size_t>(got));
-  });
-  return true;
+  answer.file = std::move(fd);
+  return answer;
+}
+
+const char* reason(int status) {
+  switch (status) {
+    case 400: return "Bad Request";
+    case 404: return "Not Found";
+    case 413: return "Content Too Large";
+    case 416: return "Range Not Satisfiable";
+    case 431: return "Request Header Fields Too Large";
+    case 501: return "Not Implemented";
+    default: return "";
+  }
 }
 
 }  // namespace
 
+PreviewAnswer status_answer(int status) {
+  PreviewAnswer answer;
+  answer.status = status;
+  answer.text = fmt::format("{} {}\n", status, reason(status));
+  answer.headers.emplace_back("Content-Type", "text/plain; charset=utf-8");
+  return answer;
+}
+
+std::optional<std::pair<std::uint64_t, std::uint64_t>> single_range(std::string_view header, std::uint64_t size) {
+  constexpr std::string_view UNIT = "bytes=";
+  if (!header.starts_with(UNIT)) return std::nullopt;
+  header.remove_prefix(UNIT.size());
+  const auto dash = header.find('-');
+  if (dash == std::string_view::npos) return std::nullopt;
+  const auto first_text = header.substr(0, dash);
+  const auto last_text = header.substr(dash + 1);
+  if (first_text.empty()) {  // the last bytes
+    const auto count = whole_number(last_text);
+    if (!count || *count == 0 || *count > size) return std::nullopt;
+    return std::pair{size - *count, *count};
+  }
+  const auto first = whole_number(first_text);
+  if (!first || *first >= size) return std::nullopt;
+  if (last_text.empty()) return std::pair{*first, size - *first};
+  const auto last = whole_number(last_text);
+  if (!last || *last < *first || *last >= size) return std::nullopt;
+  return std::pair{*first, *last - *first + 1};
+}
+
 QuietHandler::QuietHandler(const fs::path& site_dir)
     : site_dir_(fs::absolute(site_dir).lexically_normal()), real_site_dir_(real_folder(site_dir_)) {}
 
-void QuietHandler::handle(const httplib::Request& request, httplib::Response& response) const {
+PreviewAnswer QuietHandler::answer(const PreviewRequest& request) const {
   if (request.method != "GET" && request.method != "HEAD") {
-    response.set_header("Allow", "GET, HEAD");
-    return answer_status(response, 501, "501 Not Implemented");
+    auto refused = status_answer(501);
+    refused.headers.emplace_back("Allow", "GET, HEAD");
+    return refused;
   }
   auto path = site_path_from_target(request.target);
-  if (!path) return answer_status(response, 400, "400 Bad Request");
+  if (!path) return status_answer(400);
   // Known from the start in the normal case; a folder made later is looked up each time.
   const auto root = real_site_dir_ ? real_site_dir_ : real_folder(site_dir_);
-  if (!root) return answer_status(response, 404, "404 Not Found");
+  if (!root) return status_answer(404);
   auto segments = as_paths(path->segments);
   auto found = find_inside(*root, segments);
   if (found && found->type == fs::file_type::directory) {
     if (!path->trailing_slash && !path->segments.empty()) {
-      // As static servers do, so that the page's relative links resolve inside the folder.
+      // As static servers do, so that the page's relative links resolve inside the folder;
+      // the address is made anew from the cleaned path, so it never names another host.
       path->trailing_slash = true;
-      response.status = 301;
-      response.set_header("Location", target_from_site_path(*path));
-      return;
+      PreviewAnswer moved;
+      moved.status = 301;
+      moved.headers.emplace_back("Location", target_from_site_path(*path));
+      return moved;
     }
     segments.emplace_back("index.html");
     found = find_inside(*root, segments);
@@ -156,9 +192,9 @@ void QuietHandler::handle(const httplib::Request& request, httplib::Response& re
     found.reset();
   }
   const fs::path requested_name = segments.empty() ? fs::path() : segments.back();
-  if (!found || found->type != fs::file_type::regular || !answer_file(request, response, found->path, requested_name)) {
-    answer_status(response, 404, "404 Not Found");
-  }
+  if (!found || found->type != fs::file_type::regular) return status_answer(404);
+  auto answer = file_answer(request, found->path, requested_name);
+  return answer ? std::move(*answer) : status_answer(404);
 }
 
 }  // namespace stimmwaage::tray

@@ -173,6 +173,25 @@ TEST_F(PollDatabaseTest, RowsKeepTheirValuesAndNaturalTypes) {
             0);
 }
 
+TEST_F(PollDatabaseTest, ManyCoalitionRowsAreStoredWholeAndInTheirOrder) {
+  // Several blocks of rows and a last statement shorter than the others.
+  std::vector<CoalitionRow> rows;
+  for (std::int64_t i = 0; i < 9'000 + 37; ++i) {
+    rows.push_back({i % 2 + 1, "P" + std::to_string(i) + "+SPD", i % 5 == 0 ? std::optional<std::string>("Ampel") : std::nullopt,
+                    2, static_cast<double>(i) / 8, 1.5, i, 630, i % 2, SEAT_MODEL});
+  }
+  write_sqlite(run.pages, run.cells, run.observations, run.values, rows, db_path);
+  Database db(db_path, Database::Mode::read_only);
+  const auto stored = db.query("SELECT coalition, coalition_name, percent_sum, seat_estimate FROM coalition_sums ORDER BY rowid");
+  ASSERT_EQ(stored.size(), rows.size());
+  for (std::size_t i = 0; i < rows.size(); ++i) {
+    EXPECT_EQ(std::get<std::string>(stored[i][0]), rows[i].coalition);
+    EXPECT_EQ(support::is_missing(stored[i][1]), !rows[i].coalition_name) << i;
+    EXPECT_EQ(std::get<double>(stored[i][2]), rows[i].percent_sum);
+    EXPECT_EQ(std::get<std::int64_t>(stored[i][3]), rows[i].seat_estimate);
+  }
+}
+
 TEST_F(PollDatabaseTest, LaterPartyValueForTheSameObservationAndPartyWins) {
   run.values.push_back({1, "SPD", 17.0, "17 %"});
   run.write(db_path);

@@ -309,6 +309,29 @@ TEST(CoalitionRows, ThousandsOfPartiesAreCombinedOnlyAmongTheSixteenLargest) {
             349);
 }
 
+TEST(CoalitionRows, EveryCombinationIsNamedAsTheCommonCoalitionTableNamesItsParties) {
+  // Every party that a common coalition has, and one that none has, all of them candidates.
+  const PartyShares parties = {{"CDU/CSU", 20}, {"CDU", 12}, {"CSU", 6}, {"SPD", 16}, {"GRUENE", 11},
+                               {"FDP", 7},      {"LINKE", 8}, {"AfD", 15}};
+  const std::vector<CoalitionRow> rows =
+      coalition_rows({observation(1, "bundestag", "Deutschland")}, shares(1, parties));
+  ASSERT_EQ(rows.size(), 28u + 56u + 70u + 56u);
+  std::set<std::string> names;
+  for (const CoalitionRow& row : rows) {
+    std::vector<std::string_view> members;
+    std::string_view rest = row.coalition;
+    while (!rest.empty()) {
+      const std::size_t plus = rest.find('+');
+      members.push_back(rest.substr(0, plus));
+      rest = plus == std::string_view::npos ? std::string_view() : rest.substr(plus + 1);
+    }
+    const std::optional<std::string_view> expected = common_coalition_name(members);
+    EXPECT_EQ(row.coalition_name, expected ? std::optional<std::string>(*expected) : std::nullopt) << row.coalition;
+    if (row.coalition_name) names.insert(*row.coalition_name);
+  }
+  EXPECT_EQ(names.size(), COMMON_COALITIONS.size());
+}
+
 TEST(CoalitionRows, SourceHandsOutTheSameRowsAsTheList) {
   const std::vector<Observation> observations = {observation(1, "bundestag", "Deutschland"),
                                                  observation(2, "landtag", "Bayern", "landtag")};

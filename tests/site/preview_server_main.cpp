@@ -14,8 +14,7 @@ int main(int argc, char** argv) {
     return 2;
   }
   // Away from the program's own port range, so that tests running beside it never compete.
-  const int port = stimmwaage::tray::find_port(20000 + static_cast<int>(getpid() % 20000));
-  auto server = stimmwaage::tray::start_server(argv[1], port);
+  auto server = stimmwaage::tray::start_server(argv[1], stimmwaage::tray::find_port(20000 + static_cast<int>(getpid() % 20000)));
   std::cout << "http://127.0.0.1:" << server->port() << "/" << std::endl;
   std::string line;
   while (std::getline(std::cin, line)) {

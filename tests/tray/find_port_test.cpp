@@ -9,6 +9,8 @@
 
 #include <memory>
 #include <optional>
+#include <set>
+#include <thread>
 #include <vector>
 
 #include "support/file_descriptor.hpp"
@@ -54,25 +56,37 @@ TEST(FindPortTest, AFreeFirstPortIsTakenAsItIs) {
   int first = 0;
   auto held = hold_run(test_floor(), 1, first);
   held.clear();
-  EXPECT_EQ(find_port(first), first);
+  EXPECT_EQ(find_port(first).port(), first);
 }
 
-TEST(FindPortTest, TakenPortsAreSkippedInRisingOrder) {
+TEST(FindPortTest, TakenPortsAreSkippedAndTheFoundOneStaysHeld) {
   int first = 0;
   auto held = hold_run(test_floor(), 3, first);
   held.pop_back();
-  const int found = find_port(first);
-  EXPECT_EQ(found, first + 2);
-  EXPECT_TRUE(hold(found)) << "the port is free again after the test";
+  const auto found = find_port(first);
+  EXPECT_EQ(found.port(), first + 2);
+  EXPECT_FALSE(hold(found.port())) << "the socket found listens until it is handed on";
 }
 
 TEST(FindPortTest, WhenAllFiftyAreTakenTheSystemPicksOne) {
   int first = 0;
   const auto held = hold_run(test_floor(), PREVIEW_PORT_COUNT, first);
-  const int found = find_port(first);
-  EXPECT_GT(found, 0);
-  EXPECT_TRUE(found < first || found >= first + PREVIEW_PORT_COUNT) << found;
-  EXPECT_TRUE(hold(found));
+  const auto found = find_port(first);
+  EXPECT_GT(found.port(), 0);
+  EXPECT_TRUE(found.port() < first || found.port() >= first + PREVIEW_PORT_COUNT) << found.port();
+}
+
+TEST(FindPortTest, ProgramsSearchingAtTheSameMomentGetDifferentPorts) {
+  int first = 0;
+  auto held = hold_run(test_floor(), 4, first);
+  held.clear();
+  std::vector<std::optional<ListeningSocket>> found(4);
+  std::vector<std::thread> searches;
+  for (auto& slot : found) searches.emplace_back([&slot, first] { slot = find_port(first); });
+  for (auto& search : searches) search.join();
+  std::set<int> ports;
+  for (const auto& socket : found) ports.insert(socket->port());
+  EXPECT_EQ(ports.size(), found.size());
 }
 
 }  // namespace

@@ -2,7 +2,13 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <atomic>
+#include <chrono>
 #include <filesystem>
+#include <fstream>
+#include <memory>
+#include <thread>
 #include <string>
 #include <tuple>
 #include <vector>
@@ -161,11 +167,15 @@ TEST_F(PreviewServerTest, RedirectsAFolderToItsSlashFormWithoutNamingAnotherHost
 }
 
 TEST_F(PreviewServerTest, MalformedRequestsGetAnAnswerOrAClosedConnection) {
+  // 0: the connection is closed without an answer.
   const std::vector<std::pair<std::string, int>> raw = {
-      {"GARBAGE\r\n\r\n", 400},
+      {"GARBAGE\r\n\r\n", 0},
+      {"GARBAGE /x\r\n\r\n", 400},
+      {"GET / HTTP/1.1\r\nHost: x\r\nno colon here\r\n\r\n", 400},
+      {"GET / HTTP/1.1\r\nHost: x\r\nContent-Length: many\r\n\r\n", 400},
       {"GET /a b.txt HTTP/1.1\r\nHost: x\r\nConnection: close\r\n\r\n", 400},
       {"GET /\xff HTTP/1.1\r\nHost: x\r\nConnection: close\r\n\r\n", 400},
-      {"GET /" + std::string(20000, 'a') + " HTTP/1.1\r\nHost: x\r\n\r\n", 414},
+      {"GET /" + std::string(20000, 'a') + " HTTP/1.1\r\nHost: x\r\n\r\n", 431},
   };
   for (const auto& [request, status] : raw) {
     RawConnection connection(server_.port());
@@ -239,7 +249,7 @@ TEST_F(PreviewServerTest, ShutdownReturnsWithAnIdleKeptAliveConnectionAndFreesTh
   server_.shutdown();
   server_.shutdown();
   EXPECT_EQ(idle.read_all(), "");
-  EXPECT_EQ(find_port(server_.port()), server_.port());
+  EXPECT_EQ(find_port(server_.port()).port(), server_.port());
 }
 
 TEST(PreviewServerStartTest, ABoundPortFailsTheStart) {
@@ -247,6 +257,171 @@ TEST(PreviewServerStartTest, ABoundPortFailsTheStart) {
   const auto first = start_server(site.site(), find_port(30000 + static_cast<int>(::getpid() % 20000)));
   EXPECT_THROW(start_server(site.site(), first->port()), std::runtime_error);
   EXPECT_EQ(exchange(first->port(), "GET", "/").status, 200);
+}
+
+// The highest resident memory of this process so far, in bytes (each test runs in a process
+// of its own).
+std::size_t peak_memory_bytes() {
+  std::ifstream status("/proc/self/status");
+  std::string line;
+  while (std::getline(status, line)) {
+    if (line.rfind("VmHWM:", 0) == 0) return std::stoul(line.substr(6)) * 1024;
+  }
+  return 0;
+}
+
+std::size_t thread_count() {
+  return static_cast<std::size_t>(std::distance(fs::directory_iterator("/proc/self/task"), fs::directory_iterator()));
+}
+
+// Sanitizers keep freed memory aside and double what each byte costs, so the figure only
+// means something in a plain build.
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+constexpr bool MEMORY_IS_MEASURABLE = false;
+#else
+constexpr bool MEMORY_IS_MEASURABLE = true;
+#endif
+constexpr std::size_t MEMORY_CEILING_BYTES = 150u * 1024 * 1024;
+
+void expect_memory_bounded() {
+  if (MEMORY_IS_MEASURABLE) {
+    EXPECT_LT(peak_memory_bytes(), MEMORY_CEILING_BYTES);
+  }
+}
+
+TEST(PreviewServerAbuseTest, ServesNormalRequestsWhileAThousandSlowClientsHoldConnections) {
+  PreviewSite site;
+  const auto server = start_server(site.site(), find_port(20000 + static_cast<int>(::getpid() % 20000)));
+  std::vector<std::unique_ptr<RawConnection>> slow;
+  for (int i = 0; i < 1000; ++i) {
+    slow.push_back(std::make_unique<RawConnection>(server->port()));
+    slow.back()->send("GET / HTTP/1.1\r\nHost: x\r\nX-Slow: ");
+  }
+  std::atomic<bool> done = false;
+  // One byte on each connection every half second: never silent long enough to be dropped.
+  std::thread trickle([&] {
+    while (!done) {
+      for (auto& connection : slow) connection->send("a");
+      for (int i = 0; i < 10 && !done; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+  });
+  std::vector<double> latencies_ms;
+  for (int i = 0; i < 200; ++i) {
+    const auto start = std::chrono::steady_clock::now();
+    const auto answer = exchange(server->port(), "GET", "/data/status.json");
+    latencies_ms.push_back(std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count());
+    ASSERT_EQ(answer.status, 200) << "request " << i;
+  }
+  done = true;
+  trickle.join();
+  std::sort(latencies_ms.begin(), latencies_ms.end());
+  // The bench measures the real figure (well under 50 ms); the margin here is for a machine
+  // busy with other builds. A server that lets slow clients hold its workers takes seconds.
+  EXPECT_LT(latencies_ms[latencies_ms.size() * 99 / 100], 250.0);
+  EXPECT_TRUE(std::all_of(slow.begin(), slow.end(), [](auto& c) { return c->still_open(); }));
+  expect_memory_bounded();
+}
+
+TEST(PreviewServerAbuseTest, AnOverlongHeadGets431AndTheConnectionCloses) {
+  PreviewSite site;
+  const auto server = start_server(site.site(), find_port(20000 + static_cast<int>(::getpid() % 20000)));
+  std::string many_fields;
+  while (many_fields.size() < 17 * 1024) many_fields += "X-Field-" + std::to_string(many_fields.size()) + ": value\r\n";
+  const std::vector<std::string> heads = {
+      "GET /" + std::string(17 * 1024, 'a') + " HTTP/1.1\r\nHost: x\r\n\r\n",
+      "GET / HTTP/1.1\r\nHost: x\r\n" + many_fields + "\r\n",
+      "GET / HTTP/1.1\r\nHost: x\r\nCookie: " + std::string(17 * 1024, 'c') + "\r\n\r\n",
+  };
+  for (const auto& head : heads) {
+    RawConnection connection(server->port());
+    connection.send(head);
+    const auto answer = parse_answer(connection.read_all());  // returns once the server closes
+    EXPECT_EQ(answer.status, 431) << head.substr(0, 60);
+  }
+  // Just under the limit is still a request like any other.
+  RawConnection fits(server->port());
+  fits.send("GET / HTTP/1.1\r\nHost: x\r\nConnection: close\r\nCookie: " + std::string(15 * 1024, 'c') + "\r\n\r\n");
+  EXPECT_EQ(parse_answer(fits.read_all()).body, START_PAGE);
+
+  // Header lines that never end: the server stops reading each early, and holds nothing.
+  const std::string chunk(64 * 1024, 'x');
+  std::vector<std::unique_ptr<RawConnection>> endless;
+  for (int i = 0; i < 128; ++i) {
+    endless.push_back(std::make_unique<RawConnection>(server->port()));
+    endless.back()->send("GET / HTTP/1.1\r\nX-Endless: ");
+    EXPECT_LT(endless.back()->send_until_refused(chunk, 10u * 1024 * 1024, 1000), 10u * 1024 * 1024);
+  }
+  EXPECT_EQ(exchange(server->port(), "GET", "/").body, START_PAGE);
+  expect_memory_bounded();
+}
+
+TEST(PreviewServerAbuseTest, ALargeBodyIsRefusedWithoutBeingRead) {
+  PreviewSite site;
+  const auto server = start_server(site.site(), find_port(20000 + static_cast<int>(::getpid() % 20000)));
+  const std::size_t gigabyte = 1024u * 1024 * 1024;
+  const std::string chunk(256 * 1024, 'b');
+  const std::vector<std::pair<std::string, int>> requests = {
+      {"POST /index.html HTTP/1.1\r\nHost: x\r\nContent-Length: " + std::to_string(gigabyte) + "\r\n\r\n", 413},
+      {"GET / HTTP/1.1\r\nHost: x\r\nContent-Length: " + std::to_string(gigabyte) + "\r\n\r\n", 413},
+      {"POST / HTTP/1.1\r\nHost: x\r\nTransfer-Encoding: chunked\r\n\r\n", 413},
+  };
+  for (const auto& [head, status] : requests) {
+    std::vector<std::unique_ptr<RawConnection>> senders;
+    for (int i = 0; i < 10; ++i) {
+      senders.push_back(std::make_unique<RawConnection>(server->port()));
+      senders.back()->send(head);
+      EXPECT_LT(senders.back()->send_until_refused(chunk, gigabyte, 1000), 64u * 1024 * 1024) << head;
+    }
+    for (auto& sender : senders) EXPECT_EQ(parse_answer(sender->read_all()).status, status) << head;
+  }
+  // A short body is no reason to refuse a request; the connection is closed after the answer
+  // instead of reading it.
+  RawConnection small(server->port());
+  small.send("POST / HTTP/1.1\r\nHost: x\r\nContent-Length: 5\r\n\r\nhello");
+  EXPECT_EQ(parse_answer(small.read_all()).status, 501);
+  RawConnection get_with_body(server->port());
+  get_with_body.send("GET / HTTP/1.1\r\nHost: x\r\nContent-Length: 5\r\n\r\nhello");
+  EXPECT_EQ(parse_answer(get_with_body.read_all()).body, START_PAGE);
+  expect_memory_bounded();
+}
+
+TEST(PreviewServerAbuseTest, PipelinedRequestsAreAllAnsweredInOrder) {
+  PreviewSite site;
+  const auto server = start_server(site.site(), find_port(20000 + static_cast<int>(::getpid() % 20000)));
+  const std::vector<std::pair<std::string, int>> targets = {{"/", 200}, {"/data/status.json", 200}, {"/missing", 404}, {"/sub", 301}};
+  std::string requests;
+  for (int i = 0; i < 100; ++i) {
+    requests += "GET " + targets[i % targets.size()].first + " HTTP/1.1\r\nHost: x\r\n";
+    if (i == 99) requests += "Connection: close\r\n";
+    requests += "\r\n";
+  }
+  RawConnection connection(server->port());
+  connection.send(requests);
+  std::string bytes = connection.read_all();
+  int answered = 0;
+  while (!bytes.empty()) {
+    const auto head_end = bytes.find("\r\n\r\n");
+    ASSERT_NE(head_end, std::string::npos) << "answer " << answered;
+    const auto field = bytes.find("Content-Length: ");
+    ASSERT_LT(field, head_end);
+    const auto length = std::stoul(bytes.substr(field + 16));
+    const auto answer = parse_answer(bytes.substr(0, head_end + 4 + length));
+    EXPECT_EQ(answer.status, targets[answered % targets.size()].second) << "answer " << answered;
+    bytes.erase(0, head_end + 4 + length);
+    ++answered;
+  }
+  EXPECT_EQ(answered, 100);
+}
+
+TEST(PreviewServerAbuseTest, ServesWithAFewThreadsThatStayAFew) {
+  PreviewSite site;
+  const auto before = thread_count();
+  const auto server = start_server(site.site(), find_port(20000 + static_cast<int>(::getpid() % 20000)));
+  EXPECT_LE(thread_count() - before, 8u);
+  std::vector<std::unique_ptr<RawConnection>> open;
+  for (int i = 0; i < 200; ++i) open.push_back(std::make_unique<RawConnection>(server->port()));
+  EXPECT_EQ(exchange(server->port(), "GET", "/").status, 200);
+  EXPECT_LE(thread_count() - before, 8u);
 }
 
 }  // namespace

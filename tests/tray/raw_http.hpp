@@ -6,6 +6,8 @@
 #include <sys/time.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <cerrno>
 #include <stdexcept>
 #include <string>
 #include <string_view>
@@ -37,6 +39,27 @@ class RawConnection {
       if (sent <= 0) throw std::runtime_error("send");
       bytes.remove_prefix(static_cast<std::size_t>(sent));
     }
+  }
+
+  // Sends as much as the server takes within the time; how many bytes went out. Stops early
+  // when the server closes the connection or stops reading.
+  std::size_t send_until_refused(std::string_view bytes, std::size_t total, int timeout_ms) {
+    timeval timeout{timeout_ms / 1000, (timeout_ms % 1000) * 1000};
+    setsockopt(socket_.get(), SOL_SOCKET, SO_SNDTIMEO, &timeout, sizeof timeout);
+    std::size_t sent_total = 0;
+    while (sent_total < total) {
+      const auto sent = ::send(socket_.get(), bytes.data(), std::min(bytes.size(), total - sent_total), MSG_NOSIGNAL);
+      if (sent <= 0) break;
+      sent_total += static_cast<std::size_t>(sent);
+    }
+    return sent_total;
+  }
+
+  // Whether the server still holds the connection open (nothing to read, no end seen).
+  bool still_open() {
+    char byte;
+    const auto got = ::recv(socket_.get(), &byte, 1, MSG_DONTWAIT | MSG_PEEK);
+    return got < 0 && (errno == EAGAIN || errno == EWOULDBLOCK);
   }
 
   // What arrived next; throws when the connection ended first.
