@@ -83,6 +83,23 @@
       holders.set(section.id, { section, node, body, rendered: false });
     }
     nav.appendChild(list);
+    // On a phone the menu folds behind a button in the header, which stays at the top.
+    const header = nav.closest(".site-header");
+    if (header && !header.querySelector(".nav-toggle")) {
+      const toggle = el("button", { type: "button", className: "nav-toggle", "aria-expanded": "false", "aria-controls": "section-nav" }, "☰ Abschnitte");
+      toggle.addEventListener("click", () => {
+        const open = !header.classList.contains("nav-open");
+        header.classList.toggle("nav-open", open);
+        toggle.setAttribute("aria-expanded", String(open));
+      });
+      nav.addEventListener("click", (e) => {
+        if (e.target.closest("a")) {
+          header.classList.remove("nav-open");
+          toggle.setAttribute("aria-expanded", "false");
+        }
+      });
+      header.insertBefore(toggle, nav);
+    }
     return holders;
   }
 

@@ -89,6 +89,11 @@
     VOLT: { label: "Volt", color: "#562883" },
     TIERSCHUTZ: { label: "Tierschutzpartei", color: "#00a88f" },
     BIW: { label: "BIW", color: "#a35a00" },
+    OEDP: { label: "ÖDP", color: "#ff6400" },
+    FAMILIE: { label: "Familienpartei", color: "#c8a000" },
+    PARTEI: { label: "Die PARTEI", color: "#b5152b" },
+    REP: { label: "Republikaner", color: "#6b4a2b" },
+    NICHTWAEHLER_UNENTSCHLOSSEN: { label: "Nichtwähler/Unentschlossene", color: "#b0b0b0" },
     SONSTIGE: { label: "Sonstige", color: "#9a9a9a" },
   };
   const PARTY_ORDER = ["CDU/CSU", "CDU", "CSU", "SPD", "GRUENE", "FDP", "AfD", "LINKE", "BSW", "FW", "SSW"];
@@ -164,18 +169,142 @@
     return METHODS[code] ? `${METHODS[code]} (${code})` : String(code);
   }
 
+  // The field period from its parsed dates; the cell text only when it has none.
   function fieldwork(record) {
-    if (record.fieldwork_start && record.fieldwork_end) {
-      return record.fieldwork_start === record.fieldwork_end
-        ? date(record.fieldwork_start)
-        : `${date(record.fieldwork_start)} – ${date(record.fieldwork_end)}`;
+    return fieldPeriod(record.fieldwork_start, record.fieldwork_end) || text(record.fieldwork_text);
+  }
+
+  // The count with the word in the form that goes with it: counted(1, "Seite", "Seiten") is
+  // "1 Seite", counted(9000, …) "9.000 Seiten".
+  function counted(count, singular, plural) {
+    return `${integer(count)} ${count === 1 ? singular : plural}`;
+  }
+
+  // Shares without needless zeros: 13 -> "13 %", 4.5 -> "4,5 %".
+  const shareFormat = new Intl.NumberFormat("de-DE", { maximumFractionDigits: 2 });
+  function share(value) {
+    return isNumber(value) ? `${shareFormat.format(value)} %` : DASH;
+  }
+
+  // "Union-Gruene" -> "Union-Grüne", a member list "CDU/CSU+AfD+GRUENE" -> "CDU/CSU + AfD + Grüne".
+  function coalition(name) {
+    if (name === null || name === undefined || name === "") return DASH;
+    const text = String(name);
+    if (text.includes("+")) return text.split("+").filter(Boolean).map(partyLabel).join(" + ");
+    return text.replace(/Gruen/g, "Grün");
+  }
+
+  const PAGE_KINDS = {
+    bundestag_overview: "Bundestag, Übersicht",
+    bundestag_institute: "Bundestag, Institut",
+    bundestag_archive: "Bundestag, Archiv",
+    bundestag_laender: "Bundestag nach Ländern",
+    landtag_index: "Landtage, Übersicht",
+    landtag: "Landtag",
+    europawahl: "Europawahl",
+    other: "andere Seite",
+    official_result: "Amtliches Ergebnis",
+    official_result_detail: "Amtliches Ergebnis, Detail",
+  };
+
+  function pageKind(kind) {
+    return PAGE_KINDS[kind] || text(kind);
+  }
+
+  // Fixed texts of the data files that write umlauts in ASCII, as a person reads them.
+  const SPELLED = [[/\bvollstaendig\b/g, "vollständig"], [/\bUebersicht/g, "Übersicht"], [/\bPrueft\b/g, "Prüft"],
+    [/\bkoennen\b/g, "können"], [/\btatsaechlich\b/g, "tatsächlich"], [/\bAeltere\b/g, "Ältere"],
+    [/laufende (\S+)-Umfragenabdeckung/g, "laufende Umfragenabdeckung von $1"]];
+
+  function prose(value) {
+    if (value === null || value === undefined || value === "") return DASH;
+    let out = String(value);
+    for (const [pattern, replacement] of SPELLED) out = out.replace(pattern, replacement);
+    return out;
+  }
+
+  // A local folder as the public page may name it: its last name only.
+  function folderName(value) {
+    if (typeof value !== "string" || value === "") return DASH;
+    const parts = value.split(/[\\/]+/).filter(Boolean);
+    return parts.length ? parts[parts.length - 1] : value;
+  }
+
+  // The status file's message with its count in the right number.
+  function statusMessage(message) {
+    if (typeof message !== "string") return text(message);
+    let m = /^(\d+) relevante Datenänderungen gefunden$/.exec(message);
+    if (m) return `${counted(+m[1], "relevante Datenänderung", "relevante Datenänderungen")} gefunden`;
+    m = /^(\d+) HTML-Änderungen ohne Daten-Diff$/.exec(message);
+    if (m) return `${counted(+m[1], "geänderte Seite", "geänderte Seiten")} ohne Datenänderung`;
+    return message;
+  }
+
+  function valuesText(values) {
+    const object = values && typeof values === "object" ? values : {};
+    return Object.keys(object).sort(compareParties).map((p) => `${partyLabel(p)} ${share(object[p])}`).join(", ");
+  }
+
+  // The parties whose value changed: "Grüne 13 % → 14,5 %; BSW – → 4 %".
+  function valueChanges(oldValues, newValues) {
+    const before = oldValues && typeof oldValues === "object" ? oldValues : {};
+    const after = newValues && typeof newValues === "object" ? newValues : {};
+    const parties = [...new Set([...Object.keys(before), ...Object.keys(after)])].sort(compareParties);
+    const parts = parties.filter((p) => before[p] !== after[p]).map((p) => `${partyLabel(p)} ${share(before[p])} → ${share(after[p])}`);
+    return parts.length ? parts.join("; ") : "Werte unverändert";
+  }
+
+  function scopeAndDate(entry) {
+    const scope = entry.election_type || entry.jurisdiction ? parliament(entry.election_type, entry.jurisdiction) : "";
+    const when = entry.publication_date ? date(entry.publication_date) : "";
+    return [scope, when].filter(Boolean).join(", ");
+  }
+
+  // A change-log entry's title and details as a person reads them; the stored ones stay in the file.
+  function changeTitle(entry) {
+    const head = { new_observation: "Neue Beobachtung", poll_value_changed: "Werte geändert" }[entry.type];
+    const scope = scopeAndDate(entry);
+    if (head) return scope ? `${head}: ${scope}` : head;
+    if (entry.type === "coalition_majority_flip") {
+      const name = String(entry.title || "").replace(/^Mehrheit gekippt: /, "");
+      return `Mehrheit gekippt: ${coalition(name)}${scope ? ` (${scope})` : ""}`;
     }
-    return text(record.fieldwork_text);
+    return text(entry.title);
+  }
+
+  function changeDetails(entry) {
+    const stored = typeof entry.details === "string" ? entry.details : "";
+    if (entry.type === "new_observation") return valuesText(entry.new_values);
+    if (entry.type === "poll_value_changed") return valueChanges(entry.old_values, entry.new_values);
+    if (entry.type === "coalition_majority_flip") {
+      const m = /^([\d.]+)%\/(\d+) Sitze -> ([\d.]+)%\/(\d+) Sitze$/.exec(stored);
+      if (m) return `${share(+m[1])} / ${counted(+m[2], "Sitz", "Sitze")} → ${share(+m[3])} / ${counted(+m[4], "Sitz", "Sitze")}`;
+    }
+    if (entry.type === "data_change_summary") {
+      const m = /^(\d+) einzelne Datenveränderungen; Anzeige wurde zusammengefasst\.$/.exec(stored);
+      if (m) return `${counted(+m[1], "einzelne Datenänderung", "einzelne Datenänderungen")}; hier zusammengefasst.`;
+    }
+    if (entry.type === "baseline") {
+      const m = /^(\d+) Datenseiten im Manifest$/.exec(stored);
+      if (m) return `${counted(+m[1], "Datenseite", "Datenseiten")} im Manifest`;
+    }
+    return stored;
+  }
+
+  // "07.11.–12.11.2025" (one year), "28.12.2024–03.01.2025" (two), "07.11.2025" (one day).
+  function fieldPeriod(start, end) {
+    const ms = /^(\d{4})-(\d{2})-(\d{2})$/.exec(start || ""), me = /^(\d{4})-(\d{2})-(\d{2})$/.exec(end || "");
+    if (!ms || !me) return null;
+    if (start === end) return date(start);
+    if (ms[1] === me[1]) return `${ms[3]}.${ms[2]}.–${date(end)}`;
+    return `${date(start)}–${date(end)}`;
   }
 
   const api = {
     DASH, percent, decimal, integer, bytes, date, timeStamp, text, dayNumber, isoFromDay, isNumber,
     partyLabel, partyColor, compareParties, jurisdiction, parliament, compareParliaments, method, fieldwork,
+    counted, share, coalition, pageKind, prose, folderName, statusMessage, valuesText, valueChanges, changeTitle, changeDetails,
+    fieldPeriod,
   };
   root.StimmwaageFormat = api;
   if (typeof module !== "undefined" && module.exports) module.exports = api;

@@ -49,8 +49,8 @@
     return scopes.map((s) => ({ value: s.key, label: Format.parliament(s.election_type, s.jurisdiction) }));
   }
 
-  function note(text) {
-    return el("p", { className: "note" }, text);
+  function note(...content) {
+    return el("p", { className: "note" }, content);
   }
 
   // The parties of the observations in their usual order. A page may list hundreds of small

@@ -1,5 +1,7 @@
-// stimmwaage_cache [--root DIR] [--resources DIR] [init|check|export]: the monitor's stores,
-// change check and site data export without the tray, for servers, cron and the shell.
+// stimmwaage_cache [--root DIR] [--resources DIR] [COMMAND]: the monitor's stores, change
+// check, site data export and publication without the tray, for servers, timers and the shell.
+#include <unistd.h>
+
 #include <iostream>
 #include <string>
 #include <vector>
@@ -8,5 +10,6 @@
 
 int main(int argc, char** argv) {
   const std::vector<std::string> arguments(argv + 1, argv + argc);
-  return stimmwaage::cache::run_cache_command(arguments, std::cout, std::cerr);
+  return stimmwaage::cache::run_cache_command(arguments, std::cout, std::cerr,
+                                              stimmwaage::cache::default_check_steps(), isatty(STDERR_FILENO) == 1);
 }

@@ -9,6 +9,7 @@
 #include <fmt/format.h>
 
 #include "scrape/scrape_run.hpp"
+#include "support/terminal_progress.hpp"
 
 namespace {
 
@@ -27,11 +28,6 @@ std::string progress_line(const ScrapeProgress& state) {
   return {};
 }
 
-// Rewrites one line of the terminal in place; "\x1b[K" clears what a longer line left.
-void show_progress(const ScrapeProgress& state) {
-  std::cerr << '\r' << progress_line(state) << "\x1b[K" << std::flush;
-}
-
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -40,17 +36,17 @@ int main(int argc, char** argv) {
               << "(no arguments: writes the poll database and its tables under data/ in the working folder)\n";
     return 2;
   }
-  const bool on_terminal = isatty(STDERR_FILENO) == 1;
+  stimmwaage::support::TerminalProgress terminal(std::cerr);
   stimmwaage::scrape::ScrapeOptions options;
-  if (on_terminal) options.progress = show_progress;
+  if (isatty(STDERR_FILENO) == 1) options.progress = [&](const ScrapeProgress& state) { terminal.show(progress_line(state)); };
   // The progress line is ended before the count line goes to standard output.
   options.report = nullptr;
   try {
     const stimmwaage::scrape::ScrapeCounts counts = stimmwaage::scrape::run_scrape(options);
-    if (on_terminal) std::cerr << '\n';
+    terminal.finish();
     std::cout << stimmwaage::scrape::count_report(counts) << std::flush;
   } catch (const std::exception& error) {
-    if (on_terminal) std::cerr << '\n';
+    terminal.finish();
     std::cerr << error.what() << std::endl;
     return 1;
   }

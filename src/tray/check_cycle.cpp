@@ -6,7 +6,7 @@
 #include <fmt/format.h>
 
 #include "support/time_stamps.hpp"
-#include "tray/check_decision.hpp"
+#include "cache/monitor/check_decision.hpp"
 #include "tray/tray_texts.hpp"
 
 namespace stimmwaage::tray {
@@ -45,7 +45,7 @@ void CheckCycle::run_check() {
   }
   try {
     post_status(fmt::format(fmt::runtime(texts::CHECKING), settings_.site_domain));
-    const auto decision = decide_check(backend_.check_for_page_changes());
+    const auto decision = cache::decide_check(backend_.check_for_page_changes());
     if (decision.raise_alert) state_.alert = true;
     std::string status = decision.status_text;
     if (decision.entries_to_publish) status += publish(*decision.entries_to_publish);
@@ -68,10 +68,10 @@ std::string CheckCycle::publish(const Json& entries) {
   try {
     const Json record = backend_.rebuild_and_publish_website(AUTO_TRIGGER);
     poster_.post([this, entries, record] {
-      view_.show_publish_status_window(entries, publish_done_text(record), PublishStage::done, record);
+      view_.show_publish_status_window(entries, cache::publish_done_text(record), PublishStage::done, record);
     });
     poster_.post([this] { view_.update_last_publish_label(); });
-    return std::string(texts::PUBLISHED_SUFFIX);
+    return std::string(cache::PUBLISHED_SUFFIX);
   } catch (...) {
     failure = error_text(std::current_exception());
   }
@@ -79,11 +79,11 @@ std::string CheckCycle::publish(const Json& entries) {
   state_.alert = true;
   const Json record = failure_record(failure);
   backend_.append_publish_log_entry(record, AUTO_TRIGGER);
-  poster_.post([this, entries, record, status = fmt::format(fmt::runtime(texts::PUBLISH_ERROR), failure)] {
+  poster_.post([this, entries, record, status = fmt::format(fmt::runtime(cache::PUBLISH_ERROR), failure)] {
     view_.show_publish_status_window(entries, status, PublishStage::error, record);
   });
   poster_.post([this] { view_.update_last_publish_label(); });
-  return std::string(texts::PUBLISH_FAILED_SUFFIX);
+  return std::string(cache::PUBLISH_FAILED_SUFFIX);
 }
 
 Json CheckCycle::failure_record(const std::string& error) {

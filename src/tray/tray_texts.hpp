@@ -14,13 +14,8 @@ inline constexpr std::string_view INITIALISING = "Initialisiere Cache ...";
 inline constexpr std::string_view READY = "Bereit";
 inline constexpr std::string_view CHECKING = "Prüfe {} ...";  // site domain
 inline constexpr std::string_view CHECK_ALREADY_RUNNING = "Prüfung läuft bereits";
-inline constexpr std::string_view DATA_CHANGES_FOUND = "{} relevante Datenänderungen gefunden";  // count
-inline constexpr std::string_view PAGE_CHANGES_ONLY = "{} HTML-Änderungen ohne Daten-Diff";      // count
-inline constexpr std::string_view CHECK_DONE_WITH_ERRORS = "Prüfung fertig, {} Fehler";          // count
-inline constexpr std::string_view NO_CHANGES = "Keine Änderungen gefunden";
+// The outcome of a check: the texts of cache/monitor/check_decision.hpp.
 inline constexpr std::string_view CHECK_FAILED = "Prüfung fehlgeschlagen: {}";  // error text
-inline constexpr std::string_view PUBLISHED_SUFFIX = "; Webseite veröffentlicht";
-inline constexpr std::string_view PUBLISH_FAILED_SUFFIX = "; Veröffentlichung fehlgeschlagen";
 inline constexpr std::string_view ACKNOWLEDGED = "Änderungen quittiert";
 inline constexpr std::string_view ACKNOWLEDGE_FAILED = "Quittieren fehlgeschlagen: {}";  // error text
 inline constexpr std::string_view AUTOSTART_SWITCHED_ON = "Autostart aktiviert";
@@ -61,7 +56,8 @@ inline constexpr std::string_view MENU_SHOW = "Fenster anzeigen";
 inline constexpr std::string_view MENU_EXIT = "Beenden";
 
 // Publish window.
-inline constexpr std::string_view PUBLISH_WINDOW_TITLE = "Stimmwaage Monitor Update";
+// Ends in the program's name, so that the desktop does not add it a second time.
+inline constexpr std::string_view PUBLISH_WINDOW_TITLE = "Update – Stimmwaage Monitor";
 inline constexpr std::string_view PUBLISH_HEADING = "Folgendes Update auf {}";  // domain
 inline constexpr std::string_view PUBLISH_STATUS_LINE = "Status: {}";
 inline constexpr std::string_view DETAIL_TARGET = "Ziel: {}";
@@ -74,13 +70,11 @@ inline constexpr std::string_view BUTTON_OPEN_LOCAL = "Lokal öffnen";
 inline constexpr std::string_view BUTTON_CLOSE = "Schließen";
 
 inline constexpr std::string_view PUBLISH_BUILDING = "Webseite wird gebaut und veröffentlicht ...";
-inline constexpr std::string_view PUBLISH_DONE_OK = "Webseite ist fertig gebaut und veröffentlicht";
-inline constexpr std::string_view PUBLISH_DONE_DEVIATIONS = "Webseite wurde kopiert, Prüfung meldet Abweichungen";
-inline constexpr std::string_view PUBLISH_ERROR = "Webseite konnte nicht veröffentlicht werden: {}";  // error
 
 inline constexpr std::string_view SUMMARY_WITHOUT_ENTRIES = "Eine relevante Datenänderung wurde erkannt.";
 inline constexpr std::string_view SUMMARY_DEFAULT_TITLE = "Relevante Datenänderung";
-inline constexpr std::string_view SUMMARY_MORE = "und {} weitere Änderung(en)";  // count
+inline constexpr std::string_view SUMMARY_MORE_ONE = "weitere Änderung";  // after "und {count}"
+inline constexpr std::string_view SUMMARY_MORE_MANY = "weitere Änderungen";
 inline constexpr std::string_view SUMMARY_FIELD_SEPARATOR = " | ";
 
 // The update-prompt test.

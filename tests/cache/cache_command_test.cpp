@@ -6,6 +6,7 @@
 
 #include <chrono>
 #include <filesystem>
+#include <regex>
 #include <sstream>
 #include <string>
 #include <thread>
@@ -15,7 +16,9 @@
 #include "cache/cli/check_report.hpp"
 #include "cache/monitor/change_check.hpp"
 #include "cache/monitor/page_manifest.hpp"
+#include "cache/publish/publish_log.hpp"
 #include "cache/store/json_store.hpp"
+#include "scrape/pages.hpp"
 #include "common/child_program.hpp"
 #include "monitor_fixture.hpp"
 #include "support/atomic_file.hpp"
@@ -38,10 +41,10 @@ struct Outcome {
 
 class CacheCommandTest : public testing::MonitorTest {
  protected:
-  Outcome run(std::vector<std::string> arguments) {
+  Outcome run(std::vector<std::string> arguments, bool on_terminal = false) {
     std::ostringstream out, err;
     Outcome outcome;
-    outcome.code = run_cache_command(arguments, out, err, steps_);
+    outcome.code = run_cache_command(arguments, out, err, steps_, on_terminal);
     outcome.out = out.str();
     outcome.err = err.str();
     return outcome;
@@ -96,15 +99,46 @@ TEST_F(CacheCommandTest, AFailedCheckEndsWithCodeOneAndTheReason) {
   EXPECT_EQ(outcome.code, 1);
   EXPECT_EQ(outcome.out, "");
   EXPECT_EQ(outcome.err, "Prüfung fehlgeschlagen: Missing database: " + paths_.DB_PATH.string() + "\n");
-  const Outcome start = run(at_root({}));
+}
+
+// A fresh install has no poll database: the start reads the polling site first.
+TEST_F(CacheCommandTest, AStartWithoutAPollDatabaseReadsTheSiteFirstShowingProgressOnATerminal) {
+  const Outcome start = run(at_root({"init"}), true);
+  ASSERT_EQ(start.code, 0) << start.err;
+  EXPECT_EQ(start.out, "Cache ready in " + paths_.CACHE_DIR.string() + "\nWebsite data ready in " +
+                           paths_.SITE_DATA_DIR.string() + "\n");
+  EXPECT_THAT(start.err, StartsWith("\rErste Abfrage der Umfrageseiten … "));
+  EXPECT_THAT(start.err, HasSubstr(" gefunden\x1b[K\r"));
+  std::smatch last_page;
+  EXPECT_TRUE(std::regex_search(start.err, last_page, std::regex("… ([0-9]+) von \\1\x1b\\[K"))) << start.err;
+  EXPECT_THAT(start.err, HasSubstr("\rErste Abfrage der Umfrageseiten … Daten werden gespeichert\x1b[K\n"));
+  const Json manifest = read_json(paths_.MANIFEST_PATH, Json());
+  EXPECT_THAT(manifest["pages"][0]["url"].get<std::string>(), StartsWith(url("/umfragen/")));
+  EXPECT_GT(read_json(paths_.SNAPSHOT_PATH, Json())["record_count"].get<int>(), 0);
+
+  // Away from a terminal nothing but the outcome is printed; with a database nothing is read.
+  const int requests = static_cast<int>(site().server().requests().size());
+  const Outcome again = run(at_root({"init"}));
+  EXPECT_EQ(again.code, 0) << again.err;
+  EXPECT_EQ(again.err, "");
+  EXPECT_EQ(static_cast<int>(site().server().requests().size()), requests);
+}
+
+TEST_F(CacheCommandTest, AFirstReadThatReachesNoPageFailsAndLeavesNoDatabaseForTheNextStart) {
+  for (const std::string& start : scrape::START_URLS()) {
+    const std::string path = start.substr(url("").size());
+    server_for(path).fail_with(path, 503);
+  }
+  const Outcome start = run(at_root({"init"}));
   EXPECT_EQ(start.code, 1);
-  EXPECT_EQ(start.err, "Missing database: " + paths_.DB_PATH.string() + "\n");
+  EXPECT_THAT(start.err, HasSubstr(site().server().base_url())) << start.err;
+  EXPECT_FALSE(fs::exists(paths_.DB_PATH));
 }
 
 TEST_F(CacheCommandTest, UnknownArgumentsGetTheUsageAndCodeTwo) {
   for (const std::vector<std::string>& arguments :
        {std::vector<std::string>{"publish-all"}, {"--root"}, {"check", "check"}, {"--verbose", "check"},
-        {"check", "--root", ""}}) {
+        {"check", "--root", ""}, {"run", "--target"}, {"run", "--mirror"}}) {
     const Outcome outcome = run(arguments);
     EXPECT_EQ(outcome.code, 2) << arguments.front();
     EXPECT_THAT(outcome.err, StartsWith("usage: stimmwaage_cache [--root DIR] [--resources DIR] [COMMAND]\n"));
@@ -144,6 +178,45 @@ TEST(CheckReportTest, CountsDataChangesByTypeInTheOrderFirstFound) {
             "checked_at=2025-02-23T18:05:09Z changed=4 page_changes=0 errors=0\n"
             "  data_change_summary: 1\n  new_observation: 2\n  poll_value_changed: 1\n"
             "status: {\"message\":\"Keine Änderungen gefunden\"}\n");
+}
+
+// The timer's command: what the tray program does when a check is due.
+TEST_F(CacheCommandTest, RunPublishesAfterChangesAsTheTrayDoesAndOnlyThen) {
+  seed();
+  check_for_page_changes(paths_, steps_);  // the stored copies settle
+  support::write_file_atomically(paths_.SITE_DIR / "index.html", "<html>Stimmwaage</html>");
+  const fs::path target = dir_.path() / "public";
+  site().replace("umfragen/landtage/bayern.htm", "<td>36 %</td><td>15 %</td>", "<td>35 %</td><td>16 %</td>");
+
+  const Outcome changed = run(at_root({"run", "--target", target.string()}));
+  EXPECT_EQ(changed.code, 0) << changed.err;
+  EXPECT_THAT(changed.out, StartsWith("checked_at="));
+  EXPECT_THAT(changed.out, HasSubstr("\n1 relevante Datenänderung gefunden; Webseite veröffentlicht\n"
+                                     "Letzte Veröffentlichung: "));
+  EXPECT_TRUE(fs::exists(target / "index.html"));
+  const auto entries = [this] { return read_publish_log(paths_)["entries"]; };
+  ASSERT_EQ(entries().size(), 1u) << entries();
+  EXPECT_EQ(entries()[0]["trigger"], "auto");
+
+  const Outcome quiet = run(at_root({"run", "--target", target.string()}));
+  EXPECT_EQ(quiet.code, 0) << quiet.err;
+  EXPECT_THAT(quiet.out, ::testing::EndsWith("\nKeine Änderungen gefunden\n"));
+  EXPECT_EQ(entries().size(), 1u);
+
+  // A refused target (the application folder itself) is a failed publication: logged, and code 1.
+  site().replace("umfragen/landtage/bayern.htm", "<td>35 %</td><td>16 %</td>", "<td>34 %</td><td>17 %</td>");
+  const Outcome refused = run(at_root({"run", "--target", paths_.ROOT.string()}));
+  EXPECT_EQ(refused.code, 1);
+  EXPECT_THAT(refused.out, HasSubstr("\n1 relevante Datenänderung gefunden; Veröffentlichung fehlgeschlagen\n"));
+  EXPECT_THAT(refused.err, StartsWith("Webseite konnte nicht veröffentlicht werden: "));
+  EXPECT_EQ(latest_publish_entry(paths_)->at("status"), "error");
+}
+
+TEST_F(CacheCommandTest, RunInAFreshRootReadsTheSiteFirst) {
+  const Outcome outcome = run(at_root({"run", "--target", (dir_.path() / "public").string()}));
+  EXPECT_EQ(outcome.code, 0) << outcome.err;
+  EXPECT_TRUE(fs::exists(paths_.DB_PATH));
+  EXPECT_TRUE(fs::exists(paths_.SNAPSHOT_PATH));
 }
 
 const fs::path PROGRAM = fs::path(STIMMWAAGE_BINARY_DIR) / "src" / "stimmwaage_cache";

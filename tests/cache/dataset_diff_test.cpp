@@ -76,11 +76,32 @@ TEST(DatasetDiffTest, AChangedRecordUnderAKnownKeyListsItsDifferences) {
   EXPECT_EQ(entries[0]["new_values"], changed);
 }
 
-TEST(DatasetDiffTest, ARecordThatOnlyMovedIsAValueChangeWithoutDetails) {
-  const Json entries =
-      diff_dataset_snapshots(snapshot({record("k#1", VALUES, 0)}), snapshot({record("k#1", VALUES, 1)}), AT);
+TEST(DatasetDiffTest, ARecordThatOnlyMovedWithinItsTableGivesNothing) {
+  // A new poll at the top: the old row moves from 0 to 1 and the new one takes row 0.
+  const Json older = {{"CSU", 41.0}, {"SPD", 9.0}};
+  const Json entries = diff_dataset_snapshots(snapshot({record("k#1", VALUES, 0), record("old#1", older, 1)}),
+                                              snapshot({record("new#1", {{"CSU", 38.0}}, 0), record("k#1", VALUES, 1),
+                                                        record("old#1", older, 2)}),
+                                              AT);
+  ASSERT_THAT(types_of(entries), ElementsAre("new_observation"));
+  EXPECT_EQ(entries[0]["details"], "CSU 38%");
+  // Moved and filed under another count of its key: still the same record.
+  EXPECT_THAT(diff_dataset_snapshots(snapshot({record("k#2", VALUES, 4)}), snapshot({record("k#1", VALUES, 3)}), AT),
+              IsEmpty());
+}
+
+TEST(DatasetDiffTest, AMovedRecordWithChangedValuesIsAValueChange) {
+  const Json entries = diff_dataset_snapshots(snapshot({record("k#1", VALUES, 0)}),
+                                              snapshot({record("k#1", {{"CSU", 40.0}, {"SPD", 9.0}}, 1)}), AT);
   ASSERT_THAT(types_of(entries), ElementsAre("poll_value_changed"));
-  EXPECT_EQ(entries[0]["details"], "");
+  EXPECT_EQ(entries[0]["details"], "SPD: 8.0 -> 9.0");
+}
+
+TEST(DatasetDiffTest, ASecondCopyOfAnUnchangedRecordIsStillNew) {
+  // One old record can account for one new record only.
+  const Json entries = diff_dataset_snapshots(snapshot({record("k#1", VALUES, 0)}),
+                                              snapshot({record("k#1", VALUES, 1), record("k#2", VALUES, 2)}), AT);
+  EXPECT_THAT(types_of(entries), ElementsAre("new_observation"));
 }
 
 TEST(DatasetDiffTest, ARecordWhoseAddressChangedIsNew) {

@@ -72,8 +72,10 @@ class MonitorTest : public ::testing::Test {
     ASSERT_EQ(support::site_address().base, site().server().base_url());
     paths_ = cache::runtime_paths_for(dir_.path() / "root");
     std::filesystem::create_directories(paths_.ROOT);
-    steps_.refresh_extracted_data = [this](const cache::RuntimePaths& paths) {
-      cache::refresh_extracted_data(paths, scrape_options());
+    steps_.refresh_extracted_data = [this](const cache::RuntimePaths& paths, const cache::ReadProgress& progress) {
+      scrape::ScrapeOptions options = scrape_options();
+      options.progress = progress;
+      return cache::refresh_extracted_data(paths, options);
     };
     steps_.export_site_data = [this](const cache::RuntimePaths&) { ++exports_; };
   }

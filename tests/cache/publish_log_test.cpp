@@ -74,13 +74,24 @@ TEST_F(PublishLogTest, FirstEntryCreatesTheLogWithEntriesLatestAndUpdatedAt) {
   EXPECT_EQ(format_publish_label(paths), "Letzte Veröffentlichung: 2025-03-01T12:00:00Z | ok | " + target.string());
 }
 
-TEST_F(PublishLogTest, CopiesInSourceAndTargetEqualTheCacheLogByteForByte) {
-  append_publish_log_entry(paths, ok_record(), "auto");
+TEST_F(PublishLogTest, PublishedCopiesNameTheFoldersWithoutTheirLocalPaths) {
+  Json record = ok_record();
+  record["error"] = "Prüfung fehlgeschlagen: " + (target / "data/summary.json").string();
+  append_publish_log_entry(paths, record, "auto");
   const std::string cache_log = bytes_of(paths.PUBLISH_LOG_PATH);
-  EXPECT_EQ(bytes_of(site / "publish-log.json"), cache_log);
-  EXPECT_EQ(bytes_of(target / "publish-log.json"), cache_log);
-  EXPECT_NE(cache_log.find("\"trigger\": \"auto\""), std::string::npos);
-  EXPECT_NE(cache_log.find("veröffentlicht"), std::string::npos) << "umlauts as themselves";
+  EXPECT_NE(cache_log.find("\"target\": \"" + target.string() + "\""), std::string::npos) << "the local log keeps the paths";
+  const std::string copy = bytes_of(site / "publish-log.json");
+  EXPECT_EQ(bytes_of(target / "publish-log.json"), copy);
+  EXPECT_EQ(copy.find(dir.path().string()), std::string::npos) << copy;
+  const Json shown = Json::parse(copy);
+  for (const Json& entry : {shown["entries"][0], shown["latest"]}) {
+    EXPECT_EQ(entry["target"], target.filename().string());
+    EXPECT_EQ(entry["source"], site.filename().string());
+    EXPECT_EQ(entry["message"], "Webseite veröffentlicht: 5 Dateien nach " + target.filename().string());
+    EXPECT_EQ(entry["error"], "Prüfung fehlgeschlagen: " + target.filename().string() + "/data/summary.json");
+  }
+  EXPECT_EQ(shown["entries"][0]["trigger"], "auto");
+  EXPECT_NE(copy.find("veröffentlicht"), std::string::npos) << "umlauts as themselves";
 }
 
 TEST_F(PublishLogTest, TheTwoHundredAndFirstEntryDropsTheOldest) {
@@ -171,7 +182,7 @@ TEST_F(PublishLogTest, CopyThatCannotBeWrittenFailsButLeavesTheEntryInTheCacheLo
   put(target, "a file where the target folder should be");
   EXPECT_THROW(append_publish_log_entry(paths, ok_record()), std::exception);
   EXPECT_EQ(read_publish_log(paths)["entries"].size(), 1u);
-  EXPECT_EQ(bytes_of(site / "publish-log.json"), bytes_of(paths.PUBLISH_LOG_PATH)) << "the source copy comes first";
+  EXPECT_TRUE(fs::exists(site / "publish-log.json")) << "the source copy comes first";
 }
 
 TEST_F(PublishLogTest, FailureRecordOfARefusedTargetWritesNoCopyThere) {
@@ -185,7 +196,7 @@ TEST_F(PublishLogTest, FailureRecordOfARefusedTargetWritesNoCopyThere) {
 TEST_F(PublishLogTest, RecordWithoutSourceStillGetsItsCopyInTheTarget) {
   const testing::WorkingDirectory inside(dir.path());
   append_publish_log_entry(paths, Json{{"status", "error"}, {"target", "public"}, {"error", "x"}});
-  EXPECT_EQ(bytes_of(dir / "public" / "publish-log.json"), bytes_of(paths.PUBLISH_LOG_PATH));
+  EXPECT_EQ(Json::parse(bytes_of(dir / "public" / "publish-log.json"))["latest"]["target"], "public");
 }
 
 }  // namespace

@@ -93,8 +93,9 @@ TEST_F(PublishWebsiteTest, WithoutReleaseFolderTheSiteIsCopiedOverTheTargetWhich
   EXPECT_THAT(checked_files(record["checks"]),
               ElementsAre("index.html", "data_bundle.js", "data/summary.json", "publish-log.json"));
   EXPECT_EQ(failed_check_count(record["checks"]), 0);
-  EXPECT_EQ(bytes_of(paths.SITE_DIR / "publish-log.json"), bytes_of(paths.PUBLISH_LOG_PATH));
-  EXPECT_EQ(bytes_of(target / "publish-log.json"), bytes_of(paths.PUBLISH_LOG_PATH));
+  // Both copies are the public form of the cache log: the same on both sides, without local paths.
+  EXPECT_EQ(bytes_of(paths.SITE_DIR / "publish-log.json"), bytes_of(target / "publish-log.json"));
+  EXPECT_EQ(bytes_of(target / "publish-log.json").find(target.string()), std::string::npos);
 
   const Json entry = *latest_publish_entry(paths);
   EXPECT_EQ(entry["published_at"], record["published_at"]);
@@ -168,7 +169,7 @@ TEST_F(PublishWebsiteTest, TargetFileThatDiffersAfterTheCopyGivesVerifyFailed) {
 
   const Json record = publish_website(paths, std::nullopt, deeper, false);
   EXPECT_EQ(record["status"], "verify_failed");
-  EXPECT_EQ(record["message"], "Webseite kopiert, aber 1 Prüfdatei(en) weichen ab");
+  EXPECT_EQ(record["message"], "Webseite kopiert, aber 1 Prüfdatei weicht ab");
   EXPECT_EQ(record["checks"][0]["file"], "index.html");
   EXPECT_EQ(record["checks"][0]["target_exists"], false);
   EXPECT_EQ(latest_publish_entry(paths)->at("failed_checks"), Json::array({"index.html"}));
@@ -216,7 +217,7 @@ TEST_F(PublishWebsiteTest, PublicationThatFailsHalfWayReportsErrorWithTheFailing
   EXPECT_EQ(run.record["source"], paths.SITE_DIR.string());
   EXPECT_EQ(run.record["checks"], Json::array());
   EXPECT_EQ(latest_publish_entry(paths)->at("status"), "error");
-  EXPECT_EQ(bytes_of(target / "publish-log.json"), bytes_of(paths.PUBLISH_LOG_PATH));
+  EXPECT_EQ(Json::parse(bytes_of(target / "publish-log.json"))["latest"]["status"], "error");
 }
 
 TEST_F(PublishWebsiteTest, ReadOnlyTargetReportsErrorAndKeepsTheEntryInTheCacheLog) {

@@ -116,6 +116,12 @@ TEST_F(SiteDataExport, WritesEveryDataFileAndTheBundleOfASmallDatabase) {
   const std::string written = as_on_the_site(bundle_text());
   if (update) support::write_file_atomically(EXPECTED / "data_bundle.js", written);
   EXPECT_EQ(written, support::read_file(EXPECTED / "data_bundle.js"));
+  // Beside the data: the tables offered for download and the feed of the data changes.
+  for (const std::string name : {"downloads/latest_polls.csv", "downloads/polling_average.csv", "feed.xml"}) {
+    const std::string text = as_on_the_site(support::read_file(paths.SITE_DIR / name));
+    if (update) support::write_file_atomically(EXPECTED / name, text);
+    EXPECT_EQ(text, support::read_file(EXPECTED / name)) << name;
+  }
 }
 
 TEST_F(SiteDataExport, TheBundleHoldsTheFilesValuesAndTheStatusInOrder) {
@@ -188,7 +194,9 @@ TEST_F(SiteDataExport, AnUnreadableFailureListBecomesOneRecordNamingIt) {
   export_site_data(paths);
   const Json failures = site_json("data_quality.json")["fetch_failures"];
   ASSERT_EQ(failures.size(), 1u);
-  EXPECT_EQ(failures[0]["url"], (paths.DATA_DIR / "fetch_failures.csv").string());
+  // The site is published, so the file is named without the folders above it.
+  EXPECT_EQ(failures[0]["url"], "data/fetch_failures.csv");
+  EXPECT_EQ(failures[0]["error"].get<std::string>().find(paths.ROOT.string()), std::string::npos);
   EXPECT_FALSE(failures[0]["error"].get<std::string>().empty());
 }
 

@@ -46,9 +46,9 @@ for (const mode of MODES) {
 
         const federal = await rowTexts(page, "#latest-bundestag-deutschland table");
         assert.equal(federal.length, 5, "four institutes and the last election");
-        assert.match(federal[0], /^Forsa\tRTL\/n-tv\t20\.01\.2025\t14\.01\.2025 – 17\.01\.2025\t1\.502\t32,0\t15,0/);
+        assert.match(federal[0], /^Forsa\tRTL\/n-tv\t20\.01\.2025\t14\.01\.–17\.01\.2025\t1\.502\t32,0\t15,0/);
         assert.match(federal[1], /^INSA\t/);
-        assert.match(federal[4], /^Wahlergebnis\t.*26\.09\.2021/);
+        assert.match(federal[4], /^Wahlergebnis\t–\t26\.09\.2021\t–\t–\t/, "an election has no field period and no sample");
         assert.match(await text(page, "#latest-landtag-thueringen"), /Landtag Thüringen[\s\S]*INSA[\s\S]*33,0/);
 
         assert.equal(await page.locator("#trends canvas").count() > 0, true, "the chart is drawn");
@@ -56,8 +56,8 @@ for (const mode of MODES) {
         const coalitions = await text(page, "#coalitions-bundestag-deutschland");
         assert.match(coalitions, /Grundlage: Forsa, veröffentlicht am 20\.01\.2025/);
         assert.match(coalitions, /Union-SPD\tCDU\/CSU \+ SPD\t47,0 %\t47,0 %\t353 von 630\t✔ Mehrheit/);
-        assert.match(coalitions, /Rot-Gruen-Rot[^\n]*keine \(316 nötig\)/);
-        assert.match(coalitions, /CDU\/CSU\+AfD\t/);
+        assert.match(coalitions, /Rot-Grün-Rot[^\n]*keine \(316 nötig\)/);
+        assert.match(coalitions, /CDU\/CSU \+ AfD\t/);
 
         assert.equal((await rowTexts(page, "#changes table")).length, 6);
 
@@ -72,7 +72,8 @@ for (const mode of MODES) {
         assert.match(directories, /Bayerischer Rundfunk\tMedien\t1/);
 
         const quality = await text(page, "#quality");
-        assert.match(quality, /Ab diesem Zeitpunkt ist die laufende stimmwaage\.example-Umfragenabdeckung/);
+        assert.match(quality, /Ab diesem Zeitpunkt ist die laufende Umfragenabdeckung von stimmwaage\.example/);
+        assert.doesNotMatch(quality, /vollstaendig|Uebersicht|Prueft|koennen|tatsaechlich|Aeltere/);
         assert.match(quality, /teilweise: 1/);
         assert.match(quality, /HTTP 503, "Service Unavailable"/);
         assert.match(quality, /INSA \(1\); INSA\* \(1\)/);
@@ -99,9 +100,12 @@ for (const mode of MODES) {
         assert.deepEqual(foreignRequests(record, mode, server), []);
         assert.deepEqual(record.errors, []);
 
-        const dir = await screenshotSections(page, `small-${mode}`);
-        t.diagnostic(`screenshots: ${dir}`);
-        console.log(`Screenshots of every section (small bundle, ${mode}): ${dir}`);
+        for (const width of [1440, 390]) {
+          await page.setViewportSize({ width, height: 900 });
+          const dir = await screenshotSections(page, `small-${mode}-${width}`);
+          t.diagnostic(`screenshots: ${dir}`);
+          console.log(`Screenshots of every section (small bundle, ${mode}, ${width} px): ${dir}`);
+        }
       } finally {
         await context.close();
       }
@@ -115,9 +119,10 @@ for (const mode of MODES) {
         assert.ok(top >= 0 && top < 200, `the section is at the top of the window (top ${top})`);
         const rows = await rowTexts(page, "#changes table");
         assert.equal(rows.length, 6);
-        assert.match(rows[0], /Neue Beobachtung\tNeue Beobachtung: bundestag Deutschland 2025-01-20\tBundestag · 20\.01\.2025 · Forsa/);
-        assert.match(rows[1], /vorher: CSU 41,0, SPD 9,0\s+nachher: CSU 42,0, SPD 8,0/);
-        assert.match(rows[2], /Mehrheit gekippt\tMehrheit gekippt: Union-SPD/);
+        assert.match(rows[0], /Neue Beobachtung\tNeue Beobachtung: Bundestag, 20\.01\.2025\tForsa\tCDU\/CSU 32 %, SPD 15 %, Grüne 13 %/);
+        // Only what changed, in the parties' display names.
+        assert.match(rows[1], /Werte geändert: Landtag Bayern, [\d.]+\t[^\t]*\tCSU 41 % → 42 %; SPD 9 % → 8 %$/);
+        assert.match(rows[2], /Mehrheit gekippt\tMehrheit gekippt: Union-SPD \(Bundestag/);
         assert.match(rows[5], /Cache-Basis\tCache-Basis erzeugt\t–\t5 Datenseiten im Manifest/);
         await page.selectOption("#changes select", { label: "Abruffehler (1)" });
         const errors = await rowTexts(page, "#changes table");
@@ -170,9 +175,110 @@ for (const mode of MODES) {
         assert.ok(body.includes('<b>INSA</b> <img src=x onerror="window.__pwned=5">'), "the page title is shown as written");
         assert.equal(await page.locator("#main img, #main script, #main b").count(), 0, "no element came from a data text");
         const hrefs = await page.$$eval("#main a[href]", (links) => links.map((a) => a.getAttribute("href")));
-        const foreign = hrefs.filter((h) => !/^https?:\/\//.test(h) && !h.startsWith("#"));
+        // Beside those: the site's own download tables and feed.
+        const foreign = hrefs.filter((h) => !/^https?:\/\//.test(h) && !h.startsWith("#") && !/^(downloads\/[a-z_]+\.csv|feed\.xml)$/.test(h));
         assert.deepEqual(foreign, [], "only http(s) addresses and the page's own anchors are links");
         assert.equal(record.errors.filter((e) => /Content Security Policy/.test(e)).length, 0);
+      } finally {
+        await context.close();
+      }
+    });
+
+    it("sorts a table by a column both ways and keeps the election row at the foot", async () => {
+      const { page, context } = await openSite(browser, address);
+      try {
+        const table = "#latest-bundestag-deutschland table";
+        const column = async (n) => (await rowTexts(page, table)).map((r) => r.split("\t")[n]);
+        await page.click(`${table} th:nth-child(5) button`);
+        assert.equal(await page.getAttribute(`${table} th:nth-child(5)`, "aria-sort"), "ascending");
+        const up = await column(4);
+        assert.equal(up[up.length - 1], "–", "the election result stays last");
+        const samples = up.slice(0, -1).filter((v) => v !== "–").map((v) => Number(v.replace(/\./g, "")));
+        assert.deepEqual(samples, [...samples].sort((a, b) => a - b));
+        await page.click(`${table} th:nth-child(5) button`);
+        assert.equal(await page.getAttribute(`${table} th:nth-child(5)`, "aria-sort"), "descending");
+        const down = (await column(4)).slice(0, -1).filter((v) => v !== "–").map((v) => Number(v.replace(/\./g, "")));
+        assert.deepEqual(down, [...down].sort((a, b) => b - a));
+        assert.equal((await column(0)).at(-1), "Wahlergebnis");
+
+        // A paged table sorts all its rows, not just the page shown.
+        await page.click("#changes th:nth-child(1) button");
+        const oldestFirst = await rowTexts(page, "#changes table");
+        assert.match(oldestFirst[0], /^Cache-Basis|Cache-Basis/, "the baseline is the oldest entry");
+      } finally {
+        await context.close();
+      }
+    });
+
+    it("shows the values under the pointer and the year on a time axis across New Year", async () => {
+      const { page, context } = await openSite(browser, address, { hash: "#trends", waitFor: "ready" });
+      try {
+        await page.waitForSelector("#trends .u-over");
+        const box = await page.locator("#trends .u-over").boundingBox();
+        await page.mouse.move(box.x + box.width - 3, box.y + box.height / 2);
+        const hover = await page.locator("#trends .chart-hover").innerText();
+        assert.match(hover, /Durchschnitt am \d\d\.\d\d\.\d{4}/);
+        assert.match(hover, /CDU\/CSU \d+,\d %/);
+        await page.mouse.move(box.x - 40, box.y - 40);
+        assert.equal(await page.isVisible("#trends .chart-hover"), false, "nothing shown off the chart");
+
+        const labels = await page.evaluate(() => {
+          const day = 86400;
+          const start = Date.UTC(2024, 11, 28) / 1000;
+          const days = [0, 2, 4, 6, 8].map((n) => start + n * day);
+          const months = [Date.UTC(2024, 10, 1), Date.UTC(2024, 11, 1), Date.UTC(2025, 0, 1)].map((t) => t / 1000);
+          return { days: window.StimmwaageTrends.axisDates(null, days, 0, 50, 2 * day),
+            months: window.StimmwaageTrends.axisDates(null, months, 0, 50, 30 * day) };
+        });
+        assert.deepEqual(labels.days, ["28.12.\n2024", "30.12.", "01.01.\n2025", "03.01.", "05.01."]);
+        assert.deepEqual(labels.months, ["Nov\n2024", "Dez", "Jan\n2025"]);
+
+        // Single polls keep their party's colour: the CDU/CSU's dots are dark, not the grey of "Sonstige".
+        const dots = await page.evaluate(() => {
+          const series = window.StimmwaageTrends.chartOptions(["CDU/CSU", "SONSTIGE"], 800, true).series;
+          return series.slice(3).map((s) => s.points.stroke);
+        });
+        assert.equal(dots[0], "rgba(31, 31, 31, 0.85)");
+        assert.notEqual(dots[0], dots[1]);
+      } finally {
+        await context.close();
+      }
+    });
+
+    it("fits a phone: only scrollable tables are wider, with a cue, no row is taller than 200 px, the menu stays", async () => {
+      const { page, context } = await openSite(browser, address, { viewport: { width: 390, height: 844 } });
+      try {
+        const layout = await page.evaluate(() => {
+          const width = window.innerWidth;
+          const wide = [];
+          for (const node of document.querySelectorAll("body *")) {
+            const rect = node.getBoundingClientRect();
+            if (rect.width === 0 || rect.right <= width + 1) continue;
+            const scroller = node.closest(".table-scroll");
+            if (scroller && scroller.scrollWidth > scroller.clientWidth) continue;
+            wide.push(`${node.tagName.toLowerCase()}.${node.className} ${Math.round(rect.right)}`);
+          }
+          const uncued = [...document.querySelectorAll(".table-scroll")]
+            .filter((s) => s.scrollWidth > s.clientWidth + 1)
+            .filter((s) => { const cue = s.parentNode.querySelector(".scroll-cue"); return !cue || cue.hidden || !cue.offsetParent; })
+            .map((s) => s.getAttribute("aria-label"));
+          const tall = [...document.querySelectorAll("tr")].filter((r) => r.getBoundingClientRect().height > 200)
+            .map((r) => `${r.closest("section").id}: ${Math.round(r.getBoundingClientRect().height)} px ${r.textContent.slice(0, 60)}`);
+          return { wide, uncued, tall };
+        });
+        assert.deepEqual(layout.wide, [], "nothing but a scrollable table is wider than the screen");
+        assert.deepEqual(layout.uncued, [], "every table that scrolls says so");
+        assert.deepEqual(layout.tall, [], "no table row is taller than 200 px");
+
+        // At the foot of the page the menu is still at hand.
+        await page.evaluate(() => window.scrollTo(0, document.body.scrollHeight));
+        const top = await page.evaluate(() => document.querySelector(".site-header").getBoundingClientRect().top);
+        assert.equal(top, 0, "the header stays at the top");
+        await page.click(".nav-toggle");
+        await page.click("#section-nav a[href='#changes']");
+        const changesTop = await page.evaluate(() => document.getElementById("changes").getBoundingClientRect().top);
+        assert.ok(changesTop >= 0 && changesTop < 120, `the chosen section is shown (${changesTop})`);
+        assert.equal(await page.isVisible("#section-nav"), false, "the menu folds again");
       } finally {
         await context.close();
       }
@@ -185,6 +291,9 @@ for (const mode of MODES) {
         assert.ok(overflow <= 1, `the page is no wider than the phone (${overflow} px more)`);
         await page.keyboard.press("Tab");
         assert.equal(await page.evaluate(() => document.activeElement.textContent), "Zum Inhalt springen");
+        await page.keyboard.press("Tab");
+        assert.equal(await page.evaluate(() => document.activeElement.getAttribute("aria-controls")), "section-nav", "the menu button");
+        await page.keyboard.press("Enter");
         await page.keyboard.press("Tab");
         assert.equal(await page.evaluate(() => document.activeElement.getAttribute("href")), "#overview");
         await page.emulateMedia({ media: "print" });

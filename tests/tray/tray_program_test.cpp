@@ -64,17 +64,15 @@ TEST_F(TrayProgramTest, TheSelfTestInitialisesTheCacheWritesItsReportAndStartsNo
   EXPECT_EQ(program.out(), "");
 }
 
-TEST_F(TrayProgramTest, WithoutAPollDatabaseTheStartFailsWithTheReasonAndNoReport) {
-  // A portable install whose shipped data holds no database; elsewhere the build's starting
-  // database would be copied in on the first start.
-  fs::create_directories(root_ / "data");
+TEST_F(TrayProgramTest, WithoutAPollDatabaseTheStartReadsThePollingSiteFirst) {
+  // A portable install whose shipped data holds no database, as every install's does.
+  fs::copy(fs::path(STIMMWAAGE_SOURCE_DIR) / "data", root_ / "data", fs::copy_options::recursive);
   fs::create_directories(root_ / "site");
-  for (const char* option : {"--self-test", "--headless"}) {
-    auto program = start({option});
-    EXPECT_EQ(program.wait(), 1) << option;
-    EXPECT_NE(program.err().find("Missing database: "), std::string::npos) << program.err();
-    EXPECT_FALSE(fs::exists(root_ / "cache" / "self_test.json"));
-  }
+  auto program = start({"--self-test"});
+  ASSERT_EQ(program.wait(), 0) << program.err();
+  EXPECT_TRUE(fs::exists(root_ / "data" / "stimmwaage.sqlite"));
+  const std::string report = support::read_file(root_ / "cache" / "self_test.json");
+  EXPECT_NE(report.find("\"database_exists\": true"), std::string::npos) << report;
 }
 
 TEST_F(TrayProgramTest, WithoutADesktopItServesThePreviewPrintsItsStatusAndEndsCleanlyOnSigterm) {

@@ -20,41 +20,22 @@
     return TYPE_LABELS[type] || Format.text(type);
   }
 
-  function valuesText(values) {
-    const object = Model.asObject(values);
-    return Object.keys(object).sort(Format.compareParties)
-      .map((p) => `${Format.partyLabel(p)} ${Format.decimal(object[p], 1)}`).join(", ");
-  }
-
-  function valuesCell(entry) {
-    const parts = [];
-    if (entry.old_values) parts.push(el("div", null, el("span", { className: "muted" }, "vorher: "), valuesText(entry.old_values)));
-    if (entry.new_values) parts.push(el("div", null, el("span", { className: "muted" }, entry.old_values ? "nachher: " : ""), valuesText(entry.new_values)));
-    return parts.length ? el("div", null, parts) : Format.DASH;
-  }
-
-  function context(entry) {
-    if (!entry.election_type && !entry.jurisdiction) return null;
-    return [Format.parliament(entry.election_type, entry.jurisdiction), entry.publication_date ? Format.date(entry.publication_date) : null,
-      entry.institute || null].filter(Boolean).join(" · ");
-  }
-
   function changesTable(entries) {
     return root.StimmwaageTable.pagedTable({
       caption: "Änderungsprotokoll",
       rows: entries,
       pageSize: 50,
       id: "changes-table",
+      className: "changes-table",
       empty: "Keine Einträge dieser Art.",
       columns: [
-        { label: "Erkannt", value: (e) => Format.timeStamp(e.detected_at), className: "nowrap" },
+        { label: "Erkannt", value: (e) => Format.timeStamp(e.detected_at), sort: (e) => e.detected_at, className: "nowrap" },
         { label: "Art", value: (e) => el("span", { className: `badge type-${String(e.type).replace(/[^a-z_]/g, "")}` }, typeLabel(e.type)),
-          search: (e) => typeLabel(e.type) },
-        { label: "Titel", value: (e) => (Format.text(e.url) !== Format.DASH ? link(e.url, Format.text(e.title)) : Format.text(e.title)),
-          search: (e) => `${e.title ?? ""} ${e.url ?? ""}` },
-        { label: "Bezug", value: (e) => context(e) },
-        { label: "Details", value: (e) => e.details },
-        { label: "Werte", value: valuesCell, search: (e) => `${valuesText(e.old_values)} ${valuesText(e.new_values)}` },
+          search: (e) => typeLabel(e.type), sort: (e) => typeLabel(e.type) },
+        { label: "Titel", value: (e) => (Format.text(e.url) !== Format.DASH ? link(e.url, Format.changeTitle(e)) : Format.changeTitle(e)),
+          search: (e) => `${Format.changeTitle(e)} ${e.title ?? ""} ${e.url ?? ""}`, sort: (e) => Format.changeTitle(e) },
+        { label: "Institut", value: (e) => e.institute },
+        { label: "Details", value: (e) => Format.changeDetails(e), className: "details" },
       ],
     });
   }
@@ -64,7 +45,8 @@
     title: "Änderungen",
     render(body, ctx) {
       const entries = Model.asArray(ctx.changes.entries).filter((e) => e && typeof e === "object");
-      body.appendChild(W.note(`Änderungsprotokoll des Monitors, neueste zuerst; zuletzt geschrieben ${Format.timeStamp(ctx.changes.updated_at)}.`));
+      body.appendChild(W.note(`Änderungsprotokoll des Monitors, neueste zuerst; zuletzt geschrieben ${Format.timeStamp(ctx.changes.updated_at)}. `,
+        "Die Datenänderungen gibt es auch als ", el("a", { href: "feed.xml", type: "application/atom+xml" }, "Atom-Feed"), " zum Abonnieren."));
       if (!entries.length) {
         body.appendChild(W.note("Das Änderungsprotokoll ist leer."));
         return;

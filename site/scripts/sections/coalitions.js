@@ -15,11 +15,11 @@
     const majority = r.majority === 1;
     const needed = Format.isNumber(r.parliament_seats_model) ? Math.floor(r.parliament_seats_model / 2) + 1 : null;
     return el("tr", { className: majority ? "majority" : null },
-      el("th", { scope: "row" }, Format.text(r.coalition_label)),
+      el("th", { scope: "row" }, Format.coalition(r.coalition_label)),
       el("td", null, members(r)),
-      el("td", { className: "num" }, Format.percent(r.percent_sum)),
-      el("td", { className: "num" }, Format.percent(r.eligible_percent_sum)),
-      el("td", { className: "num" }, `${Format.integer(r.seat_estimate)} von ${Format.integer(r.parliament_seats_model)}`),
+      el("td", { className: "num", dataset: { sort: String(r.percent_sum ?? "") } }, Format.percent(r.percent_sum)),
+      el("td", { className: "num", dataset: { sort: String(r.eligible_percent_sum ?? "") } }, Format.percent(r.eligible_percent_sum)),
+      el("td", { className: "num", dataset: { sort: String(r.seat_estimate ?? "") } }, `${Format.integer(r.seat_estimate)} von ${Format.integer(r.parliament_seats_model)}`),
       el("td", null, majority ? el("strong", { className: "badge badge-yes" }, "✔ Mehrheit")
         : el("span", { className: "badge badge-no" }, needed ? `keine (${Format.integer(needed)} nötig)` : "keine")));
   }
@@ -33,7 +33,7 @@
         e.currentTarget.remove();
       } }, `Alle ${Format.integer(rows.length)} Kombinationen zeigen`)
       : null;
-    return [el("div", { className: "table-scroll", tabindex: "0", role: "region", "aria-label": caption },
+    return [root.StimmwaageTable.scrollBox(root.StimmwaageTable.sortable(
       el("table", { className: "coalition-table" },
         el("caption", null, caption),
         el("thead", null, el("tr", null,
@@ -42,7 +42,7 @@
           el("th", { scope: "col", className: "num" }, "über der Sperrklausel"),
           el("th", { scope: "col", className: "num" }, "Sitze"),
           el("th", { scope: "col" }, "Mehrheit"))),
-        body)), more];
+        body)), caption), more];
   }
 
   function rulesNote(rules) {

@@ -12,18 +12,26 @@
 
   function valueCell(obs, party) {
     const value = obs.values.get(party);
+    // A poll's share carries its party for the margin of error shown on hover.
     const poll = obs.row_kind === "poll" && Format.isNumber(value);
-    return el("td", { className: "num", dataset: poll ? { party } : null }, Format.decimal(value, 1));
+    return el("td", { className: "num", dataset: { sort: Format.isNumber(value) ? String(value) : "", ...(poll ? { party } : {}) } }, Format.decimal(value, 1));
   }
 
   function pollRow(obs, parties, className) {
-    const institute = obs.row_kind === "election_result" ? "Wahlergebnis" : Format.text(obs.institute);
+    const election = obs.row_kind === "election_result";
+    const institute = election ? "Wahlergebnis" : Format.text(obs.institute);
+    // An election result has no sample; a poll's sample comes from its own column.
+    const sample = election ? null : obs.sample_size;
     return el("tr", { className, dataset: obs.row_kind === "poll" ? { observation: String(obs.observation_id) } : null },
       el("th", { scope: "row" }, obs.url ? link(obs.url, institute) : institute),
-      el("td", null, obs.row_kind === "election_result" ? Format.DASH : Format.text(obs.client)),
-      el("td", { className: "date" }, Format.date(obs.publication_date)),
-      el("td", null, Format.fieldwork(obs)),
-      el("td", { className: "num" }, Format.integer(obs.sample_size)),
+      el("td", null, election ? Format.DASH : Format.text(obs.client)),
+      el("td", { className: "date", dataset: { sort: obs.publication_date || "" } }, Format.date(obs.publication_date)),
+      // The field period from its parsed dates only: the raw cell may hold the sample or the
+      // method too; it stays readable as the cell's tooltip.
+      el("td", { className: "nowrap", title: !election && obs.fieldwork_text ? `Angabe der Seite: ${obs.fieldwork_text}` : null,
+        dataset: { sort: obs.fieldwork_end || obs.fieldwork_start || "" } },
+      election ? Format.DASH : Format.fieldPeriod(obs.fieldwork_start, obs.fieldwork_end) || Format.DASH),
+      el("td", { className: "num", dataset: { sort: Format.isNumber(sample) ? String(sample) : "" } }, Format.integer(sample)),
       parties.map((p) => valueCell(obs, p)));
   }
 
@@ -46,7 +54,7 @@
     const title = Format.parliament(scope.election_type, scope.jurisdiction);
     const row = (o, className) => {
       const tr = pollRow(o, parties, className);
-      if (hasOthers) tr.appendChild(el("td", { className: "num" }, Format.decimal(others(o), 1)));
+      if (hasOthers) tr.appendChild(el("td", { className: "num", dataset: { sort: Format.isNumber(others(o)) ? String(others(o)) : "" } }, Format.decimal(others(o), 1)));
       return tr;
     };
     const body = el("tbody", null, rows.map((o) => row(o)));
@@ -64,10 +72,10 @@
     root.StimmwaageMarginHover.attach(table, new Map([...rows, ...older].map((o) => [o.observation_id, o])), latestValues);
     const card = el("article", { className: "card parliament", id: `latest-${slug(scope.key)}` },
       el("h3", null, title),
-      el("div", { className: "table-scroll", tabindex: "0", role: "region", "aria-label": title }, table));
+      root.StimmwaageTable.scrollBox(root.StimmwaageTable.sortable(table, { keep: (tr) => tr.classList.contains("election-row") }), title));
     if (older.length) {
       const more = el("button", { type: "button", className: "link-button" },
-        `${older.length} weitere ${older.length === 1 ? "Institut" : "Institute"} mit älteren Umfragen zeigen`);
+        `${Format.counted(older.length, "weiteres Institut", "weitere Institute")} mit älteren Umfragen zeigen`);
       more.addEventListener("click", () => {
         const marker = scope.election ? body.lastChild : null;
         for (const o of older) body.insertBefore(row(o, "stale"), marker);

@@ -45,8 +45,9 @@
   }
 
   function cell(value) {
-    if (!value) return el("td", { className: "num" }, Format.DASH);
-    return el("td", { className: value.detail ? "num detail-value" : "num", title: value.detail ? "aus der Detailseite" : null },
+    if (!value) return el("td", { className: "num", dataset: { sort: "" } }, Format.DASH);
+    return el("td", { className: value.detail ? "num detail-value" : "num", title: value.detail ? "aus der Detailseite" : null,
+      dataset: { sort: Format.isNumber(value.percent) ? String(value.percent) : "" } },
       Format.decimal(value.percent, 1),
       Format.isNumber(value.seats) ? el("span", { className: "seats" }, ` · ${Format.integer(value.seats)} ${value.seats === 1 ? "Sitz" : "Sitze"}`) : null);
   }
@@ -57,15 +58,15 @@
     const parties = [...new Set(elections.flatMap((e) => [...e.parties.keys()]))];
     const share = (p) => (latest.parties.get(p)?.percent ?? -1);
     parties.sort((a, b) => share(b) - share(a) || String(a).localeCompare(String(b), "de"));
-    return el("div", { className: "table-scroll", tabindex: "0", role: "region", "aria-label": scopeTitle(scope) },
+    return root.StimmwaageTable.scrollBox(
       el("table", { className: "official-table" },
         el("caption", null, `${scopeTitle(scope)}: Stimmenanteile in Prozent und Sitze`),
         el("thead", null, el("tr", null, el("th", { scope: "col" }, "Partei"), elections.map((e) =>
           el("th", { scope: "col", className: "num" }, Format.text(e.year_label || e.year),
             el("div", { className: "muted" }, e.date_precision === "day" ? Format.date(e.publication_date) : "Datum unbekannt"),
             [...e.urls].map((u) => el("div", { className: "source" }, link(u, "Quelle"))))))),
-        el("tbody", null, parties.map((p) => el("tr", null, el("th", { scope: "row" }, Format.text(p)),
-          elections.map((e) => cell(e.parties.get(p))))))));
+        el("tbody", null, parties.map((p) => el("tr", null, el("th", { scope: "row" }, Format.partyLabel(p)),
+          elections.map((e) => cell(e.parties.get(p))))))), scopeTitle(scope));
   }
 
   W.register({

@@ -6,16 +6,6 @@
   const Model = root.StimmwaageModel;
   const W = root.StimmwaageWidgets;
 
-  const KINDS = {
-    bundestag_overview: "Bundestag, Übersicht",
-    bundestag_institute: "Bundestag, Institut",
-    bundestag_archive: "Bundestag, Archiv",
-    bundestag_laender: "Bundestag nach Ländern",
-    landtag: "Landtag",
-    europawahl: "Europawahl",
-    official_result: "Amtliches Ergebnis",
-    official_result_detail: "Amtliches Ergebnis, Detail",
-  };
 
   function isError(page) {
     return typeof page.last_status === "string" && page.last_status.startsWith("ERROR");
@@ -35,7 +25,7 @@
       columns: [
         { label: "Nr.", value: (p) => p.page_id, format: Format.integer, className: "num" },
         { label: "Seite", value: (p) => link(p.url, Format.text(p.title) !== Format.DASH ? p.title : p.url), search: (p) => `${p.title ?? ""} ${p.url ?? ""}` },
-        { label: "Art", value: (p) => KINDS[p.kind] || p.kind },
+        { label: "Art", value: (p) => Format.pageKind(p.kind) },
         { label: "Abgerufen", value: (p) => Format.timeStamp(p.fetched_at), className: "nowrap" },
         { label: "Geprüft", value: (p) => Format.timeStamp(p.last_checked_at), className: "nowrap" },
         { label: "Zuletzt geändert", value: (p) => Format.timeStamp(p.last_changed_at), className: "nowrap" },
@@ -53,8 +43,9 @@
       const pages = Model.asArray(ctx.pages).filter((p) => p && typeof p === "object");
       const errors = pages.filter(isError);
       const disabled = pages.filter((p) => p.enabled === false);
-      append(body, W.figures([
-        ["Seiten", Format.integer(pages.length)],
+      append(body, W.note("Alle Seiten, die der letzte Datenlauf gelesen hat, und die Seiten der amtlichen Ergebnisse, jede mit dem Stand der letzten Prüfung. Seiten ohne Prüfzeit vergleicht der Monitor nicht bei jeder Prüfung (etwa Verzeichnisseiten ohne Umfragetabelle)."),
+        W.figures([
+        ["Beobachtete Seiten", Format.integer(pages.length)],
         ["mit Abruffehler", Format.integer(errors.length)],
         ["abgeschaltet", Format.integer(disabled.length)],
         ["Letzte Prüfung", Format.timeStamp(Model.latestCheck(pages))],

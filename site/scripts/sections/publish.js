@@ -7,7 +7,7 @@
   const W = root.StimmwaageWidgets;
 
   const TRIGGERS = { auto: "automatisch", manual: "von Hand" };
-  const STATUS = { ok: "ok", verify_failed: "Prüfung fehlgeschlagen", error: "Fehler" };
+  const STATUS = { ok: "ok", verify_failed: "Prüfung mit Abweichungen", error: "Fehler" };
 
   function logTable(entries) {
     return root.StimmwaageTable.pagedTable({
@@ -20,7 +20,7 @@
         { label: "Status", value: (e) => el("span", { className: e.status === "ok" ? "badge badge-yes" : "badge badge-warn" }, STATUS[e.status] || Format.text(e.status)),
           search: (e) => e.status },
         { label: "Meldung", value: (e) => e.message },
-        { label: "Ziel", value: (e) => e.target },
+        { label: "Ziel", value: (e) => Format.folderName(e.target) },
         { label: "Dateien", value: (e) => e.files, format: Format.integer, className: "num" },
         { label: "Größe", value: (e) => e.bytes, format: Format.bytes, className: "num" },
         { label: "Entfernt", value: (e) => e.removed, format: Format.integer, className: "num" },
@@ -53,7 +53,7 @@
         holder.appendChild(W.figures([
           ["Letzte Veröffentlichung", Format.timeStamp(latest.published_at)],
           ["Status", STATUS[latest.status] || Format.text(latest.status)],
-          ["Ziel", Format.text(latest.target)],
+          ["Ziel", Format.folderName(latest.target)],
           ["Öffentliche Adresse", latest.public_url ? link(latest.public_url, latest.public_url) : Format.DASH],
         ]));
         holder.appendChild(logTable(entries));

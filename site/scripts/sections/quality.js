@@ -15,7 +15,7 @@
   function coverage(quality) {
     return [
       el("h3", null, "Abdeckung"),
-      quality.archive_cutoff_note ? W.note(`Stichtag ${Format.date(quality.archive_cutoff_date)}: ${quality.archive_cutoff_note}`) : null,
+      quality.archive_cutoff_note ? W.note(`Stichtag ${Format.date(quality.archive_cutoff_date)}: ${Format.prose(quality.archive_cutoff_note)}`) : null,
       table({ caption: "Beobachtungen nach Bereich und Art", rows: Model.asArray(quality.counts_by_kind), pageSize: 30, columns: [
         parliamentColumn, rowKindColumn,
         { label: "Beobachtungen", value: (r) => r.observations, format: Format.integer, className: "num" },
@@ -56,16 +56,16 @@
     for (const r of rows) counts.set(r.status, (counts.get(r.status) || 0) + 1);
     return [
       el("h3", null, "Vollständigkeit der amtlichen Ergebnisse"),
-      W.note([...counts].map(([status, count]) => `${Format.text(status)}: ${Format.integer(count)}`).join(" · ") || "Keine Prüfzeilen."),
+      W.note([...counts].map(([status, count]) => `${Format.prose(status)}: ${Format.integer(count)}`).join(" · ") || "Keine Prüfzeilen."),
       // The notes are fixed per kind of row: each is shown once instead of in every row.
-      el("ul", { className: "note" }, [...new Set(rows.map((r) => r.note).filter((n) => typeof n === "string" && n))].map((n) => el("li", null, n))),
+      el("ul", { className: "note" }, [...new Set(rows.map((r) => r.note).filter((n) => typeof n === "string" && n))].map((n) => el("li", null, Format.prose(n)))),
       table({ caption: "Prüfzeilen", rows, pageSize: 20, columns: [
-        { label: "Prüfung", value: (r) => `${Format.text(r.check_type)} / ${Format.text(r.page_type)}` },
-        { label: "Status", value: (r) => el("span", { className: r.status === "vollstaendig" ? "badge badge-yes" : "badge badge-warn" }, Format.text(r.status)),
+        { label: "Prüfung", value: (r) => `${Format.prose(r.check_type)} / ${Format.prose(r.page_type)}` },
+        { label: "Status", value: (r) => el("span", { className: r.status === "vollstaendig" ? "badge badge-yes" : "badge badge-warn" }, Format.prose(r.status)),
           search: (r) => r.status },
-        { label: "Wahl", value: (r) => `${Format.text(r.election_type)} · ${Format.jurisdiction(r.jurisdiction)}${r.year !== "" && r.year !== undefined ? ` · ${plain(r.year)}` : ""}` },
+        { label: "Wahl", value: (r) => `${({ bundestag: "Bundestagswahl", landtag: "Landtagswahl", europawahl: "Europawahl" })[r.election_type] || Format.text(r.election_type)} · ${Format.jurisdiction(r.jurisdiction)}${r.year !== "" && r.year !== undefined ? ` · ${plain(r.year)}` : ""}` },
         { label: "Parteien (erwartet/gefunden)", value: (r) => (r.expected_parties === "" ? Format.DASH : `${plain(r.expected_parties)} / ${plain(r.found_parties)}`) },
-        { label: "Fehlende Parteien", value: (r) => r.missing_parties },
+        { label: "Fehlende Parteien", value: (r) => (typeof r.missing_parties === "string" && r.missing_parties ? r.missing_parties.split(/,\s*/).map(Format.partyLabel).join(", ") : r.missing_parties) },
         { label: "Fehlende Jahre", value: (r) => r.missing_years },
         { label: "Fehlende Gebiete", value: (r) => r.missing_jurisdictions },
         { label: "Seite", value: (r) => (r.url ? link(r.url, shortAddress(r.url)) : Format.DASH), search: (r) => r.url },

@@ -6,6 +6,7 @@
   const Model = root.StimmwaageModel;
   const W = root.StimmwaageWidgets;
   const Trend = root.StimmwaageTrend;
+  const Margins = root.StimmwaageMargins;
 
   // Above these sizes the chart draws a thinned selection (the table below stays exact).
   const MAX_POLL_POINTS = 4000;
@@ -55,20 +56,30 @@
         return typeof v === "number" ? v : null;
       }));
     }
-    return { data, thinned: pollStep > 1 || dayStep > 1 };
+    return { data, slots, thinned: pollStep > 1 || dayStep > 1 };
   }
 
-  const MONTH_YEAR = new Intl.DateTimeFormat("de-DE", { month: "short", year: "numeric", timeZone: "UTC" });
+  const MONTH = new Intl.DateTimeFormat("de-DE", { month: "short", timeZone: "UTC" });
   const DAY_MONTH = new Intl.DateTimeFormat("de-DE", { day: "2-digit", month: "2-digit", timeZone: "UTC" });
 
-  // German tick labels at the precision of the tick spacing.
+  // German tick labels at the precision of the tick spacing. The year stands under the first
+  // tick and under every tick where it changes, so that an axis across New Year says which
+  // year each day or month belongs to.
   function axisDates(u, splits, axis, space, increment) {
+    let lastYear = null;
     return splits.map((v) => {
       const d = new Date(v * 1000);
-      if (increment >= 360 * 86400) return String(d.getUTCFullYear());
-      if (increment >= 28 * 86400) return MONTH_YEAR.format(d);
-      return DAY_MONTH.format(d);
+      const year = d.getUTCFullYear();
+      if (increment >= 360 * 86400) return String(year);
+      const label = increment >= 28 * 86400 ? MONTH.format(d) : DAY_MONTH.format(d);
+      const withYear = year !== lastYear;
+      lastYear = year;
+      return withYear ? `${label}\n${year}` : label;
     });
+  }
+
+  function chartHeight(width) {
+    return Math.max(260, Math.min(460, Math.round(width * 0.55)));
   }
 
   function chartOptions(parties, width, showPolls) {
@@ -77,20 +88,59 @@
       series.push({ label: `${Format.partyLabel(p)} (Ø)`, stroke: Format.partyColor(p), width: 3, spanGaps: false,
         value: (u, v) => (v === null || v === undefined ? Format.DASH : Format.percent(v)), points: { show: false } });
     }
+    // The dots keep their party's colour: a faint fill with a full-colour rim, so that the
+    // CDU/CSU's black stays black and is not mistaken for the grey of "Sonstige".
     for (const p of parties) {
-      const dot = Format.partyColor(p, 0.35);
-      series.push({ label: Format.partyLabel(p), stroke: dot, fill: dot, width: 0, paths: () => null,
+      const fill = Format.partyColor(p, 0.3);
+      const rim = Format.partyColor(p, 0.85);
+      series.push({ label: Format.partyLabel(p), stroke: rim, fill, width: 0, paths: () => null,
         show: showPolls, value: (u, v) => (v === null || v === undefined ? Format.DASH : Format.percent(v)),
-        points: { show: true, size: 5, stroke: dot, fill: dot, width: 0 } });
+        points: { show: true, size: 6, stroke: rim, fill, width: 1 } });
     }
     return {
-      width, height: Math.max(260, Math.min(460, Math.round(width * 0.55))),
+      width, height: chartHeight(width),
       series,
       scales: { x: { time: true }, y: { range: (u, min, max) => [0, Math.max(10, Math.ceil((max || 0) / 5) * 5 + 5)] } },
-      axes: [{ values: axisDates }, { values: (u, vals) => vals.map((v) => `${v} %`) }],
+      axes: [{ values: axisDates, space: 80, size: 56 }, { values: (u, vals) => vals.map((v) => `${v} %`), size: 48 }],
       legend: { show: false },
-      cursor: { points: { show: false } },
+      cursor: { points: { show: false }, y: false },
     };
+  }
+
+  // What the chart shows under the pointer: the day's average of every party, the trend with
+  // its 90 % band when it is on, and, on a poll's dot, that poll's values with their margins
+  // of error.
+  function hoverText(slots, idx, parties, trends) {
+    if (idx === null || idx === undefined || !slots[idx]) return null;
+    let at = idx;
+    for (let step = 0; step < slots.length && !slots[at].average; step += 1) {
+      const before = idx - step, after = idx + step;
+      if (before >= 0 && slots[before].average) { at = before; break; }
+      if (after < slots.length && slots[after].average) { at = after; break; }
+    }
+    const day = Math.floor(slots[idx].x / 86400);
+    const lines = [];
+    const average = slots[at].average;
+    if (average) {
+      const parts = parties.filter((p) => average.has(p)).map((p) => `${Format.partyLabel(p)} ${Format.percent(average.get(p).mean)}`);
+      lines.push({ head: `Durchschnitt am ${Format.date(Format.isoFromDay(Math.floor(slots[at].x / 86400)))}`, text: parts.join(" · ") || "keine Umfrage in den 30 Tagen" });
+    }
+    if (trends) {
+      const trendDay = Math.floor(slots[at].x / 86400);
+      const parts = parties.map((p) => [p, Trend.trendAt(trends.get(p), trendDay)]).filter(([, t]) => t)
+        .map(([p, t]) => `${Format.partyLabel(p)} ${Format.percent(t.value)} (${Format.decimal(t.low, 1)}–${Format.decimal(t.high, 1)})`);
+      if (parts.length) lines.push({ head: `Trend am ${Format.date(Format.isoFromDay(trendDay))} (90-%-Band)`, text: parts.join(" · ") });
+    }
+    const poll = slots[idx].poll;
+    if (poll) {
+      const parts = parties.filter((p) => typeof poll.values.get(p) === "number").map((p) => {
+        const margin = Margins.margin(poll.values.get(p), poll.sample_size);
+        return `${Format.partyLabel(p)} ${Format.percent(poll.values.get(p))}${margin === null ? "" : ` ± ${Format.decimal(margin, 1)}`}`;
+      });
+      const sample = Margins.margin(50, poll.sample_size) === null ? " (ohne Befragtenzahl, daher keine Fehlermarge)" : ` (${Format.integer(poll.sample_size)} Befragte, ± 95-%-Fehlermarge)`;
+      lines.push({ head: `${Format.text(poll.institute)}, ${Format.date(poll.publication_date)}${sample}`, text: parts.join(" · ") });
+    }
+    return { day, lines };
   }
 
   function legend(parties) {
@@ -132,6 +182,7 @@
     const holder = el("div", { className: "chart", role: "img",
       "aria-label": `Verlauf der Umfragen für ${Format.parliament(scope.election_type, scope.jurisdiction)}; die Werte stehen in der Tabelle darunter.` });
     const info = el("p", { className: "note" });
+    const hover = el("div", { className: "chart-hover", "aria-live": "off", hidden: true });
     const tableHolder = el("div", { className: "average-holder" });
     const dateInput = el("input", { type: "date", id: `trend-day-${Math.random().toString(36).slice(2, 8)}`, value: Format.isoFromDay(lastDay) });
     let plot = null;
@@ -143,10 +194,17 @@
       if (plot) plot.destroy();
       clear(holder);
       const firstDay = state.range === "all" ? polls[0].day : Math.max(polls[0].day, lastDay - Number(state.range));
-      const { data, thinned } = chartData(polls, firstDay, lastDay, parties);
+      const { data, slots, thinned } = chartData(polls, firstDay, lastDay, parties);
       const width = Math.max(280, holder.clientWidth || view.clientWidth || 800);
       const options = chartOptions(parties, width, state.showPolls);
       if (trendsOn()) root.StimmwaageTrendChart.addTrend(options, data, trends, parties);
+      options.hooks = { setCursor: [(u) => {
+        const shown = hoverText(slots, u.cursor.idx, parties, trendsOn());
+        hover.hidden = !shown;
+        if (!shown) return;
+        clear(hover);
+        for (const line of shown.lines) hover.appendChild(el("p", null, el("strong", null, line.head), " ", line.text));
+      }] };
       plot = new root.uPlot(options, data, holder);
       info.textContent = `${Format.integer(polls.length)} Umfragen von ${Format.date(polls[0].publication_date)} bis ${Format.date(polls[polls.length - 1].publication_date)}.` +
         (thinned ? " Bei dieser Datenmenge zeigt die Grafik eine gleichmäßig ausgedünnte Auswahl; der Durchschnitt ist exakt berechnet." : "");
@@ -183,11 +241,14 @@
       el("div", { className: "controls" }, rangeButtons,
         el("label", { className: "check" }, pollToggle, " Einzelumfragen zeigen"),
         el("label", { className: "check" }, trendToggle, " Trend mit 90-%-Band")),
-      holder, legend(parties), info,
+      holder, hover, legend(parties), info,
       el("div", { className: "chooser" }, el("label", { for: dateInput.id }, "Durchschnitt am"), dateInput),
       tableHolder);
     const resize = new ResizeObserver(() => {
-      if (plot && Math.abs(plot.width - holder.clientWidth) > 20) plot.setSize({ width: Math.max(280, holder.clientWidth), height: plot.height });
+      if (plot && Math.abs(plot.width - holder.clientWidth) > 20) {
+        const width = Math.max(280, holder.clientWidth);
+        plot.setSize({ width, height: chartHeight(width) });
+      }
     });
     return {
       node: view,
@@ -202,6 +263,8 @@
       },
     };
   }
+
+  root.StimmwaageTrends = { axisDates, chartOptions };
 
   W.register({
     id: "trends",

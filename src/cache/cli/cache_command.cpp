@@ -82,7 +82,7 @@ int run_cache_command(const std::vector<std::string>& arguments, std::ostream& o
 }
 
 int run_cache_command(const std::vector<std::string>& arguments, std::ostream& out, std::ostream& err,
-                      const CheckSteps& steps) {
+                      const CheckSteps& steps, bool err_is_terminal) {
   if (arguments.size() == 1 && (arguments[0] == "--help" || arguments[0] == "-h")) {
     out << usage_text();
     return 0;
@@ -93,15 +93,18 @@ int run_cache_command(const std::vector<std::string>& arguments, std::ostream& o
     return 2;
   }
   std::string_view prefix = invocation->command->failure_prefix;
+  support::TerminalProgress terminal(err);
   try {
     const RuntimePaths paths = chosen_paths(*invocation);
     ensure_runtime_files(paths);
-    invocation->command->run(CommandContext{paths, out, err, steps, invocation->options});
+    invocation->command->run(
+        CommandContext{paths, out, err, steps, invocation->options, err_is_terminal ? &terminal : nullptr});
   } catch (const ReportedCommandFailure&) {
     out.flush();
     return 1;
   } catch (const std::exception& error) {
     out.flush();
+    terminal.finish();
     err << prefix << error.what() << std::endl;
     return 1;
   }

@@ -9,10 +9,11 @@
 namespace stimmwaage::cache {
 
 // The stimmwaage_cache program without its process: the arguments after the program name,
-// what it prints and its exit code (0 done, 1 failed, 2 unknown arguments).
+// what it prints and its exit code (0 done, 1 failed, 2 unknown arguments). With err on a
+// terminal, long steps show a progress line there.
 //   stimmwaage_cache [--root DIR] [--resources DIR] [COMMAND]
 int run_cache_command(const std::vector<std::string>& arguments, std::ostream& out, std::ostream& err);
 int run_cache_command(const std::vector<std::string>& arguments, std::ostream& out, std::ostream& err,
-                      const CheckSteps& steps);
+                      const CheckSteps& steps, bool err_is_terminal = false);
 
 }  // namespace stimmwaage::cache

@@ -7,19 +7,28 @@
 #include <string_view>
 
 #include "cache/monitor/check_steps.hpp"
+#include "cache/monitor/first_read.hpp"
 #include "cache/store/runtime_paths.hpp"
+#include "support/terminal_progress.hpp"
 
 namespace stimmwaage::cache {
 
-// What a command gets: the folders the options chose, where to print, the heavy steps, and
-// the command's own options (the words after its name, for a command that takes any).
+// What a command gets: the folders the options chose, where to print, the heavy steps, the
+// command's own options (the words after its name, for a command that takes any), and the
+// progress line when standard error is a terminal.
 struct CommandContext {
   const RuntimePaths& paths;
   std::ostream& out;
   std::ostream& err;
   const CheckSteps& steps;
   std::span<const std::string> options = {};
+  support::TerminalProgress* terminal = nullptr;
 };
+
+// The progress texts of a long step for the terminal's progress line; empty without one.
+ProgressText terminal_progress_text(const CommandContext& context);
+// Prepares the stores as the program's start does, with the first read's progress shown.
+void initialize_with_progress(const CommandContext& context);
 
 // One command of the program. A command that throws ends the program with exit code 1 and
 // the error's text on standard error, behind the failure prefix when it has one.
@@ -45,6 +54,8 @@ std::span<const CacheCommand> cache_commands();
 
 void run_init_command(const CommandContext& context);
 void run_check_command(const CommandContext& context);
+bool run_options_valid(std::span<const std::string> options);
+void run_run_command(const CommandContext& context);
 void run_export_command(const CommandContext& context);
 bool publish_options_valid(std::span<const std::string> options);
 void run_publish_command(const CommandContext& context);

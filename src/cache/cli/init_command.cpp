@@ -3,8 +3,18 @@
 
 namespace stimmwaage::cache {
 
+ProgressText terminal_progress_text(const CommandContext& context) {
+  if (context.terminal == nullptr) return {};
+  return [terminal = context.terminal](const std::string& text) { terminal->show(text); };
+}
+
+void initialize_with_progress(const CommandContext& context) {
+  initialize_cache(context.paths, context.steps, terminal_progress_text(context));
+  if (context.terminal != nullptr) context.terminal->finish();
+}
+
 void run_init_command(const CommandContext& context) {
-  initialize_cache(context.paths, context.steps);
+  initialize_with_progress(context);
   context.out << "Cache ready in " << context.paths.CACHE_DIR.string() << "\n"
               << "Website data ready in " << context.paths.SITE_DATA_DIR.string() << "\n";
 }

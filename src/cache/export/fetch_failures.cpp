@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "cache/store/public_paths.hpp"
 #include "scrape/text_parsing.hpp"
 #include "support/atomic_file.hpp"
 #include "support/csv.hpp"
@@ -44,8 +45,10 @@ Json read_fetch_failures(const std::filesystem::path& csv_file) {
     return failure_records(csv_file);
   } catch (const std::exception& error) {
     Json record = Json::object();
-    record["url"] = csv_file.string();
-    record["error"] = error.what();
+    // The site is published: it names the file, not where it lies on this computer.
+    const std::string shown = (csv_file.parent_path().filename() / csv_file.filename()).generic_string();
+    record["url"] = shown;
+    record["error"] = without_local_path(error.what(), csv_file, shown);
     return Json::array({record});
   }
 }

@@ -7,7 +7,9 @@
 
 #include <fmt/format.h>
 
+#include "cache/export/change_feed.hpp"
 #include "cache/export/directories.hpp"
+#include "cache/export/download_tables.hpp"
 #include "cache/export/fetch_failures.hpp"
 #include "cache/export/observation_raw_rows.hpp"
 #include "cache/export/official_completeness.hpp"
@@ -223,6 +225,8 @@ void export_site_data(const RuntimePaths& paths) {
     read_stores(paths, data);
     build_directories(data);
     write_site_data(paths, data, streamed);
+    write_download_tables(paths, db);
+    write_change_feed(paths, data.changes);
   }
   db.close();
 }

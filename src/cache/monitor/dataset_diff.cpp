@@ -137,12 +137,43 @@ std::unordered_map<std::string_view, const Json*> index_members(const Json& obje
   return index;
 }
 
+// A record's contents apart from where it stands in its table: a new poll at the top of a
+// table moves every row below it, and those rows have not changed.
+std::string contents_text(const Json& record) {
+  Json contents = Json::object();
+  for (const auto& [name, value] : record.items()) {
+    if (name != "table_index" && name != "row_index" && name != "signature" && name != "key") contents[name] = value;
+  }
+  return support::json_spaced(contents, /*sort_keys=*/true);
+}
+
+// How often each position-free contents occurs among the old records, less the new records
+// that kept their signature (those are matched already).
+std::unordered_map<std::string, std::size_t> unmatched_old_contents(const Json& old_records, const Json& new_records,
+                                                                    const std::unordered_set<std::string>& old_signatures) {
+  std::unordered_map<std::string, std::size_t> counts;
+  for (const auto& [key, record] : old_records.items()) ++counts[contents_text(record)];
+  for (const auto& [key, record] : new_records.items()) {
+    if (!old_signatures.contains(text_member(record, "signature"))) continue;
+    const auto found = counts.find(contents_text(record));
+    if (found != counts.end() && found->second > 0) --found->second;
+  }
+  return counts;
+}
+
 void append_record_entries(Json& entries, const Json& old_snapshot, const Json& new_snapshot,
                            std::string_view detected_at) {
   const std::unordered_set<std::string> old_signatures = signature_set(old_snapshot);
+  const Json& new_records = member_or_empty(new_snapshot, "records");
   const auto old_records = index_members(member_or_empty(old_snapshot, "records"));
-  for (const auto& [key, record] : member_or_empty(new_snapshot, "records").items()) {
+  auto moved = unmatched_old_contents(member_or_empty(old_snapshot, "records"), new_records, old_signatures);
+  for (const auto& [key, record] : new_records.items()) {
     if (old_signatures.contains(text_member(record, "signature"))) continue;
+    const auto same_contents = moved.find(contents_text(record));
+    if (same_contents != moved.end() && same_contents->second > 0) {
+      --same_contents->second;
+      continue;
+    }
     const auto old_record = old_records.find(key);
     if (old_record != old_records.end()) {
       entries.push_back(value_changed_entry(detected_at, *old_record->second, record));

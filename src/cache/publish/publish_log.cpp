@@ -3,6 +3,7 @@
 #include <string>
 
 #include "cache/publish/target_safety.hpp"
+#include "cache/store/public_paths.hpp"
 #include "cache/store/json_store.hpp"
 #include "support/atomic_file.hpp"
 #include "support/time_stamps.hpp"
@@ -55,6 +56,42 @@ std::vector<fs::path> log_copy_paths(const RuntimePaths& paths, const Json& reco
   return result;
 }
 
+// The entry as the published copies show it: the folders by their last name, and no mention
+// of where they lie on this computer in the texts.
+Json public_entry(const Json& entry) {
+  if (!entry.is_object()) return entry;
+  Json shown = entry;
+  std::vector<std::pair<fs::path, std::string>> folders;
+  for (const char* name : {"source", "target"}) {
+    if (const auto folder = folder_member(entry, name)) {
+      shown[name] = public_folder_name(*folder);
+      folders.emplace_back(*folder, public_folder_name(*folder));
+    }
+  }
+  const auto hide = [&](Json& text) {
+    if (!text.is_string()) return;
+    std::string value = text.get<std::string>();
+    for (const auto& [folder, name] : folders) value = without_local_path(std::move(value), folder, name);
+    text = std::move(value);
+  };
+  for (const char* name : {"message", "error"}) {
+    if (shown.contains(name)) hide(shown[name]);
+  }
+  if (shown.contains("failed_checks") && shown["failed_checks"].is_array()) {
+    for (Json& file : shown["failed_checks"]) hide(file);
+  }
+  return shown;
+}
+
+Json public_log(const Json& log) {
+  Json shown = log;
+  if (shown.contains("entries") && shown["entries"].is_array()) {
+    for (Json& entry : shown["entries"]) entry = public_entry(entry);
+  }
+  if (shown.contains("latest")) shown["latest"] = public_entry(shown["latest"]);
+  return shown;
+}
+
 }  // namespace
 
 Json read_publish_log(const RuntimePaths& paths) {
@@ -72,9 +109,11 @@ std::optional<Json> latest_publish_entry(const RuntimePaths& paths) {
 
 void write_publish_log(const RuntimePaths& paths, Json log, const std::vector<fs::path>& further_paths) {
   log["updated_at"] = support::utc_now();
-  const std::string text = support::json_indented(log);
-  support::write_file_atomically(paths.PUBLISH_LOG_PATH, text);
-  for (const fs::path& path : further_paths) support::write_file_atomically(path, text);
+  support::write_file_atomically(paths.PUBLISH_LOG_PATH, support::json_indented(log));
+  // The copies are published with the site; the log in the cache folder keeps the full paths.
+  if (further_paths.empty()) return;
+  const std::string public_text = support::json_indented(public_log(log));
+  for (const fs::path& path : further_paths) support::write_file_atomically(path, public_text);
 }
 
 Json publish_log_entry(const Json& record, std::string_view trigger) {

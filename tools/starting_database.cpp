@@ -1,7 +1,8 @@
-// stimmwaage_starting_data --mirror DIR --out FILE --base URL: the poll database that a fresh
-// install starts with. Reads the mirror folder through a local server with the scrape run, then
-// writes the configured site address in place of the server's, so that the pages it names are
-// those the installed program watches.
+// stimmwaage_starting_data --mirror DIR --out FILE --base URL: the demo poll database that a run
+// from the build tree starts with. Reads the mirror folder through a local server with the
+// scrape run, then writes the given site address in place of the server's, so that the pages
+// it names are those the program watches. No install carries it: an installed program reads
+// the configured polling site itself on its first start.
 #include <cstdlib>
 #include <exception>
 #include <filesystem>
@@ -12,7 +13,6 @@
 #include <string_view>
 
 #include "common/mirror_server.hpp"
-#include "common/temp_dir.hpp"
 #include "scrape/scrape_run.hpp"
 #include "support/atomic_file.hpp"
 #include "support/clock.hpp"
@@ -72,24 +72,29 @@ int main(int argc, char** argv) {
     stimmwaage::testing::MirrorServer server(arguments->mirror);
     // Read once by the scraper, so it must be in place before the run starts.
     setenv("STIMMWAAGE_BASE_URL", server.base_url().c_str(), 1);
-    stimmwaage::testing::TempDir work;
+    // In the folder the tool runs in (the build's), never beside the output: the output's
+    // folder is copied into a fresh root as it is.
+    const fs::path work = fs::absolute("starting-database-work");
+    fs::remove_all(work);
+    fs::create_directories(work);
     NoPauses clock;
     stimmwaage::scrape::ScrapeOptions options;
     options.clock = &clock;
     options.report = nullptr;
     {
-      const stimmwaage::support::ScopedWorkingDirectory in_work(work.path());
+      const stimmwaage::support::ScopedWorkingDirectory in_work(work);
       const auto counts = stimmwaage::scrape::run_scrape(options);
       // A crawl that missed pages would ship a database that lacks them.
       if (counts.failures != 0) throw std::runtime_error("pages of the mirror could not be read");
     }
-    const fs::path database = work.path() / "data" / "stimmwaage.sqlite";
+    const fs::path database = work / "data" / "stimmwaage.sqlite";
     replace_address(database, server.base_url(), arguments->base);
     fs::create_directories(fs::absolute(arguments->out).parent_path());
     fs::path finished = arguments->out;
     finished += ".partial";
     fs::copy_file(database, finished, fs::copy_options::overwrite_existing);
     stimmwaage::support::move_into_place(finished, arguments->out);
+    fs::remove_all(work);
   } catch (const std::exception& error) {
     std::cerr << "stimmwaage_starting_data: " << error.what() << "\n";
     return 1;
