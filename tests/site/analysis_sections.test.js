@@ -92,6 +92,10 @@ for (const mode of ["file", "server"]) {
         assert.equal(csv[0], "election_type,jurisdiction,parliament,window_start,window_end,institute,institute_polls,party,house_effect,polls");
         assert.ok(csv.includes("bundestag,Deutschland,Bundestag,2024-01-22,2025-01-20,Forsa,2,CDU/CSU,3,1"), csv.join("\n"));
         assert.ok(csv.includes("bundestag,Deutschland,Bundestag,2024-01-22,2025-01-20,INSA,1,SPD,1,1"));
+        // Sorted by the CDU/CSU column: INSA's −1 first, the institutes without a figure last.
+        await page.click("#effects th:has-text('CDU/CSU') button");
+        const sorted = (await rows(page, "#effects table")).map((r) => r.split("\t")[0]);
+        assert.deepEqual(sorted.slice(0, 2), ["INSA (wenige Umfragen)", "Forsa (wenige Umfragen)"]);
         // Over all polls, Forsa's 21.09.2021 counts too: 23.1 − 24.1 (YouGov of 01.09.) = −1, mean (−1 + 3) / 2.
         await page.click("#effects button:text-is('Gesamter Zeitraum')");
         const all = await rows(page, "#effects table");
@@ -138,6 +142,14 @@ for (const mode of ["file", "server"]) {
         const cdu = (await rows(page, "#trends .average-table")).find((r) => r.startsWith("CDU/CSU")).split("\t");
         const [value, [low, high]] = [parseFloat(cdu[3].replace(",", ".")), cdu[4].split(" – ").map((v) => parseFloat(v.replace(",", ".")))];
         assert.ok(low < value && value < high && value > 28 && value < 33, `CDU/CSU trend ${cdu[3]} in ${cdu[4]}`);
+        // Under the pointer at the right edge: Forsa's poll of 20.01.2025 with its margins
+        // (15 % of 1,502: ±1.8), the day's average and the trend with its band.
+        await page.click("#trends button:text-is('1 Jahr')");
+        const box = await page.locator("#trends .u-over").boundingBox();
+        await page.mouse.move(box.x + box.width - 1, box.y + box.height / 2);
+        const hover = await page.locator("#trends .chart-hover").innerText();
+        assert.match(hover, /Trend am 20\.01\.2025 \(90-%-Band\) CDU\/CSU \d+,\d % \(\d+,\d–\d+,\d\)/);
+        assert.match(hover, /Forsa, 20\.01\.2025, 1\.502 Befragte \(± 95-%-Fehlermarge\) CDU\/CSU 32,0 % ± 2,4 · SPD 15,0 % ± 1,8/);
         await page.uncheck("#trends input[id$='-trend']");
         assert.deepEqual(await page.locator("#trends .average-table thead th").allInnerTexts(), ["Partei", "Durchschnitt", "Institute"]);
         assert.notDeepEqual(await chart(), withTrend, "the chart is drawn again without the trend's lines and bands");

@@ -16,32 +16,37 @@
   }
 
   function pointsCell(value) {
-    return el("td", { className: "num" }, Format.decimal(value, 2));
+    return el("td", { className: "num", dataset: { sort: String(value) } }, Format.decimal(value, 2));
+  }
+
+  function rankCell(rank) {
+    return el("td", { className: "num", dataset: { sort: String(rank) } }, `${rank}.`);
   }
 
   function table(caption, head, rows) {
-    return el("div", { className: "table-scroll", tabindex: "0", role: "region", "aria-label": caption },
+    const Table = root.StimmwaageTable;
+    return Table.scrollBox(Table.sortable(
       el("table", { className: "accuracy-table" },
         el("caption", null, caption),
         el("thead", null, el("tr", null, head.map(([label, num]) => el("th", { scope: "col", className: num ? "num" : null }, label)))),
-        el("tbody", null, rows)));
+        el("tbody", null, rows))), caption);
   }
 
   function overallTable(overall) {
     return table("Alle Wahlen: mittlerer Fehler je Institut in Prozentpunkten",
       [["Rang", true], ["Institut"], ["Mittlerer Fehler", true], ["Wahlen", true]],
-      overall.map((r) => el("tr", null, el("td", { className: "num" }, `${r.rank}.`), el("th", { scope: "row" }, r.institute),
+      overall.map((r) => el("tr", null, rankCell(r.rank), el("th", { scope: "row" }, r.institute),
         pointsCell(r.mae), el("td", { className: "num" }, Format.integer(r.elections)))));
   }
 
   function electionTable(e) {
     return table(`${electionTitle(e)} am ${Format.date(e.publication_date)}: letzte Umfrage je Institut in den 30 Tagen davor, Fehler in Prozentpunkten`,
       [["Rang", true], ["Institut"], ["Veröffentlicht"], ["Parteien", true], ["Mittlerer Fehler", true], ["Größter Fehler"]],
-      e.institutes.map((r) => el("tr", null, el("td", { className: "num" }, `${r.rank}.`), el("th", { scope: "row" }, r.institute),
-        el("td", { className: "date" }, Format.date(r.poll.publication_date)),
+      e.institutes.map((r) => el("tr", null, rankCell(r.rank), el("th", { scope: "row" }, r.institute),
+        el("td", { className: "date", dataset: { sort: r.poll.publication_date } }, Format.date(r.poll.publication_date)),
         el("td", { className: "num" }, Format.integer(r.parties)),
         pointsCell(r.mae),
-        el("td", null, W.partyName(r.largest.party), ` ${Margins.signed(r.largest.miss)} `,
+        el("td", { dataset: { sort: String(Math.abs(r.largest.miss)) } }, W.partyName(r.largest.party), ` ${Margins.signed(r.largest.miss)} `,
           el("span", { className: "muted" }, `(${Format.decimal(r.largest.poll, 1)} statt ${Format.decimal(r.largest.result, 1)})`)))));
   }
 
@@ -76,14 +81,14 @@
             root.StimmwaageCsv.downloadButton("Alle Wahlen als CSV herunterladen", () => "treffsicherheit.csv", () => csvRows(report)),
             el("h3", null, "Rangfolge über alle Wahlen"),
             overallTable(report.overall),
-            W.note(`Mittelwert der Fehler je Wahl über ${Format.integer(report.elections.length)} ${report.elections.length === 1 ? "Wahl" : "Wahlen"}; die Spalte „Wahlen“ sagt, wie viele davon hinter dem Wert eines Instituts stehen.`),
+            W.note(`Mittelwert der Fehler je Wahl über ${Format.counted(report.elections.length, "Wahl", "Wahlen")}; die Spalte „Wahlen“ sagt, wie viele davon hinter dem Wert eines Instituts stehen.`),
             el("h3", null, "Je Wahl"));
           W.chosenView(holder, "Wahl", report.elections.map((e, i) => ({ value: String(i), label: electionTitle(e) })),
             (view, i) => view.appendChild(electionTable(report.elections[Number(i)])));
         }
         if (report.undated) {
           const one = report.undated === 1;
-          holder.appendChild(W.note(`${Format.integer(report.undated)} ${one ? "Wahl" : "Wahlen"}, aus deren Jahr es Umfragen gibt, ` +
+          holder.appendChild(W.note(`${Format.counted(report.undated, "Wahl", "Wahlen")}, aus deren Jahr es Umfragen gibt, ` +
             `${one ? "bleibt" : "bleiben"} außen vor: von ${one ? "ihr" : "ihnen"} ist nur das Jahr bekannt, nicht der Wahltag.`));
         }
       });

@@ -21,11 +21,11 @@
   }
 
   function effectCell(effect) {
-    if (!effect) return el("td", { className: "num effect" }, Format.DASH);
+    if (!effect) return el("td", { className: "num effect", dataset: { sort: "" } }, Format.DASH);
     const s = step(effect.mean);
     const direction = s === 0 ? "" : effect.mean > 0 ? " ▲" : " ▼";
     const tone = s === 0 ? "effect-0" : `effect-${effect.mean > 0 ? "pos" : "neg"}-${s}`;
-    return el("td", { className: `num effect ${tone}`, title: `${Margins.signed(effect.mean, 2)} Punkte im Mittel aus ${Format.integer(effect.polls)} ${effect.polls === 1 ? "Umfrage" : "Umfragen"}` },
+    return el("td", { className: `num effect ${tone}`, dataset: { sort: String(effect.mean) }, title: `${Margins.signed(effect.mean, 2)} Punkte im Mittel aus ${Format.counted(effect.polls, "Umfrage", "Umfragen")}` },
       Margins.signed(effect.mean), direction, el("span", { className: "effect-count" }, ` (${Format.integer(effect.polls)})`));
   }
 
@@ -47,16 +47,18 @@
     const rows = result.institutes.map((r) => {
       const few = r.polls < HouseEffects.MIN_POLLS;
       return el("tr", { className: few ? "few-polls" : null, title: few ? `Weniger als ${HouseEffects.MIN_POLLS} Umfragen im Zeitraum` : null },
-        el("th", { scope: "row" }, r.institute, few ? el("span", { className: "few-note" }, " (wenige Umfragen)") : null),
+        el("th", { scope: "row", dataset: { sort: r.institute } }, r.institute, few ? el("span", { className: "few-note" }, " (wenige Umfragen)") : null),
         el("td", { className: "num" }, Format.integer(r.polls)),
         parties.map((p) => effectCell(r.effects.get(p))));
     });
-    return el("div", { className: "table-scroll", tabindex: "0", role: "region", "aria-label": `Instituts-Effekte ${title}` },
+    const Table = root.StimmwaageTable;
+    return Table.scrollBox(Table.sortable(
       el("table", { className: "effects-table" },
         el("caption", null, `${title}: mittlere Abweichung vom Durchschnitt der übrigen Institute, ${Format.date(Format.isoFromDay(result.firstDay))} bis ${Format.date(Format.isoFromDay(result.lastDay))}`),
         el("thead", null, el("tr", null, el("th", { scope: "col" }, "Institut"), el("th", { scope: "col", className: "num" }, "Umfragen"),
           parties.map((p) => el("th", { scope: "col", className: "num party-col", style: `border-top-color:${Format.partyColor(p)}` }, W.partyName(p))))),
-        el("tbody", null, rows.length ? rows : el("tr", null, el("td", { colspan: String(parties.length + 2), className: "empty" }, "Keine Umfragen in diesem Zeitraum.")))));
+        el("tbody", null, rows.length ? rows : el("tr", null, el("td", { colspan: String(parties.length + 2), className: "empty" }, "Keine Umfragen in diesem Zeitraum."))))),
+      `Instituts-Effekte ${title}`);
   }
 
   // One line per institute and party with a figure, every party of the window (not only

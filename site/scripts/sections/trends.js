@@ -137,7 +137,7 @@
         const margin = Margins.margin(poll.values.get(p), poll.sample_size);
         return `${Format.partyLabel(p)} ${Format.percent(poll.values.get(p))}${margin === null ? "" : ` ± ${Format.decimal(margin, 1)}`}`;
       });
-      const sample = Margins.margin(50, poll.sample_size) === null ? " (ohne Befragtenzahl, daher keine Fehlermarge)" : ` (${Format.integer(poll.sample_size)} Befragte, ± 95-%-Fehlermarge)`;
+      const sample = Margins.margin(50, poll.sample_size) === null ? ", ohne Befragtenzahl, daher keine Fehlermarge" : `, ${Format.integer(poll.sample_size)} Befragte (± 95-%-Fehlermarge)`;
       lines.push({ head: `${Format.text(poll.institute)}, ${Format.date(poll.publication_date)}${sample}`, text: parts.join(" · ") });
     }
     return { day, lines };
