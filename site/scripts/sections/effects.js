@@ -89,15 +89,10 @@
     };
     const download = root.StimmwaageCsv.downloadButton("Tabelle als CSV herunterladen",
       () => `instituts-effekte-${slug(scope.key)}-${state.window === "all" ? "gesamt" : `${state.window}-tage`}.csv`, () => csvRows(scope, result));
-    const buttons = el("div", { className: "segmented", role: "group", "aria-label": "Zeitraum" }, HouseEffects.WINDOWS.map((w) => {
-      const b = el("button", { type: "button", "aria-pressed": String(state.window === w.value) }, w.label);
-      b.addEventListener("click", () => {
-        state.window = w.value;
-        for (const other of buttons.children) other.setAttribute("aria-pressed", String(other === b));
-        draw();
-      });
-      return b;
-    }));
+    const buttons = W.segmented("Zeitraum", HouseEffects.WINDOWS, state.window, (value) => {
+      state.window = value;
+      draw();
+    });
     append(holder, el("div", { className: "controls" }, buttons, download), view, legend());
     draw();
   }

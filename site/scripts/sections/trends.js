@@ -217,15 +217,10 @@
     }
     dateInput.addEventListener("change", showTable);
 
-    const rangeButtons = el("div", { className: "segmented", role: "group", "aria-label": "Zeitraum" }, RANGES.map((r) => {
-      const b = el("button", { type: "button", "aria-pressed": String(state.range === r.value) }, r.label);
-      b.addEventListener("click", () => {
-        state.range = r.value;
-        for (const other of rangeButtons.children) other.setAttribute("aria-pressed", String(other === b));
-        draw();
-      });
-      return b;
-    }));
+    const rangeButtons = W.segmented("Zeitraum", RANGES, state.range, (value) => {
+      state.range = value;
+      draw();
+    });
     const pollToggle = el("input", { type: "checkbox", id: `${dateInput.id}-polls`, checked: state.showPolls });
     pollToggle.addEventListener("change", () => {
       state.showPolls = pollToggle.checked;
