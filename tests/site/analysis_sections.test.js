@@ -9,7 +9,7 @@ const path = require("node:path");
 const { launch } = require("./support/browser.js");
 const { makeSiteRoot, readFixture, outputDir } = require("./support/site_root.js");
 const { serve } = require("./support/static_server.js");
-const { openSite, siteAddress, foreignRequests } = require("./support/page_session.js");
+const { openSite, siteAddress, foreignRequests, phoneLayoutFaults } = require("./support/page_session.js");
 
 const HEAD = ["election_type", "jurisdiction", "page_kind", "row_kind", "publication_date", "institute", "client", "sample_size",
   "fieldwork_text", "fieldwork_start", "fieldwork_end", "method", "url"];
@@ -140,7 +140,7 @@ for (const mode of ["file", "server"]) {
         const headers = await page.locator("#trends .average-table thead th").allInnerTexts();
         assert.deepEqual(headers, ["Partei", "Durchschnitt", "Institute", "Trend", "90-%-Band"]);
         const cdu = (await rows(page, "#trends .average-table")).find((r) => r.startsWith("CDU/CSU")).split("\t");
-        const [value, [low, high]] = [parseFloat(cdu[3].replace(",", ".")), cdu[4].split(" – ").map((v) => parseFloat(v.replace(",", ".")))];
+        const [value, [low, high]] = [parseFloat(cdu[3].replace(",", ".")), cdu[4].split("–").map((v) => parseFloat(v.replace(",", ".")))];
         assert.ok(low < value && value < high && value > 28 && value < 33, `CDU/CSU trend ${cdu[3]} in ${cdu[4]}`);
         // Under the pointer at the right edge: Forsa's poll of 20.01.2025 with its margins
         // (15 % of 1,502: ±1.8), the day's average and the trend with its band.
@@ -189,6 +189,12 @@ for (const mode of ["file", "server"]) {
             for (const id of ["effects", "accuracy"]) await openSection(page, id);
             const overflow = await page.evaluate(() => document.documentElement.scrollWidth - window.innerWidth);
             assert.ok(overflow <= 1, `no wider than the window at ${width} px (${overflow} px more)`);
+            if (width === 390) {
+              const layout = await phoneLayoutFaults(page);
+              assert.deepEqual(layout.wide, [], "nothing but a scrollable table is wider than the phone");
+              assert.deepEqual(layout.uncued, [], "every table that scrolls says so");
+              assert.deepEqual(layout.tall, [], "no table row is taller than 200 px");
+            }
             for (const id of ["trends", "effects", "accuracy"]) {
               await page.locator(`#${id}`).scrollIntoViewIfNeeded();
               await page.locator(`#${id}`).screenshot({ path: path.join(dir, `${id}-${width}.png`) });

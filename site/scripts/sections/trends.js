@@ -155,7 +155,7 @@
     const trendOf = (p) => (trends ? Trend.trendAt(trends.get(p), day) : null);
     const rows = parties.filter((p) => average.has(p) || trendOf(p)).map((p) => ({ party: p, ...average.get(p), trend: trendOf(p) }));
     const trendCells = (r) => (trends ? [el("td", { className: "num" }, r.trend ? Format.percent(r.trend.value) : Format.DASH),
-      el("td", { className: "num" }, r.trend ? `${Format.decimal(r.trend.low, 1)} – ${Format.decimal(r.trend.high, 1)}` : Format.DASH)] : null);
+      el("td", { className: "num" }, r.trend ? `${Format.decimal(r.trend.low, 1)}–${Format.decimal(r.trend.high, 1)}` : Format.DASH)] : null);
     const columns = trends ? 5 : 3;
     return el("table", { className: "average-table" },
       el("caption", null, `${trends ? "Umfragedurchschnitt und Trend" : "Umfragedurchschnitt"} am ${Format.date(Format.isoFromDay(day))}`),
@@ -213,7 +213,7 @@
     function showTable() {
       const day = Format.dayNumber(dateInput.value);
       clear(tableHolder);
-      if (day !== null) tableHolder.appendChild(averageTable(polls, day, tableParties, trendsOn()));
+      if (day !== null) tableHolder.appendChild(root.StimmwaageTable.scrollBox(averageTable(polls, day, tableParties, trendsOn()), "Umfragedurchschnitt"));
     }
     dateInput.addEventListener("change", showTable);
 
