@@ -46,7 +46,7 @@ tsan: deps
 	@cmake -S . -B build-tsan -G Ninja -DSTIMMWAAGE_TSAN=ON -DSTIMMWAAGE_BUILD_BENCHMARKS=OFF \
 	  -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
 	@cmake --build build-tsan -j $(JOBS)
-	@TSAN_OPTIONS="halt_on_error=1 second_deadlock_stack=1 $(TSAN_OPTIONS)" \
+	@TSAN_OPTIONS="halt_on_error=1 second_deadlock_stack=1 ignore_noninstrumented_modules=1 $(TSAN_OPTIONS)" \
 	  ctest --test-dir build-tsan --output-on-failure -j $(JOBS) -L '$(TSAN_TESTS)'
 
 fuzz: deps

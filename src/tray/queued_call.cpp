@@ -1,7 +1,5 @@
 #include "tray/queued_call.hpp"
 
-#include <atomic>
-
 #include <QCoreApplication>
 #include <QEvent>
 
@@ -12,26 +10,24 @@ const QEvent::Type CALL_EVENT = static_cast<QEvent::Type>(QEvent::registerEventT
 
 class CallEvent : public QEvent {
  public:
-  explicit CallEvent(std::function<void()> call) : QEvent(CALL_EVENT), call_(std::move(call)) {
-    published_.store(true, std::memory_order_release);
-  }
-
-  void run() {
-    if (published_.load(std::memory_order_acquire)) call_();
-  }
+  explicit CallEvent(std::function<void()> call) : QEvent(CALL_EVENT), call_(std::move(call)) {}
+  void run() const { call_(); }
 
  private:
   std::function<void()> call_;
-  std::atomic<bool> published_ = false;
 };
 
 }  // namespace
 
 void QueuedCallReceiver::post(std::function<void()> call) {
-  QCoreApplication::postEvent(this, new CallEvent(std::move(call)));
+  auto* event = new CallEvent(std::move(call));
+  posted_.fetch_add(1, std::memory_order_release);
+  QCoreApplication::postEvent(this, event);
 }
 
 bool QueuedCallReceiver::event(QEvent* event) {
+  // Before the event is touched: it was made by the posting thread.
+  posted_.load(std::memory_order_acquire);
   if (event->type() != CALL_EVENT) return QObject::event(event);
   static_cast<CallEvent*>(event)->run();
   return true;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <atomic>
 #include <functional>
 
 #include <QObject>
@@ -10,9 +11,9 @@ namespace stimmwaage::tray {
 // from that thread's event loop. Calls still queued when it dies are dropped.
 //
 // Qt's event queue orders a call after its posting with locks of its own, which
-// ThreadSanitizer cannot see; so each call travels in an event that is published with a
-// release store once it is complete and read with an acquire load before the call runs, and
-// everything the posting thread did before posting is visibly done when the call runs.
+// ThreadSanitizer cannot see; so each posting ends with a release on a counter of the receiver,
+// and each event is handled after an acquire on it: everything the posting thread did before
+// posting, the event itself included, is then visibly done when the call runs.
 class QueuedCallReceiver : public QObject {
  public:
   // Lives on the thread of its parent (or, without one, on the thread that makes it).
@@ -22,6 +23,9 @@ class QueuedCallReceiver : public QObject {
 
  protected:
   bool event(QEvent* event) override;
+
+ private:
+  std::atomic<unsigned long> posted_ = 0;
 };
 
 }  // namespace stimmwaage::tray
