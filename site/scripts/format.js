@@ -84,6 +84,8 @@
     LINKE: { label: "Linke", color: "#be3075" },
     BSW: { label: "BSW", color: "#7d254f" },
     FW: { label: "Freie Wähler", color: "#f08a00" },
+    // The official results keep the labels of their pages; these are shown like the codes.
+    "FREIE WÄHLER": { label: "Freie Wähler", color: "#f08a00" },
     SSW: { label: "SSW", color: "#003c8f" },
     PIRATEN: { label: "Piraten", color: "#ff8800" },
     VOLT: { label: "Volt", color: "#562883" },
@@ -223,6 +225,12 @@
     return out;
   }
 
+  // Shares written into a data text ("FAZ: 10.0%; BILD: 5.5%") in German: "FAZ: 10,0 %; BILD: 5,5 %".
+  function sharesInText(value) {
+    if (value === null || value === undefined || value === "") return DASH;
+    return String(value).replace(/(\d+)\.(\d+)%/g, "$1,$2 %").replace(/(\d)%/g, "$1 %");
+  }
+
   // A local folder as the public page may name it: its last name only.
   function folderName(value) {
     if (typeof value !== "string" || value === "") return DASH;
@@ -303,7 +311,7 @@
   const api = {
     DASH, percent, decimal, integer, bytes, date, timeStamp, text, dayNumber, isoFromDay, isNumber,
     partyLabel, partyColor, compareParties, jurisdiction, parliament, compareParliaments, method, fieldwork,
-    counted, share, coalition, pageKind, prose, folderName, statusMessage, valuesText, valueChanges, changeTitle, changeDetails,
+    counted, share, coalition, pageKind, prose, folderName, sharesInText, statusMessage, valuesText, valueChanges, changeTitle, changeDetails,
     fieldPeriod,
   };
   root.StimmwaageFormat = api;

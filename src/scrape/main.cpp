@@ -9,6 +9,7 @@
 #include <fmt/format.h>
 
 #include "scrape/scrape_run.hpp"
+#include "support/atomic_file.hpp"
 #include "support/terminal_progress.hpp"
 
 namespace {
@@ -42,6 +43,8 @@ int main(int argc, char** argv) {
   // The progress line is ended before the count line goes to standard output.
   options.report = nullptr;
   try {
+    // What a killed run left in its folder.
+    stimmwaage::support::remove_stale_temporary_files(std::string(stimmwaage::scrape::OUT_DIR));
     const stimmwaage::scrape::ScrapeCounts counts = stimmwaage::scrape::run_scrape(options);
     terminal.finish();
     std::cout << stimmwaage::scrape::count_report(counts) << std::flush;

@@ -21,6 +21,7 @@
 #include "tray/shell_services.hpp"
 #include "tray/stimmwaage_tray_app.hpp"
 #include "tray/tray_texts.hpp"
+#include "support/atomic_file.hpp"
 
 namespace stimmwaage::tray {
 
@@ -35,6 +36,7 @@ int run_tray_program(int argc, char** argv) {
   const auto options = parse_command_line(std::vector<std::string>(argv + 1, argv + argc));
   const auto& paths = cache::runtime_paths();
   cache::ensure_runtime_files();
+  support::remove_stale_temporary_files(paths.ROOT);
   CacheBackend backend(paths);
   if (options.self_test) {
     backend.initialize_cache();

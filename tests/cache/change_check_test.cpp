@@ -316,6 +316,30 @@ TEST_F(ChangeCheckTest, APageFailingInTheRereadKeepsItsDataAndItsChangeIsReadLat
   EXPECT_EQ(count_new_observations(), 1);
 }
 
+// A root moved to another folder (with its manifest of an older version holding absolute
+// paths): the check writes the official page copies into the new place only.
+TEST_F(ChangeCheckTest, AMovedRootNeverWritesIntoItsOldPlace) {
+  settle();
+  Json manifest = stored(paths_.MANIFEST_PATH);
+  for (Json& page : manifest["pages"]) {
+    page["raw_path"] = (paths_.ROOT / page["raw_path"].get<std::string>()).string();
+  }
+  write_json(paths_.MANIFEST_PATH, manifest);
+  const fs::path old_root = paths_.ROOT;
+  const fs::path new_root = dir_.path() / "moved";
+  fs::rename(old_root, new_root);
+  paths_ = runtime_paths_for(new_root);
+  const std::string official = "cache/official_results/";
+  fs::remove_all(new_root / official);
+
+  check();
+  EXPECT_FALSE(fs::exists(old_root));
+  EXPECT_FALSE(fs::is_empty(new_root / official));
+  for (const Json& page : stored(paths_.MANIFEST_PATH)["pages"]) {
+    EXPECT_FALSE(fs::path(page["raw_path"].get<std::string>()).is_absolute()) << page["raw_path"];
+  }
+}
+
 TEST_F(ChangeCheckTest, FailingPagesBesideChangedOnesAreCountedButNotLogged) {
   settle();
   append_bayern_polls(site(), 1);

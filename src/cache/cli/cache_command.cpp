@@ -11,6 +11,7 @@
 #include "cache/cli/cache_commands.hpp"
 #include "cache/store/runtime_files.hpp"
 #include "cache/store/runtime_paths.hpp"
+#include "support/atomic_file.hpp"
 
 namespace stimmwaage::cache {
 
@@ -97,6 +98,7 @@ int run_cache_command(const std::vector<std::string>& arguments, std::ostream& o
   try {
     const RuntimePaths paths = chosen_paths(*invocation);
     ensure_runtime_files(paths);
+    support::remove_stale_temporary_files(paths.ROOT);
     invocation->command->run(
         CommandContext{paths, out, err, steps, invocation->options, err_is_terminal ? &terminal : nullptr});
   } catch (const ReportedCommandFailure&) {

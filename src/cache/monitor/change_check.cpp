@@ -17,6 +17,7 @@
 #include "cache/monitor/site_access.hpp"
 #include "cache/store/json_store.hpp"
 #include "cache/store/runtime_files.hpp"
+#include "cache/store/stored_paths.hpp"
 #include "support/atomic_file.hpp"
 #include "support/digest.hpp"
 #include "support/http_client.hpp"
@@ -45,8 +46,7 @@ bool is_official_page(const Json& page) {
 void store_official_copy(const RuntimePaths& paths, const Json& page, const std::string& body) {
   const std::string raw = text_member(page, "raw_path");
   if (!is_official_page(page) || raw.empty()) return;
-  const fs::path path(raw);
-  support::write_file_atomically(path.is_absolute() ? path : paths.ROOT / path, body);
+  support::write_file_atomically(resolve_stored_path(paths, raw), body);
 }
 
 void check_page(const RuntimePaths& paths, support::HttpClient& client, const std::string& checked_at,

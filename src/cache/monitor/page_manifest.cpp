@@ -16,6 +16,7 @@
 #include "cache/store/row_json.hpp"
 #include "cache/store/runtime_files.hpp"
 #include "cache/store/settings.hpp"
+#include "cache/store/stored_paths.hpp"
 #include "support/digest.hpp"
 #include "support/time_stamps.hpp"
 
@@ -52,8 +53,7 @@ std::unordered_map<std::string, const Json*> pages_by_url(const Json& manifest) 
 std::optional<fs::path> absolute_raw_path(const RuntimePaths& paths, const Json& row) {
   const std::string raw = text_member(row, "raw_path");
   if (raw.empty()) return std::nullopt;
-  const fs::path path(raw);
-  return path.is_absolute() ? path : paths.ROOT / path;
+  return resolve_stored_path(paths, raw);
 }
 
 Json previous_or_null(const Json* previous, const char* name) {
@@ -72,7 +72,7 @@ Json manifest_entry(const RuntimePaths& paths, const Json& row, const Json* prev
   entry["kind"] = row.value("kind", Json(nullptr));
   entry["title"] = row.value("title", Json(nullptr));
   entry["enabled"] = previous_enabled.is_boolean() ? previous_enabled.get<bool>() : true;
-  entry["raw_path"] = raw_path ? raw_path->string() : std::string();
+  entry["raw_path"] = raw_path ? stored_path(paths, *raw_path) : std::string();
   if (!previous_hash.empty()) {
     entry["last_hash"] = previous_hash;
   } else {
