@@ -76,12 +76,14 @@ bool is_enabled(const Json& page) {
   return found == page.end() || !found->is_boolean() || found->get<bool>();
 }
 
-PageRound check_pages(const RuntimePaths& paths, const Json& manifest, const std::string& checked_at) {
+PageRound check_pages(const RuntimePaths& paths, const CheckSteps& steps, const Json& manifest,
+                      const std::string& checked_at) {
   support::HttpClient client{std::string(MONITOR_USER_AGENT)};
   PageRound round;
   const auto pages = manifest.find("pages");
   if (pages == manifest.end() || !pages->is_array()) return round;
   for (Json page : *pages) {
+    if (steps.stop_requested && steps.stop_requested()) throw CheckCancelled();
     if (page.is_object() && is_enabled(page)) check_page(paths, client, checked_at, page, round);
     round.pages.push_back(std::move(page));
   }
@@ -176,7 +178,7 @@ Json check_for_page_changes(const RuntimePaths& paths, const CheckSteps& steps) 
   finish_pending_check(paths);
   const Json manifest = loaded_or_new_manifest(paths);
   const std::string checked_at = support::utc_now();
-  PageRound round = check_pages(paths, manifest, checked_at);
+  PageRound round = check_pages(paths, steps, manifest, checked_at);
 
   // The new digests stay in memory until the data they describe are in: a check that fails
   // or is killed before its commit leaves the manifest as it was, so the next one sees the

@@ -18,6 +18,7 @@
 #include "cache/store/settings.hpp"
 #include "cache/store/stored_paths.hpp"
 #include "support/digest.hpp"
+#include "support/response_digest.hpp"
 #include "support/time_stamps.hpp"
 
 namespace stimmwaage::cache {
@@ -62,6 +63,14 @@ Json previous_or_null(const Json* previous, const char* name) {
   return found == previous->end() ? Json(nullptr) : *found;
 }
 
+// What the site served for a stored copy: the digest recorded beside a copy that holds the
+// decoded text, else (a root from before such records, a copy of the bytes themselves) the
+// copy's own digest.
+std::optional<std::string> served_digest(const fs::path& stored_copy) {
+  if (auto recorded = support::recorded_response_digest(stored_copy)) return recorded;
+  return support::sha256_file(stored_copy);
+}
+
 Json manifest_entry(const RuntimePaths& paths, const Json& row, const Json* previous) {
   const std::optional<fs::path> raw_path = absolute_raw_path(paths, row);
   const Json previous_enabled = previous_or_null(previous, "enabled");
@@ -76,7 +85,7 @@ Json manifest_entry(const RuntimePaths& paths, const Json& row, const Json* prev
   if (!previous_hash.empty()) {
     entry["last_hash"] = previous_hash;
   } else {
-    const std::optional<std::string> digest = raw_path ? support::sha256_file(*raw_path) : std::nullopt;
+    const std::optional<std::string> digest = raw_path ? served_digest(*raw_path) : std::nullopt;
     entry["last_hash"] = digest ? Json(*digest) : Json(nullptr);
   }
   entry["last_checked_at"] = previous_or_null(previous, "last_checked_at");
