@@ -176,6 +176,15 @@
     return fieldPeriod(record.fieldwork_start, record.fieldwork_end) || text(record.fieldwork_text);
   }
 
+  // A check interval in seconds as a person says it: whole hours in hours ("3 Stunden",
+  // "1 Stunde"), anything else in minutes ("90 Minuten").
+  function interval(seconds) {
+    if (!isNumber(seconds) || seconds <= 0) return DASH;
+    const minutes = Math.round(seconds / 60);
+    if (minutes % 60 === 0) return counted(minutes / 60, "Stunde", "Stunden");
+    return counted(minutes, "Minute", "Minuten");
+  }
+
   // The count with the word in the form that goes with it: counted(1, "Seite", "Seiten") is
   // "1 Seite", counted(9000, …) "9.000 Seiten".
   function counted(count, singular, plural) {
@@ -311,7 +320,7 @@
   const api = {
     DASH, percent, decimal, integer, bytes, date, timeStamp, text, dayNumber, isoFromDay, isNumber,
     partyLabel, partyColor, compareParties, jurisdiction, parliament, compareParliaments, method, fieldwork,
-    counted, share, coalition, pageKind, prose, folderName, sharesInText, statusMessage, valuesText, valueChanges, changeTitle, changeDetails,
+    counted, interval, share, coalition, pageKind, prose, folderName, sharesInText, statusMessage, valuesText, valueChanges, changeTitle, changeDetails,
     fieldPeriod,
   };
   root.StimmwaageFormat = api;

@@ -223,6 +223,16 @@ TEST_F(CacheCommandTest, TheSettingsFileNamesThePublishTargetAndABrokenOneIsRepo
   EXPECT_THAT(broken.err, HasSubstr("es gelten die Standardwerte."));
 }
 
+TEST_F(CacheCommandTest, TheStoresReportTheCheckIntervalTheSettingsFileSets) {
+  seed();
+  const fs::path config = paths_.ROOT / "settings.json";
+  support::write_file_atomically(config, "{\"check_interval_minutes\": 60}");
+  const Outcome checked = run(at_root({"--config", config.string(), "check"}));
+  ASSERT_EQ(checked.code, 0) << checked.err;
+  EXPECT_EQ(stored(paths_.STATUS_PATH)["poll_interval_seconds"], 3600);
+  EXPECT_EQ(stored(paths_.MANIFEST_PATH)["poll_interval_seconds"], 3600);
+}
+
 TEST_F(CacheCommandTest, AFreshRootStartsFromTheStartingDatabase) {
   const fs::path fresh = dir_.path() / "fresh";
   const Outcome outcome = run({"--root", fresh.string(), "init"});

@@ -75,7 +75,7 @@
           ["Letzte Prüfung", lastCheck ? Format.timeStamp(lastCheck) : "noch keine"],
           ["Letzte Veröffentlichung", publication],
           ["Daten erzeugt", Format.timeStamp(summary.generated_at)],
-          ["Prüfabstand", Format.isNumber(summary.poll_interval_seconds) ? `${Format.decimal(summary.poll_interval_seconds / 3600, 0)} Stunden` : Format.DASH],
+          ["Prüfabstand", Format.interval(summary.poll_interval_seconds)],
         ]),
         W.note("Drei Seitenzahlen, drei Bedeutungen: „Gelesene Seiten“ zählt alle Seiten, die der letzte Datenlauf von der Umfrageseite gelesen hat, " +
           "auch Übersichts- und Verzeichnisseiten. „Datenseiten im Manifest“ (im Änderungsprotokoll beim Anlegen des Caches) zählt die Seiten, die der Monitor " +

@@ -122,7 +122,7 @@ Json summary_record(const Json& counts, Json scopes, const Json& status) {
   summary["generated_at"] = support::utc_now();
   summary["counts"] = counts;
   summary["scopes"] = std::move(scopes);
-  summary["poll_interval_seconds"] = POLL_INTERVAL_SECONDS;
+  summary["poll_interval_seconds"] = check_interval_seconds();
   summary["status"] = status;
   summary["archive_cutoff_date"] = std::string(ARCHIVE_CUTOFF_DATE);
   return summary;

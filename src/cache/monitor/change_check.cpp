@@ -17,6 +17,7 @@
 #include "cache/monitor/site_access.hpp"
 #include "cache/store/json_store.hpp"
 #include "cache/store/runtime_files.hpp"
+#include "cache/store/settings.hpp"
 #include "cache/store/stored_paths.hpp"
 #include "support/atomic_file.hpp"
 #include "support/digest.hpp"
@@ -186,6 +187,7 @@ Json check_for_page_changes(const RuntimePaths& paths, const CheckSteps& steps) 
   Json checked = manifest;
   checked["pages"] = std::move(round.pages);
   checked["generated_at"] = support::utc_now();
+  checked["poll_interval_seconds"] = check_interval_seconds();
 
   Json changed = Json::array();
   if (!round.page_changes.empty()) {

@@ -47,7 +47,7 @@ Json write_status(const RuntimePaths& paths, std::string_view message, bool aler
   status["updated_at"] = support::utc_now();
   status["message"] = message;
   status["alert"] = alert;
-  status["poll_interval_seconds"] = POLL_INTERVAL_SECONDS;
+  status["poll_interval_seconds"] = check_interval_seconds();
   if (extra.is_object()) {
     for (const auto& [name, value] : extra.items()) status[name] = value;
   }

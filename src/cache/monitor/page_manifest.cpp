@@ -122,7 +122,7 @@ Json build_manifest(const RuntimePaths& paths, const Json& previous) {
   }
   Json manifest = Json::object();
   manifest["generated_at"] = support::utc_now();
-  manifest["poll_interval_seconds"] = POLL_INTERVAL_SECONDS;
+  manifest["poll_interval_seconds"] = check_interval_seconds();
   manifest["pages"] = std::move(pages);
   return manifest;
 }

@@ -213,4 +213,6 @@ LoadedSettings loaded_settings() {
 
 Settings settings() { return loaded_settings().values; }
 
+int check_interval_seconds() { return settings().CHECK_INTERVAL_MINUTES * 60; }
+
 }  // namespace stimmwaage::cache

@@ -96,6 +96,8 @@ LoadedSettings reload_settings();
 
 // The current settings; safe to call from any thread.
 Settings settings();
+// The time between two scheduled checks that the manifest, the status and the site report.
+int check_interval_seconds();
 LoadedSettings loaded_settings();
 
 }  // namespace stimmwaage::cache
