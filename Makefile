@@ -1,10 +1,12 @@
 # make run   installs what is missing, builds, and starts the tray monitor (--headless without a display) against the local mirror in build/run
 # make test  installs what is missing, builds, and runs every test
+# make package  installs what is missing and builds the Debian package in build-package
 BUILD ?= build
+PACKAGE_BUILD ?= build-package
 JOBS ?= $(shell nproc)
 CMAKE_FLAGS ?=
 
-.PHONY: all deps configure build test run bench sanitize clean
+.PHONY: all deps configure build test run bench sanitize package clean
 
 all: build
 
@@ -26,8 +28,11 @@ run: build
 bench: build
 	@bash bench/run-all.sh $(BUILD)
 
+package: deps
+	@bash scripts/make-package.sh $(PACKAGE_BUILD) $(JOBS)
+
 sanitize:
 	@$(MAKE) test BUILD=build-asan CMAKE_FLAGS="-DSTIMMWAAGE_SANITIZE=ON -DCMAKE_BUILD_TYPE=Debug"
 
 clean:
-	@rm -rf $(BUILD) build-asan
+	@rm -rf $(BUILD) build-asan $(PACKAGE_BUILD)

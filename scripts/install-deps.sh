@@ -12,6 +12,8 @@ PACKAGES=(
   qt6-base-dev libgl-dev fonts-liberation fonts-dejavu-core xvfb xauth trayer x11-apps imagemagick
   # browser tests of the evaluation site and the preview server benchmark
   chromium wrk nginx-light
+  # the Debian package (make package) and its checks
+  dpkg-dev file help2man lintian desktop-file-utils appstream systemd
 )
 
 missing=()
