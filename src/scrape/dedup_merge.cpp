@@ -90,40 +90,6 @@ std::optional<std::int64_t> optional_integer(const support::Value& value) {
   return std::nullopt;
 }
 
-Observation observation_from_row(const support::Row& row) {
-  Observation o;
-  o.observation_id = optional_integer(row["observation_id"]).value_or(0);
-  o.page_id = optional_integer(row["page_id"]).value_or(0);
-  o.table_index = optional_integer(row["table_index"]).value_or(0);
-  o.row_index = optional_integer(row["row_index"]).value_or(0);
-  o.url = text_of(row["url"]);
-  o.page_kind = text_of(row["page_kind"]);
-  o.election_type = text_of(row["election_type"]);
-  o.jurisdiction = text_of(row["jurisdiction"]);
-  o.section = text_of(row["section"]);
-  o.row_kind = text_of(row["row_kind"]);
-  o.institute = optional_text(row["institute"]);
-  o.client = optional_text(row["client"]);
-  o.publication_date = optional_text(row["publication_date"]);
-  o.fieldwork_text = optional_text(row["fieldwork_text"]);
-  o.fieldwork_start = optional_text(row["fieldwork_start"]);
-  o.fieldwork_end = optional_text(row["fieldwork_end"]);
-  o.method = optional_text(row["method"]);
-  o.sample_size = optional_integer(row["sample_size"]);
-  o.undecided_percent = optional_real(row["undecided_percent"]);
-  o.raw_meta_json = text_of(row["raw_meta_json"]);
-  return o;
-}
-
-PartyValue value_from_row(const support::Row& row) {
-  const auto percent = optional_real(row["percent"]);
-  if (!percent) {
-    throw std::runtime_error("previous database holds a party value without a percent");
-  }
-  return {optional_integer(row["observation_id"]).value_or(0), text_of(row["party"]), *percent,
-          text_of(row["raw_value"])};
-}
-
 struct PreviousData {
   std::vector<Observation> observations;
   ValuesById values;
@@ -185,6 +151,41 @@ std::string archived_meta(const std::string& text, const std::string& reason) {
 }
 
 }  // namespace
+
+Observation observation_from_row(const support::Row& row) {
+  Observation o;
+  o.observation_id = optional_integer(row["observation_id"]).value_or(0);
+  o.page_id = optional_integer(row["page_id"]).value_or(0);
+  o.table_index = optional_integer(row["table_index"]).value_or(0);
+  o.row_index = optional_integer(row["row_index"]).value_or(0);
+  o.url = text_of(row["url"]);
+  o.page_kind = text_of(row["page_kind"]);
+  o.election_type = text_of(row["election_type"]);
+  o.jurisdiction = text_of(row["jurisdiction"]);
+  o.section = text_of(row["section"]);
+  o.row_kind = text_of(row["row_kind"]);
+  o.institute = optional_text(row["institute"]);
+  o.client = optional_text(row["client"]);
+  o.publication_date = optional_text(row["publication_date"]);
+  o.fieldwork_text = optional_text(row["fieldwork_text"]);
+  o.fieldwork_start = optional_text(row["fieldwork_start"]);
+  o.fieldwork_end = optional_text(row["fieldwork_end"]);
+  o.method = optional_text(row["method"]);
+  o.sample_size = optional_integer(row["sample_size"]);
+  o.undecided_percent = optional_real(row["undecided_percent"]);
+  o.raw_meta_json = text_of(row["raw_meta_json"]);
+  return o;
+}
+
+PartyValue value_from_row(const support::Row& row) {
+  const auto percent = optional_real(row["percent"]);
+  if (!percent) {
+    throw std::runtime_error("previous database holds a party value without a percent");
+  }
+  return {optional_integer(row["observation_id"]).value_or(0), text_of(row["party"]), *percent,
+          text_of(row["raw_value"])};
+}
+
 
 ValueSignature value_signature(const std::vector<PartyValue>& values) {
   ValueSignature signature;

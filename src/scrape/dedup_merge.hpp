@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "scrape/records.hpp"
+#include "support/sqlite.hpp"
 
 namespace stimmwaage::scrape {
 
@@ -48,6 +49,11 @@ ObservationSignature observation_signature(const Observation& observation,
 // and values (the client does not count), and the value rows of the kept ones. Ids stay.
 ObservationSet deduplicate_observations(const std::vector<Observation>& observations,
                                         const std::vector<PartyValue>& values);
+
+// One row of the previous database's poll_observations or poll_values table (all columns of
+// the record selected) as the record; throws when a number column holds text.
+Observation observation_from_row(const support::Row& row);
+PartyValue value_from_row(const support::Row& row);
 
 // The previous poll database, relative to the working folder.
 std::filesystem::path previous_database_path();

@@ -14,6 +14,7 @@
 #include "scrape/coalition_fan_out.hpp"
 #include "scrape/csv_report.hpp"
 #include "scrape/dedup_merge.hpp"
+#include "scrape/kept_pages.hpp"
 #include "scrape/laender.hpp"
 #include "scrape/normalisers.hpp"
 #include "scrape/pages.hpp"
@@ -45,6 +46,9 @@ struct Collected {
   std::vector<RawCell> raw_cells;
   NormalizedRecords records;  // observations and values, ids counted from 1 over the run
   std::vector<FetchFailure> failures;
+  std::size_t discovered = 0;       // addresses that discovery returned
+  std::size_t fetched = 0;          // pages read from the site in this run
+  std::vector<FetchFailure> kept;   // pages carried over from the previous database
 };
 
 class Progress {
@@ -121,6 +125,66 @@ bool read_page(Collected& run, support::HttpClient& client, support::Clock& cloc
   }
   run.pages.push_back(std::move(page));
   return true;
+}
+
+void keep_previous(Collected& run, PreviousPages& previous, const FetchFailure& failure, std::int64_t page_id) {
+  std::optional<KeptPage> kept = previous.take(failure.url, page_id, run.records.next_id);
+  if (!kept) return;
+  run.raw_cells.insert(run.raw_cells.end(), std::make_move_iterator(kept->raw_cells.begin()),
+                       std::make_move_iterator(kept->raw_cells.end()));
+  append_records(run.records, std::move(kept->records));
+  run.pages.push_back(std::move(kept->page));
+  run.kept.push_back(failure);
+}
+
+constexpr std::string_view NOT_REACHED = "not reached: the crawl of the poll section met failures";
+
+// A crawl that met failures may have missed pages behind the failed ones; the previous pages
+// it did not find stay, under ids after the discovered ones.
+void keep_unreached(Collected& run, PreviousPages& previous, const DiscoveredPages& discovered) {
+  if (discovered.failures.empty()) return;
+  const std::set<std::string> found(discovered.urls.begin(), discovered.urls.end());
+  std::int64_t page_id = static_cast<std::int64_t>(discovered.urls.size());
+  for (const std::string& url : previous.urls()) {
+    if (found.contains(url)) continue;
+    FetchFailure failure{url, std::string(NOT_REACHED)};
+    for (const FetchFailure& seen : discovered.failures) {
+      if (seen.url == url) failure.error = seen.error;
+    }
+    keep_previous(run, previous, failure, ++page_id);
+  }
+}
+
+[[noreturn]] void nothing_fetched(const Collected& run) {
+  std::string reason = "the polling site could not be reached";
+  if (!run.failures.empty()) reason = fmt::format("{}: {}", run.failures.front().url, run.failures.front().error);
+  throw NothingFetchedError(fmt::format(
+      "no page of the poll section could be fetched ({} failures, the first {}); the poll database stays as it was",
+      run.failures.size(), reason));
+}
+
+Collected fetch_pages(support::HttpClient& client, support::Clock& clock, const Progress& progress) {
+  DiscoveredPages discovered = discover_pages(client, clock, [&](std::size_t found) {
+    progress.report({ScrapeProgress::Stage::discovering, found, 0, 0});
+  });
+  Collected run;
+  run.failures = discovered.failures;
+  run.discovered = discovered.urls.size();
+  PreviousPages previous(database_path());
+  const std::size_t total = discovered.urls.size();
+  for (std::size_t i = 0; i < total; ++i) {
+    const auto page_id = static_cast<std::int64_t>(i + 1);
+    if (read_page(run, client, clock, discovered.urls[i], page_id)) {
+      ++run.fetched;
+      clock.sleep_for(PAGE_PAUSE);
+    } else {
+      keep_previous(run, previous, run.failures.back(), page_id);
+    }
+    progress.report({ScrapeProgress::Stage::fetching, total, i + 1, total});
+  }
+  if (run.fetched == 0) nothing_fetched(run);
+  keep_unreached(run, previous, discovered);
+  return run;
 }
 
 void write_fetch_failures(const std::vector<FetchFailure>& failures) {
@@ -215,20 +279,9 @@ ScrapeCounts run_scrape(const ScrapeOptions& options) {
   check_previous_database(database_path());
 
   support::HttpClient client{std::string(SCRAPER_USER_AGENT)};
-  DiscoveredPages discovered = discover_pages(client, clock, [&](std::size_t found) {
-    progress.report({ScrapeProgress::Stage::discovering, found, 0, 0});
-  });
+  Collected run = fetch_pages(client, clock, progress);
 
-  Collected run;
-  run.failures = std::move(discovered.failures);
-  const std::size_t total = discovered.urls.size();
-  for (std::size_t i = 0; i < total; ++i) {
-    if (read_page(run, client, clock, discovered.urls[i], static_cast<std::int64_t>(i + 1))) {
-      clock.sleep_for(PAGE_PAUSE);
-    }
-    progress.report({ScrapeProgress::Stage::fetching, total, i + 1, total});
-  }
-
+  const std::size_t total = run.discovered;
   progress.report({ScrapeProgress::Stage::writing, total, total, total});
   const ObservationSet merged = merged_with_previous(without_duplicates(run.records));
   const CoalitionRows coalitions(merged.observations, merged.values, options.warnings);
@@ -252,7 +305,7 @@ ScrapeCounts run_scrape(const ScrapeOptions& options) {
   write_summary(run.pages, merged.observations, merged.values, coalitions.size(), out_dir());
 
   ScrapeCounts counts{run.pages.size(), merged.observations.size(), merged.values.size(), coalitions.size(),
-                      run.failures.size(), fs::path(database_path()).make_preferred()};
+                      run.failures.size(), fs::path(database_path()).make_preferred(), std::move(run.kept)};
   if (options.report != nullptr) {
     *options.report << count_report(counts) << std::flush;
   }

@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <functional>
 #include <iostream>
+#include <stdexcept>
 #include <ostream>
 #include <string>
 #include <string_view>
@@ -52,6 +53,15 @@ struct ScrapeCounts {
   std::size_t coalitions = 0;
   std::size_t failures = 0;  // fetch failure records, repeats included
   std::filesystem::path database;
+  // The pages that could not be fetched and kept what the previous database held for them,
+  // each with the error that stopped it.
+  std::vector<FetchFailure> kept;
+};
+
+// No page of the poll section could be fetched; the previous database stays as it was.
+class NothingFetchedError : public std::runtime_error {
+ public:
+  using std::runtime_error::runtime_error;
 };
 
 // "pages=… observations=… values=… coalitions=…" and the database path, one line each.
@@ -59,8 +69,10 @@ std::string count_report(const ScrapeCounts& counts);
 
 // Reads the whole poll section of the polling site and rewrites the poll database, the raw
 // pages, the CSV tables and the summary under "data" in the working folder. Pages that cannot
-// be fetched become failure records; every other error ends the run and reaches the caller,
-// leaving the previous database as it was.
+// be fetched become failure records and keep what the previous database held for them (as do
+// the pages the crawl did not reach when discovery met failures). When no page at all could be
+// fetched, NothingFetchedError ends the run before anything is written; every other error ends
+// the run too and reaches the caller, leaving the previous database as it was.
 ScrapeCounts run_scrape(const ScrapeOptions& options = {});
 
 // What the page's tables give, each table handed to the normaliser that the page's kind and

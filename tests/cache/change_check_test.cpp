@@ -14,10 +14,12 @@
 #include <fmt/format.h>
 
 #include "cache/monitor/change_check.hpp"
+#include "cache/monitor/check_commit.hpp"
 #include "cache/monitor/page_manifest.hpp"
 #include "cache/store/json_store.hpp"
 #include "monitor_fixture.hpp"
 #include "support/atomic_file.hpp"
+#include "support/sqlite.hpp"
 
 namespace stimmwaage::cache {
 namespace {
@@ -94,6 +96,10 @@ class ChangeCheckTest : public testing::MonitorTest {
 
   Json status() const { return stored(paths_.STATUS_PATH); }
   Json log_entries() const { return stored(paths_.CHANGE_LOG_PATH)["entries"]; }
+  long count_new_observations() const {
+    const std::vector<std::string> logged = types_of(log_entries());
+    return std::count(logged.begin(), logged.end(), "new_observation");
+  }
 };
 
 TEST_F(ChangeCheckTest, FirstCheckReportsThePagesWhoseStoredCopyDiffersFromTheResponseAndRescrapes) {
@@ -264,6 +270,52 @@ TEST_F(ChangeCheckTest, AFailingPageKeepsItsDigestAndIsLoggedOnce) {
   EXPECT_TRUE(check()["page_changes"].empty());
 }
 
+// The page changed, but the re-read cannot fetch it: what the database held for it stays, and
+// so does its old digest, so that the change is read once the page answers again.
+TEST_F(ChangeCheckTest, APageFailingInTheRereadKeepsItsDataAndItsChangeIsReadLater) {
+  settle();
+  const std::string bayern = url("/" + BAYERN);
+  const Json before = page_entry(stored(paths_.MANIFEST_PATH), bayern);
+  auto bayern_rows = [&](const std::string& table) {
+    support::Database db(paths_.DB_PATH, support::Database::Mode::read_only);
+    const std::string where = table == "raw_table_cells"
+                                  ? "page_id = (SELECT page_id FROM pages WHERE url = ?)"
+                                  : "url = ?";
+    return std::get<std::int64_t>(db.query("SELECT count(*) FROM " + table + " WHERE " + where,
+                                           {support::Value(bayern)})[0][0]);
+  };
+  const std::int64_t cells = bayern_rows("raw_table_cells"), observations = bayern_rows("poll_observations");
+  ASSERT_GT(cells, 0);
+  append_bayern_polls(site(), 1);
+  steps_.refresh_extracted_data = [this](const RuntimePaths& paths, const ReadProgress&) {
+    server_for("/" + BAYERN).fail_with("/" + BAYERN, 503);
+    return refresh_extracted_data(paths, scrape_options());
+  };
+  const Json result = check();
+
+  EXPECT_TRUE(result["page_changes"].empty());
+  EXPECT_TRUE(result["changed"].empty());
+  ASSERT_EQ(result["errors"].size(), 1u);
+  EXPECT_EQ(result["errors"][0]["url"], bayern);
+  EXPECT_THAT(result["errors"][0]["details"].get<std::string>(), HasSubstr("HTTP 503"));
+  EXPECT_EQ(bayern_rows("pages"), 1);
+  EXPECT_EQ(bayern_rows("raw_table_cells"), cells);
+  EXPECT_EQ(bayern_rows("poll_observations"), observations);
+  const Json after = page_entry(stored(paths_.MANIFEST_PATH), bayern);
+  EXPECT_EQ(after["last_hash"], before["last_hash"]);
+  EXPECT_THAT(after["last_status"].get<std::string>(), StartsWith("ERROR "));
+  EXPECT_EQ(status()["message"], "Prüfung abgeschlossen, 1 Fehler");
+
+  site().server().reset("/" + BAYERN);
+  steps_.refresh_extracted_data = [this](const RuntimePaths& paths, const ReadProgress&) {
+    return refresh_extracted_data(paths, scrape_options());
+  };
+  const Json next = check();
+  EXPECT_THAT(urls_of(next["page_changes"]), ElementsAre(bayern));
+  EXPECT_EQ(next["changed"].size(), 1u);
+  EXPECT_EQ(count_new_observations(), 1);
+}
+
 TEST_F(ChangeCheckTest, FailingPagesBesideChangedOnesAreCountedButNotLogged) {
   settle();
   append_bayern_polls(site(), 1);
@@ -331,11 +383,12 @@ TEST_F(ChangeCheckTest, ACheckWithoutAPollDatabaseFailsNamingIt) {
 class InterruptedCheckTest : public ChangeCheckTest {
  protected:
   struct Stores {
-    std::string database, change_log, status, snapshot;
+    std::string database, change_log, status, snapshot, manifest;
   };
   Stores stores() const {
     return {support::read_file(paths_.DB_PATH), support::read_file(paths_.CHANGE_LOG_PATH),
-            support::read_file(paths_.STATUS_PATH), support::read_file(paths_.SNAPSHOT_PATH)};
+            support::read_file(paths_.STATUS_PATH), support::read_file(paths_.SNAPSHOT_PATH),
+            support::read_file(paths_.MANIFEST_PATH)};
   }
   void expect_untouched(const Stores& before) const {
     const Stores after = stores();
@@ -371,14 +424,47 @@ TEST_F(InterruptedCheckTest, AScrapeRunFailingHalfWayLeavesThePreviousStores) {
   steps_.refresh_extracted_data = [&](const RuntimePaths& paths, const ReadProgress&) {
     scrape::ScrapeOptions options = scrape_options();
     options.clock = &failing;
-    refresh_extracted_data(paths, options);
+    return refresh_extracted_data(paths, options);
   };
   EXPECT_THROW(check(), std::runtime_error);
   expect_untouched(before);
+  EXPECT_EQ(support::read_file(paths_.MANIFEST_PATH), before.manifest);
   EXPECT_EQ(fs::current_path(), working_directory);
-  // The digests were recorded before the re-read: the change is not reported again.
-  const std::string bayern = url("/" + BAYERN);
-  EXPECT_EQ(page_entry(stored(paths_.MANIFEST_PATH), bayern)["last_changed_at"].is_string(), true);
+
+  // The next check sees the same change, reads it and logs it.
+  steps_.refresh_extracted_data = [this](const RuntimePaths& paths, const ReadProgress&) {
+    return refresh_extracted_data(paths, scrape_options());
+  };
+  const Json result = check();
+  EXPECT_EQ(result["page_changes"].size(), 1u);
+  EXPECT_EQ(result["changed"].size(), 1u);
+  EXPECT_EQ(count_new_observations(), 1);
+}
+
+// A commit that stops half-way (here: the snapshot cannot be replaced; as well a kill) is
+// completed by the next check from its pending record: the change is logged once.
+TEST_F(InterruptedCheckTest, ACommitStoppedHalfWayIsCompletedOnceByTheNextCheck) {
+  settle();
+  append_bayern_polls(site(), 1);
+  steps_.refresh_extracted_data = [this](const RuntimePaths& paths, const ReadProgress&) {
+    RefreshedPages unread = refresh_extracted_data(paths, scrape_options());
+    fs::remove(paths.SNAPSHOT_PATH);
+    fs::create_directory(paths.SNAPSHOT_PATH);
+    return unread;
+  };
+  EXPECT_THROW(check(), std::exception);
+  EXPECT_TRUE(fs::exists(pending_check_path(paths_)));
+  fs::remove(paths_.SNAPSHOT_PATH);
+
+  steps_.refresh_extracted_data = [this](const RuntimePaths& paths, const ReadProgress&) {
+    return refresh_extracted_data(paths, scrape_options());
+  };
+  const Json result = check();
+  EXPECT_TRUE(result["page_changes"].empty());
+  EXPECT_FALSE(fs::exists(pending_check_path(paths_)));
+  EXPECT_EQ(count_new_observations(), 1);
+  EXPECT_TRUE(stored(paths_.SNAPSHOT_PATH).is_object());
+  EXPECT_TRUE(check()["changed"].empty());
 }
 
 }  // namespace

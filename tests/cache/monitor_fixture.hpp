@@ -75,7 +75,7 @@ class MonitorTest : public ::testing::Test {
     steps_.refresh_extracted_data = [this](const cache::RuntimePaths& paths, const cache::ReadProgress& progress) {
       scrape::ScrapeOptions options = scrape_options();
       options.progress = progress;
-      cache::refresh_extracted_data(paths, options);
+      return cache::refresh_extracted_data(paths, options);
     };
     steps_.export_site_data = [this](const cache::RuntimePaths&) { ++exports_; };
   }

@@ -47,7 +47,7 @@ class PublishCommandTest : public ::testing::Test {
   void SetUp() override {
     fs::create_directories(paths.DATA_DIR);
     put(paths.SITE_DIR / "index.html", "<html>Stimmwaage</html>");
-    steps.refresh_extracted_data = [](const RuntimePaths&, const ReadProgress&) {};
+    steps.refresh_extracted_data = [](const RuntimePaths&, const ReadProgress&) { return RefreshedPages(); };
     steps.export_site_data = [this](const RuntimePaths& p) {
       ++exports;
       put(p.SITE_DATA_DIR / "summary.json", "{\"export\": " + std::to_string(exports) + "}");

@@ -30,6 +30,9 @@ struct Behaviour {
   bool gzip = false;
   std::optional<std::string> cookie;
   std::optional<std::pair<std::string, std::string>> served;  // body, content type
+  std::optional<std::size_t> oversize;
+  std::optional<long> length_lie;
+  bool stopped = false;  // the whole server, not this path
 };
 
 std::optional<std::string> read_whole_file(const std::filesystem::path& path) {
@@ -107,6 +110,7 @@ struct MirrorServer::State {
   bool stopping = false;
   std::map<std::string, Behaviour> behaviours;
   std::vector<MirrorRequest> log;
+  std::optional<int> requests_until_stop;
 
   // Sleeps unless the server is being stopped; false when it is.
   bool wait(std::chrono::milliseconds duration) {
@@ -120,6 +124,13 @@ struct MirrorServer::State {
                    request.get_header_value("Accept-Encoding"), request.remote_port});
     Behaviour& stored = behaviours[request.path];
     Behaviour current = stored;
+    if (requests_until_stop) {
+      if (*requests_until_stop > 0) {
+        --*requests_until_stop;
+      } else {
+        current.stopped = true;
+      }
+    }
     if (stored.status && stored.status_times) {
       if (*stored.status_times > 0) {
         --*stored.status_times;
@@ -132,7 +143,7 @@ struct MirrorServer::State {
 
   void handle(const httplib::Request& request, httplib::Response& response) {
     const Behaviour behaviour = take_behaviour(request);
-    if (behaviour.drop) {
+    if (behaviour.drop || behaviour.stopped) {
       hang_up(port, request.remote_port);
       return;
     }
@@ -147,6 +158,10 @@ struct MirrorServer::State {
       return;
     }
     if (behaviour.cookie) response.set_header("Set-Cookie", *behaviour.cookie);
+    if (behaviour.oversize) {
+      send_filler(response, *behaviour.oversize);
+      return;
+    }
     std::optional<std::pair<std::string, std::string>> page = behaviour.served;
     if (!page) page = load(request.path, response);
     if (!page) return;
@@ -176,6 +191,10 @@ struct MirrorServer::State {
     return std::make_pair(std::move(*body), content_type_for(file));
   }
 
+  void send_filler(httplib::Response& response, std::size_t bytes);
+  void send_with_wrong_length(httplib::Response& response, std::string body, const std::string& content_type,
+                              long difference);
+
   void send(httplib::Response& response, std::string body, const std::string& content_type,
             const Behaviour& behaviour) {
     // httplib compresses what it sends with brotli at its best quality, which takes seconds of
@@ -184,6 +203,9 @@ struct MirrorServer::State {
     if (behaviour.gzip) {
       response.set_header("Content-Encoding", "gzip");
       body = gzip_bytes(body);
+    } else if (behaviour.length_lie) {
+      send_with_wrong_length(response, std::move(body), content_type, *behaviour.length_lie);
+      return;
     } else if (!behaviour.trickle && body.size() <= LARGEST_COMPRESSED_BODY) {
       response.set_content(std::move(body), content_type.c_str());
       return;
@@ -200,6 +222,32 @@ struct MirrorServer::State {
         });
   }
 };
+
+void MirrorServer::State::send_filler(httplib::Response& response, std::size_t bytes) {
+  static constexpr std::size_t CHUNK = 1 << 16;
+  const auto chunk = std::make_shared<std::string>(CHUNK, 'x');
+  response.set_chunked_content_provider("text/html", [this, chunk, bytes](size_t offset, httplib::DataSink& sink) {
+    if (offset >= bytes) {
+      sink.done();
+      return true;
+    }
+    std::lock_guard lock(mutex);
+    if (stopping) return false;
+    return sink.write(chunk->data(), std::min(CHUNK, bytes - offset));
+  });
+}
+
+void MirrorServer::State::send_with_wrong_length(httplib::Response& response, std::string body,
+                                                 const std::string& content_type, long difference) {
+  const auto shared_body = std::make_shared<std::string>(std::move(body));
+  const long announced = std::max(0L, static_cast<long>(shared_body->size()) + difference);
+  response.set_content_provider(static_cast<size_t>(announced), content_type,
+                                [shared_body](size_t offset, size_t, httplib::DataSink& sink) {
+                                  // The whole body in one write, whatever was announced; a short
+                                  // body then ends the answer by closing the connection.
+                                  return offset == 0 && sink.write(shared_body->data(), shared_body->size());
+                                });
+}
 
 MirrorServer::MirrorServer(std::filesystem::path root, std::optional<int> port)
     : state_(std::make_unique<State>()) {
@@ -296,6 +344,21 @@ void MirrorServer::gzip(const std::string& path) {
 void MirrorServer::set_cookie(const std::string& path, const std::string& cookie) {
   std::lock_guard lock(state_->mutex);
   state_->behaviours[path].cookie = cookie;
+}
+
+void MirrorServer::oversize(const std::string& path, std::size_t bytes) {
+  std::lock_guard lock(state_->mutex);
+  state_->behaviours[path].oversize = bytes;
+}
+
+void MirrorServer::lie_about_length(const std::string& path, long difference) {
+  std::lock_guard lock(state_->mutex);
+  state_->behaviours[path].length_lie = difference;
+}
+
+void MirrorServer::stop_after(std::optional<int> requests) {
+  std::lock_guard lock(state_->mutex);
+  state_->requests_until_stop = requests;
 }
 
 void MirrorServer::serve(const std::string& path, std::string body, std::string content_type) {

@@ -53,6 +53,14 @@ class MirrorServer {
   // Sends the body gzip-compressed with Content-Encoding: gzip.
   void gzip(const std::string& path);
   void set_cookie(const std::string& path, const std::string& cookie);
+  // Sends this many filler bytes in chunks, without announcing a length.
+  void oversize(const std::string& path, std::size_t bytes);
+  // Announces a Content-Length that is off by this many bytes: more than the body (the
+  // connection then closes early) or, when negative, fewer (the rest is sent all the same).
+  void lie_about_length(const std::string& path, long difference);
+  // Answers this many more requests (on every path) normally, then hangs up on every later
+  // one without an answer, as a server that went away; no value serves normally again.
+  void stop_after(std::optional<int> requests);
   // Answers the path with these bytes instead of a file.
   void serve(const std::string& path, std::string body, std::string content_type = "text/html");
   // Forgets every switch and served body of the path.

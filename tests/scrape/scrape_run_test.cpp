@@ -289,32 +289,59 @@ TEST_F(ScrapeRun, PollThatVanishedFromTheSiteIsCarriedOverAsArchived) {
             (std::vector<std::vector<Value>>{{"AfD", 17.0}}));
 }
 
-TEST_F(ScrapeRun, UnreachableSiteKeepsThePreviousObservationsAndListsTheStartPages) {
+TEST_F(ScrapeRun, UnreachableSiteEndsTheRunAndLeavesThePreviousDatabase) {
   for (const char* path : {"/umfragen/", "/umfragen/landtage/", "/umfragen/laender.htm", "/umfragen/europawahl.htm"}) {
     mirror().fail_with(touch(path), 503);
   }
-  const ScrapeCounts without_previous = run();
-  EXPECT_EQ(report.str(), "pages=0 observations=0 values=0 coalitions=0\ndata/stimmwaage.sqlite\n");
-  EXPECT_EQ(without_previous.failures, 4u);
-  const auto lines = support::parse_csv(support::read_file("data/fetch_failures.csv"));
-  ASSERT_EQ(lines.size(), 5u);
-  EXPECT_EQ(lines[0], (std::vector<std::string>{"url", "error"}));
-  for (std::size_t i = 0; i < 4; ++i) {
-    EXPECT_EQ(lines[i + 1], (std::vector<std::string>{START_URLS()[i], "HTTP 503 for " + START_URLS()[i]}));
+  try {
+    run();
+    FAIL() << "the run went through";
+  } catch (const NothingFetchedError& error) {
+    EXPECT_THAT(std::string(error.what()), HasSubstr("no page of the poll section could be fetched (4 failures"));
+    EXPECT_THAT(std::string(error.what()), HasSubstr("HTTP 503 for " + START_URLS()[0]));
   }
+  EXPECT_FALSE(fs::exists(DB));
 
   for (const std::string& path : touched_) mirror().reset(path);
   run();
+  const std::string database = support::read_file(DB);
   for (const std::string& path : touched_) mirror().fail_with(path, 503);
-  const ScrapeCounts after = run();
+  EXPECT_THROW(run(), NothingFetchedError);
+  EXPECT_EQ(support::read_file(DB), database);
+}
 
-  EXPECT_EQ(after.pages, 0u);
-  EXPECT_EQ(after.observations, MIRROR_OBSERVATIONS);
-  EXPECT_EQ(after.values, MIRROR_VALUES);
-  EXPECT_EQ(count(DB, "SELECT count(*) FROM raw_table_cells"), 0);
+// A page that cannot be fetched keeps what the previous database held for it, in discovery
+// and after it.
+TEST_F(ScrapeRun, PagesThatCannotBeFetchedKeepTheirPreviousRowsCellsAndObservations) {
+  run();
+  const std::string page_sql = "SELECT url, kind, title, raw_path FROM pages ORDER BY url";
+  const std::string forsa_fetched = "SELECT fetched_at FROM pages WHERE url LIKE '%/forsa.htm'";
+  const std::string cell_sql =
+      "SELECT p.url, c.table_index, c.row_index, c.col_index, c.cell_text FROM raw_table_cells c "
+      "JOIN pages p USING (page_id) ORDER BY 1, 2, 3, 4";
+  const std::string observation_sql =
+      "SELECT o.url, o.page_id = p.page_id, o.institute, o.publication_date, o.raw_meta_json, "
+      "(SELECT group_concat(party || '=' || percent) FROM poll_values v WHERE v.observation_id = o.observation_id) "
+      "FROM poll_observations o JOIN pages p USING (url) ORDER BY 1, 3, 4, 6";
+  const auto pages = table_rows(DB, page_sql), cells = table_rows(DB, cell_sql);
+  const auto observations = table_rows(DB, observation_sql);
+  const auto fetched = table_rows(DB, forsa_fetched);
+
+  for (const char* path : {"/umfragen/forsa.htm", "/umfragen/landtage/"}) mirror().fail_with(touch(path), 503);
+  const ScrapeCounts counts = run();
+
+  std::vector<std::string> kept;
+  for (const FetchFailure& failure : counts.kept) kept.push_back(failure.url);
+  EXPECT_THAT(kept, ::testing::UnorderedElementsAre(mirror().url("/umfragen/forsa.htm"),
+                                                    mirror().url("/umfragen/landtage/")));
+  EXPECT_EQ(counts.pages, MIRROR_PAGES);
+  EXPECT_EQ(table_rows(DB, page_sql), pages);
+  EXPECT_EQ(table_rows(DB, forsa_fetched), fetched);
+  EXPECT_EQ(table_rows(DB, cell_sql), cells);
+  EXPECT_EQ(table_rows(DB, observation_sql), observations);
   EXPECT_EQ(count(DB, "SELECT count(*) FROM poll_observations WHERE "
                       "json_extract(raw_meta_json, '$.archived_from_previous_database') = 1"),
-            static_cast<std::int64_t>(MIRROR_OBSERVATIONS));
+            0);
 }
 
 struct OddBody {

@@ -31,7 +31,14 @@ std::string mirror_file(const std::string& relative) {
   return bytes.str();
 }
 
-HttpClient short_limit_client() { return HttpClient(USER_AGENT, SHORT_CONNECT, SHORT_LOW_SPEED); }
+HttpLimits short_limits() {
+  HttpLimits limits;
+  limits.connect_timeout = SHORT_CONNECT;
+  limits.low_speed_time = SHORT_LOW_SPEED;
+  return limits;
+}
+
+HttpClient short_limit_client() { return HttpClient(USER_AGENT, short_limits()); }
 
 // The text of the RequestError that the call throws; fails the test when it throws none.
 std::string request_error_text(const std::function<void()>& call) {
@@ -183,6 +190,68 @@ INSTANTIATE_TEST_SUITE_P(
         TransportFailure{"SilentBeforeTheAnswer",
                          [](MirrorServer& s) { s.delay("/umfragen/langsam.htm", std::chrono::seconds(30)); }}),
     [](const auto& info) { return std::string(info.param.name); });
+
+// A server that answers, but wrongly: each ends the request with a text that names the fault,
+// and the client is usable for the next request.
+struct AnswerFault {
+  const char* name;
+  std::function<void(MirrorServer&, const std::string& path)> arrange;
+  const char* text;
+  friend void PrintTo(const AnswerFault& c, std::ostream* out) { *out << c.name; }
+};
+
+class HttpClientAnswerFault : public ::testing::TestWithParam<AnswerFault> {};
+
+TEST_P(HttpClientAnswerFault, ThrowsNamingTheFaultAndStaysUsable) {
+  MirrorServer server;
+  const std::string path = "/umfragen/forsa.htm";
+  GetParam().arrange(server, path);
+  HttpLimits limits = short_limits();
+  limits.deadline = std::chrono::milliseconds(1500);
+  limits.max_body_bytes = std::size_t{1} << 20;
+  HttpClient client(USER_AGENT, limits);
+
+  const auto started = std::chrono::steady_clock::now();
+  const std::string text = request_error_text([&] { client.get(server.url(path)); });
+  EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::seconds(20));
+  EXPECT_THAT(text, HasSubstr(GetParam().text));
+  EXPECT_THAT(text, EndsWith(" for " + server.url(path)));
+
+  server.reset(path);
+  EXPECT_EQ(client.get(server.url(path)).body, mirror_file("umfragen/forsa.htm"));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Faults, HttpClientAnswerFault,
+    ::testing::Values(
+        // One byte every 100 ms keeps above the low-speed limit; only the deadline ends it.
+        AnswerFault{"DripBelowTheDeadline",
+                    [](MirrorServer& s, const std::string& p) { s.trickle(p, std::chrono::milliseconds(100)); },
+                    "no complete answer within the deadline of 1.5 s"},
+        AnswerFault{"BodyOverTheCapWithoutALength",
+                    [](MirrorServer& s, const std::string& p) { s.oversize(p, (std::size_t{1} << 20) + 1); },
+                    "answer larger than the limit of 1048576 bytes"},
+        AnswerFault{"AnnouncedLengthOverTheCap",
+                    [](MirrorServer& s, const std::string& p) {
+                      s.serve(p, std::string((std::size_t{1} << 20) + 10, 'x'));
+                    },
+                    "answer larger than the limit of 1048576 bytes"},
+        AnswerFault{"BodyShorterThanAnnounced",
+                    [](MirrorServer& s, const std::string& p) { s.lie_about_length(p, 100); },
+                    "answer shorter than its Content-Length"},
+        AnswerFault{"BodyLongerThanAnnounced",
+                    [](MirrorServer& s, const std::string& p) { s.lie_about_length(p, -100); },
+                    "answer longer than its Content-Length"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST(HttpClient, AServerThatStopsAnsweringGivesARequestError) {
+  MirrorServer server;
+  server.stop_after(1);
+  HttpClient client = short_limit_client();
+  client.get(server.url("/umfragen/forsa.htm"));
+  EXPECT_THAT(request_error_text([&] { client.get(server.url("/umfragen/forsa.htm")); }),
+              EndsWith(" for " + server.url("/umfragen/forsa.htm")));
+}
 
 TEST(HttpClient, RefusedConnectionThrowsNamingTheAddress) {
   std::string address;

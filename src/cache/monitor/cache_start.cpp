@@ -3,6 +3,7 @@
 #include <filesystem>
 
 #include "cache/monitor/change_log.hpp"
+#include "cache/monitor/check_commit.hpp"
 #include "cache/monitor/dataset_snapshot.hpp"
 #include "cache/monitor/monitor_status.hpp"
 #include "cache/monitor/page_manifest.hpp"
@@ -16,6 +17,7 @@ void initialize_cache(const RuntimePaths& paths) { initialize_cache(paths, defau
 
 void initialize_cache(const RuntimePaths& paths, const CheckSteps& steps, const ProgressText& progress) {
   ensure_runtime_files(paths);
+  finish_pending_check(paths);
   if (!std::filesystem::exists(paths.DB_PATH)) read_site_first(paths, steps, progress);
   const support::Json manifest = create_manifest(paths);
   if (!std::filesystem::exists(paths.CHANGE_LOG_PATH)) {

@@ -1,5 +1,6 @@
 #include "cache/monitor/change_check.hpp"
 
+#include <algorithm>
 #include <exception>
 #include <filesystem>
 #include <string>
@@ -7,6 +8,7 @@
 #include <fmt/format.h>
 
 #include "cache/monitor/change_log.hpp"
+#include "cache/monitor/check_commit.hpp"
 #include "cache/monitor/dataset_diff.hpp"
 #include "cache/monitor/dataset_snapshot.hpp"
 #include "cache/monitor/json_members.hpp"
@@ -90,17 +92,68 @@ Json counts(std::size_t changed, std::size_t page_changed, std::size_t errors) {
   return Json{{"changed_count", changed}, {"page_changed_count", page_changed}, {"error_count", errors}};
 }
 
-// Pages changed: re-read the data and compare it with what the last snapshot held.
-Json record_data_changes(const RuntimePaths& paths, const CheckSteps& steps, const PageRound& round,
-                         const std::string& checked_at) {
+const Json* page_with_url(const Json& manifest, const std::string& url) {
+  const auto pages = manifest.find("pages");
+  if (pages == manifest.end() || !pages->is_array()) return nullptr;
+  for (const Json& page : *pages) {
+    if (page.is_object() && text_member(page, "url") == url) return &page;
+  }
+  return nullptr;
+}
+
+// A page that the re-read could not fetch still holds its previous data, so it keeps the
+// digest and change time that describe those data and is reported as a fetch error; its
+// change is seen again, and read, at the next check that reaches it.
+void hold_back_unread(Json& manifest, const Json& before, const RefreshedPages& unread, PageRound& round,
+                      const std::string& checked_at) {
+  for (const scrape::FetchFailure& failure : unread) {
+    const auto page = std::find_if(manifest["pages"].begin(), manifest["pages"].end(),
+                                   [&](const Json& entry) { return text_member(entry, "url") == failure.url; });
+    if (page == manifest["pages"].end()) continue;
+    const Json* old = page_with_url(before, failure.url);
+    (*page)["last_hash"] = old != nullptr ? old->value("last_hash", Json(nullptr)) : Json(nullptr);
+    (*page)["last_changed_at"] = old != nullptr ? old->value("last_changed_at", Json(nullptr)) : Json(nullptr);
+    (*page)["last_checked_at"] = checked_at;
+    (*page)["last_status"] = fmt::format("ERROR {}", failure.error);
+    Json& changes = round.page_changes;
+    changes.erase(std::remove_if(changes.begin(), changes.end(),
+                                 [&](const Json& entry) { return text_member(entry, "url") == failure.url; }),
+                  changes.end());
+    const bool reported = std::any_of(round.errors.begin(), round.errors.end(),
+                                      [&](const Json& entry) { return text_member(entry, "url") == failure.url; });
+    if (!reported) round.errors.push_back(fetch_error_entry(checked_at, *page, failure.error));
+  }
+}
+
+void record_errors_only(const RuntimePaths& paths, CheckCommit commit, const PageRound& round) {
+  commit.entries = round.errors;
+  commit_check(paths, commit);
+  const std::size_t e = round.errors.size();
+  if (e > 0) {
+    write_status(paths, fmt::format("Prüfung abgeschlossen, {} Fehler", e), false, counts(0, 0, e));
+  } else {
+    write_status(paths, STATUS_NO_CHANGES, false, counts(0, 0, 0));
+  }
+}
+
+// Pages changed: re-read the data, compare it with what the last snapshot held, and commit
+// the new digests together with the data they describe.
+Json record_data_changes(const RuntimePaths& paths, const CheckSteps& steps, const Json& before,
+                         const Json& checked, PageRound& round, const std::string& checked_at) {
   const Json old_snapshot = read_json(paths.SNAPSHOT_PATH, Json::object());
-  steps.refresh_extracted_data(paths, {});
-  const Json new_snapshot = build_dataset_snapshot(paths);
-  write_json(paths.SNAPSHOT_PATH, new_snapshot);
-  Json changes = diff_dataset_snapshots(old_snapshot, new_snapshot, checked_at);
-  Json logged = changes;
-  for (const Json& entry : round.page_changes) logged.push_back(entry);
-  append_change_log(paths, logged);
+  const RefreshedPages unread = steps.refresh_extracted_data(paths, {});
+  CheckCommit commit;
+  commit.manifest = build_manifest(paths, checked);
+  hold_back_unread(commit.manifest, before, unread, round, checked_at);
+  commit.snapshot = build_dataset_snapshot(paths);
+  Json changes = diff_dataset_snapshots(old_snapshot, *commit.snapshot, checked_at);
+  if (changes.empty() && round.page_changes.empty()) {
+    record_errors_only(paths, std::move(commit), round);
+    return changes;
+  }
+  commit.entries = changes;
+  for (const Json& entry : round.page_changes) commit.entries.push_back(entry);
+  commit_check(paths, commit);
   const std::size_t n = changes.size();
   const std::size_t p = round.page_changes.size();
   const std::string message = n > 0 ? fmt::format("{} relevante Datenänderungen gefunden", n)
@@ -120,24 +173,25 @@ Json check_for_page_changes(const RuntimePaths& paths) { return check_for_page_c
 
 Json check_for_page_changes(const RuntimePaths& paths, const CheckSteps& steps) {
   ensure_runtime_files(paths);
-  Json manifest = loaded_or_new_manifest(paths);
+  finish_pending_check(paths);
+  const Json manifest = loaded_or_new_manifest(paths);
   const std::string checked_at = support::utc_now();
   PageRound round = check_pages(paths, manifest, checked_at);
 
-  // Written first, so the new digests count even when a later step fails.
-  manifest["pages"] = std::move(round.pages);
-  manifest["generated_at"] = support::utc_now();
-  write_json(paths.MANIFEST_PATH, manifest);
+  // The new digests stay in memory until the data they describe are in: a check that fails
+  // or is killed before its commit leaves the manifest as it was, so the next one sees the
+  // same changes again.
+  Json checked = manifest;
+  checked["pages"] = std::move(round.pages);
+  checked["generated_at"] = support::utc_now();
 
   Json changed = Json::array();
   if (!round.page_changes.empty()) {
-    changed = record_data_changes(paths, steps, round, checked_at);
-  } else if (!round.errors.empty()) {
-    append_change_log(paths, round.errors);
-    const std::size_t e = round.errors.size();
-    write_status(paths, fmt::format("Prüfung abgeschlossen, {} Fehler", e), false, counts(0, 0, e));
+    changed = record_data_changes(paths, steps, manifest, checked, round, checked_at);
   } else {
-    write_status(paths, STATUS_NO_CHANGES, false, counts(0, 0, 0));
+    CheckCommit commit;
+    commit.manifest = std::move(checked);
+    record_errors_only(paths, std::move(commit), round);
   }
   steps.export_site_data(paths);
 

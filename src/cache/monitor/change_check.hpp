@@ -6,10 +6,10 @@
 
 namespace stimmwaage::cache {
 
-// One change check: fetches every enabled page of the manifest once, records the digests in
-// the manifest before anything else, and then either re-reads the data and logs what changed,
-// or logs the fetch errors, or notes that nothing changed; every way ends with the site data
-// export. Returns the check result record: "changed" (the data-change entries), "page_changes",
+// One change check: fetches every enabled page of the manifest once and then either re-reads
+// the data and logs what changed, or logs the fetch errors, or notes that nothing changed;
+// the new digests go into the manifest together with the change log and the snapshot, in one
+// commit after the data are in. Every way ends with the site data export. Returns the check result record: "changed" (the data-change entries), "page_changes",
 // "errors" and "checked_at". A page that cannot be fetched never stops the check; every other
 // failure reaches the caller.
 support::Json check_for_page_changes(const RuntimePaths& paths);

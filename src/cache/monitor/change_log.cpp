@@ -34,13 +34,17 @@ Json entry_head(std::string_view detected_at, std::string_view type, std::string
 
 void append_change_log(const RuntimePaths& paths, const Json& entries) {
   if (!entries.is_array() || entries.empty()) return;
+  write_json(paths.CHANGE_LOG_PATH, change_log_with(paths, entries));
+}
+
+Json change_log_with(const RuntimePaths& paths, const Json& entries) {
   const Json log = read_json(paths.CHANGE_LOG_PATH, Json::object());
   std::vector<Json> all;
   if (log.is_object()) {
     const auto existing = log.find("entries");
     if (existing != log.end() && existing->is_array()) all.assign(existing->begin(), existing->end());
   }
-  all.insert(all.end(), entries.begin(), entries.end());
+  if (entries.is_array()) all.insert(all.end(), entries.begin(), entries.end());
   std::stable_sort(all.begin(), all.end(), [](const Json& a, const Json& b) {
     return text_member(a, "detected_at") > text_member(b, "detected_at");
   });
@@ -48,7 +52,7 @@ void append_change_log(const RuntimePaths& paths, const Json& entries) {
   Json updated = Json::object();
   updated["updated_at"] = support::utc_now();
   updated["entries"] = std::move(all);
-  write_json(paths.CHANGE_LOG_PATH, updated);
+  return updated;
 }
 
 Json baseline_entry(std::string_view detected_at, std::size_t page_count) {

@@ -15,6 +15,8 @@ inline constexpr std::size_t CHANGE_LOG_LIMIT = 500;
 // by "detected_at", equal times in the order they arrived, cut to the newest 500. An empty
 // list leaves the file untouched.
 void append_change_log(const RuntimePaths& paths, const support::Json& entries);
+// The change log object that appending the entries would write (entries may be empty).
+support::Json change_log_with(const RuntimePaths& paths, const support::Json& entries);
 
 // The change entries this module writes itself; the data-change entries come from the diff.
 support::Json baseline_entry(std::string_view detected_at, std::size_t page_count);

@@ -8,7 +8,7 @@ namespace stimmwaage::cache {
 CheckSteps default_check_steps() {
   CheckSteps steps;
   steps.refresh_extracted_data = [](const RuntimePaths& paths, const ReadProgress& progress) {
-    refresh_extracted_data(paths, progress);
+    return refresh_extracted_data(paths, progress);
   };
   steps.export_site_data = [](const RuntimePaths& paths) { export_site_data(paths); };
   return steps;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <functional>
+#include <vector>
 
 #include "cache/store/runtime_paths.hpp"
 #include "scrape/scrape_run.hpp"
@@ -10,11 +11,15 @@ namespace stimmwaage::cache {
 // Where a re-read of the poll section stands; empty when nobody watches.
 using ReadProgress = std::function<void(const scrape::ScrapeProgress&)>;
 
+// The pages that a re-read could not fetch and that kept their previous data, with the error.
+using RefreshedPages = std::vector<scrape::FetchFailure>;
+
 // The two heavy steps that a change check and the start hand off: re-reading the poll
 // section into the database and rebuilding the web site's data. The defaults are the real
 // ones; tests put in a scrape run without pauses, or one that fails.
+
 struct CheckSteps {
-  std::function<void(const RuntimePaths&, const ReadProgress&)> refresh_extracted_data;
+  std::function<RefreshedPages(const RuntimePaths&, const ReadProgress&)> refresh_extracted_data;
   std::function<void(const RuntimePaths&)> export_site_data;
 };
 

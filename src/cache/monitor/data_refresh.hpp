@@ -7,9 +7,10 @@
 namespace stimmwaage::cache {
 
 // Re-runs the scrape run in this process with ROOT as the working directory (restored on
-// every way out), then rebuilds the manifest so that pages the run added or dropped join or
-// leave it. Failures reach the caller; a failed run leaves the previous database in place.
-void refresh_extracted_data(const RuntimePaths& paths, const ReadProgress& progress = {});
-void refresh_extracted_data(const RuntimePaths& paths, const scrape::ScrapeOptions& options);
+// every way out). Returns the pages that could not be fetched and kept their previous data.
+// The manifest is the caller's: it takes the new state only together with the data.
+// Failures reach the caller; a failed run leaves the previous database in place.
+RefreshedPages refresh_extracted_data(const RuntimePaths& paths, const ReadProgress& progress = {});
+RefreshedPages refresh_extracted_data(const RuntimePaths& paths, const scrape::ScrapeOptions& options);
 
 }  // namespace stimmwaage::cache

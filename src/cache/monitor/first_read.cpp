@@ -35,7 +35,11 @@ std::string first_read_progress_text(const scrape::ScrapeProgress& progress) {
 void read_site_first(const RuntimePaths& paths, const CheckSteps& steps, const ProgressText& progress) {
   ReadProgress read_progress;
   if (progress) read_progress = [&](const scrape::ScrapeProgress& state) { progress(first_read_progress_text(state)); };
-  steps.refresh_extracted_data(paths, read_progress);
+  try {
+    steps.refresh_extracted_data(paths, read_progress);
+  } catch (const scrape::NothingFetchedError&) {
+    // The scrape run writes no database then; the text below says what the user needs.
+  }
   if (holds_pages(paths)) return;
   // An empty database would be taken for the site's whole content from now on.
   std::filesystem::remove(paths.DB_PATH);

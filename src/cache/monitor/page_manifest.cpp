@@ -96,10 +96,15 @@ std::optional<Json> read_manifest(const RuntimePaths& paths) {
 
 Json create_manifest(const RuntimePaths& paths) {
   ensure_runtime_files(paths);
+  Json manifest = build_manifest(paths, read_json(paths.MANIFEST_PATH, Json::object()));
+  write_json(paths.MANIFEST_PATH, manifest);
+  return manifest;
+}
+
+Json build_manifest(const RuntimePaths& paths, const Json& previous) {
   Json rows_collected = poll_page_rows(paths);
   for (Json& row : watched_official_page_rows(paths)) rows_collected.push_back(std::move(row));
 
-  const Json previous = read_json(paths.MANIFEST_PATH, Json::object());
   const auto known = pages_by_url(previous);
   Json pages = Json::array();
   for (const Json& row : rows_collected) {
@@ -110,7 +115,6 @@ Json create_manifest(const RuntimePaths& paths) {
   manifest["generated_at"] = support::utc_now();
   manifest["poll_interval_seconds"] = POLL_INTERVAL_SECONDS;
   manifest["pages"] = std::move(pages);
-  write_json(paths.MANIFEST_PATH, manifest);
   return manifest;
 }
 

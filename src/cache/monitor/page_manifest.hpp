@@ -16,6 +16,10 @@ inline constexpr const char* LAST_STATUS_BASELINE = "baseline";
 // Throws MissingDatabaseError when there is no poll database.
 support::Json create_manifest(const RuntimePaths& paths);
 
+// The same without writing it: the page state is carried over from `previous` (a manifest
+// object) instead of the stored manifest.
+support::Json build_manifest(const RuntimePaths& paths, const support::Json& previous);
+
 // The manifest as stored; no value when it is missing, unreadable as JSON or an empty object.
 std::optional<support::Json> read_manifest(const RuntimePaths& paths);
 
