@@ -28,7 +28,7 @@ void CacheBackend::append_publish_log_entry(const Json& record, const std::strin
   cache::append_publish_log_entry(paths_, record, trigger);
 }
 
-std::string CacheBackend::format_publish_label() { return cache::format_publish_label(paths_); }
+std::string CacheBackend::format_publish_label() { return cache::format_publish_label_for_display(paths_); }
 
 ShellSettings shell_settings(const cache::RuntimePaths& paths) {
   const auto& settings = cache::settings();

@@ -1,5 +1,7 @@
 #include "tray/publish_window.hpp"
 
+#include <algorithm>
+
 #include <QBoxLayout>
 #include <QCloseEvent>
 
@@ -15,6 +17,9 @@ namespace stimmwaage::tray {
 namespace {
 
 constexpr int WRAP_WIDTH = 510;
+constexpr const char* ERROR_COLOUR = "#9a1f16";
+constexpr const char* SUCCESS_COLOUR = "#1f6b36";
+constexpr const char* BUILDING_COLOUR = "#2b3440";
 
 QLabel* add_wrapped_line(QWidget* owner, QBoxLayout* layout, int space_above, const char* colour) {
   layout->addSpacing(space_above);
@@ -36,7 +41,9 @@ PublishWindow::PublishWindow(QWidget* owner, const QIcon& icon, const QString& s
   setWindowTitle(qt_text(texts::PUBLISH_WINDOW_TITLE));
   setWindowIcon(icon);
   resize(560, 300);
-  setMinimumSize(520, 260);
+  // As tall as its text: the window grows with a long summary and has no empty space below
+  // a short one.
+  setMinimumWidth(520);
 
   auto* frame = new QVBoxLayout(this);
   frame->setContentsMargins(18, 16, 18, 16);
@@ -46,10 +53,9 @@ PublishWindow::PublishWindow(QWidget* owner, const QIcon& icon, const QString& s
   heading->setFont(ui_font(13, true));
   frame->addWidget(heading, 0, Qt::AlignLeft);
   summary_label = add_wrapped_line(this, frame, 10, nullptr);
-  status_label = add_wrapped_line(this, frame, 14, "#9a1f16");
+  status_label = add_wrapped_line(this, frame, 14, BUILDING_COLOUR);
   detail_label = add_wrapped_line(this, frame, 4, "#5e6a62");
   frame->addSpacing(18);
-  frame->addStretch(1);
 
   auto* buttons = new QHBoxLayout();
   buttons->setSpacing(0);
@@ -70,12 +76,21 @@ PublishWindow::PublishWindow(QWidget* owner, const QIcon& icon, const QString& s
 }
 
 void PublishWindow::show_state(const QString& summary, const QString& status, const QString& detail,
-                               bool open_buttons_enabled) {
+                               PublishStage stage) {
   summary_label->setText(summary);
   status_label->setText(status);
+  set_text_colour(status_label, stage == PublishStage::error  ? ERROR_COLOUR
+                                : stage == PublishStage::done ? SUCCESS_COLOUR
+                                                              : BUILDING_COLOUR);
   detail_label->setText(detail);
+  const bool open_buttons_enabled = stage != PublishStage::building;
   online_button->setEnabled(open_buttons_enabled);
   local_button->setEnabled(open_buttons_enabled);
+  const int target_width = std::max(width(), 560);
+  QLayout* frame = layout();
+  frame->activate();
+  resize(target_width, frame->hasHeightForWidth() ? frame->totalHeightForWidth(target_width)
+                                                  : frame->totalSizeHint().height());
 }
 
 void PublishWindow::set_topmost(bool topmost) {

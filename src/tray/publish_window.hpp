@@ -8,6 +8,8 @@
 #include <QString>
 #include <QWidget>
 
+#include "tray/monitor_view.hpp"
+
 namespace stimmwaage::tray {
 
 struct PublishWindowActions {
@@ -24,7 +26,9 @@ class PublishWindow : public QWidget {
  public:
   PublishWindow(QWidget* owner, const QIcon& icon, const QString& site_domain, PublishWindowActions actions);
 
-  void show_state(const QString& summary, const QString& status, const QString& detail, bool open_buttons_enabled);
+  // The open buttons work once the publication is no longer being built; the status line is
+  // red for a failure, green for success and plain while building.
+  void show_state(const QString& summary, const QString& status, const QString& detail, PublishStage stage);
   // Comes up above every other window; the controller ends that after a short while.
   void set_topmost(bool topmost);
 

@@ -259,7 +259,7 @@ void StimmwaageTrayApp::show_publish_status_window(const Json& entries, const st
   publish_window_->show_state(
       QString::fromStdString(format_update_summary(entries)),
       QString::fromStdString(fmt::format(fmt::runtime(texts::PUBLISH_STATUS_LINE), status_text)),
-      QString::fromStdString(format_publish_detail(record)), stage != PublishStage::building);
+      QString::fromStdString(format_publish_detail(record)), stage);
   publish_window_->showNormal();
   publish_window_->raise();
   publish_window_->activateWindow();
@@ -296,7 +296,7 @@ void StimmwaageTrayApp::update_last_publish_label() {
 }
 
 void StimmwaageTrayApp::notify_data_changes(std::size_t count) {
-  last_notification_ = fmt::format(fmt::runtime(cache::DATA_CHANGES_FOUND), count);
+  last_notification_ = cache::data_changes_found_text(count);
   tray_icon_->showMessage(qt_text(texts::APP_TITLE), QString::fromStdString(last_notification_),
                           QSystemTrayIcon::Information);
 }

@@ -56,7 +56,8 @@ inline constexpr std::string_view MENU_SHOW = "Fenster anzeigen";
 inline constexpr std::string_view MENU_EXIT = "Beenden";
 
 // Publish window.
-inline constexpr std::string_view PUBLISH_WINDOW_TITLE = "Stimmwaage Monitor Update";
+// Ends in the program's name, so that the desktop does not add it a second time.
+inline constexpr std::string_view PUBLISH_WINDOW_TITLE = "Update – Stimmwaage Monitor";
 inline constexpr std::string_view PUBLISH_HEADING = "Folgendes Update auf {}";  // domain
 inline constexpr std::string_view PUBLISH_STATUS_LINE = "Status: {}";
 inline constexpr std::string_view DETAIL_TARGET = "Ziel: {}";
@@ -72,7 +73,8 @@ inline constexpr std::string_view PUBLISH_BUILDING = "Webseite wird gebaut und v
 
 inline constexpr std::string_view SUMMARY_WITHOUT_ENTRIES = "Eine relevante Datenänderung wurde erkannt.";
 inline constexpr std::string_view SUMMARY_DEFAULT_TITLE = "Relevante Datenänderung";
-inline constexpr std::string_view SUMMARY_MORE = "und {} weitere Änderung(en)";  // count
+inline constexpr std::string_view SUMMARY_MORE_ONE = "weitere Änderung";  // after "und {count}"
+inline constexpr std::string_view SUMMARY_MORE_MANY = "weitere Änderungen";
 inline constexpr std::string_view SUMMARY_FIELD_SEPARATOR = " | ";
 
 // The update-prompt test.

@@ -4,6 +4,7 @@
 
 #include <fmt/format.h>
 
+#include "cache/display/display_texts.hpp"
 #include "support/unicode_space.hpp"
 #include "tray/local_time.hpp"
 #include "tray/tray_texts.hpp"
@@ -41,23 +42,39 @@ std::string join(const std::vector<std::string>& parts, std::string_view separat
   return joined;
 }
 
+// A count in German digits ("1.234"), "0" when missing, other values as they are.
+std::string count_text(const Json& record, const char* name) {
+  const auto found = record.find(name);
+  if (found != record.end() && found->is_number_integer()) return cache::display::integer_text(found->get<std::int64_t>());
+  const auto text = member_text(record, name);
+  return text.empty() ? "0" : text;
+}
+
 }  // namespace
 
 std::string format_update_summary(const Json& entries) {
   if (!entries.is_array() || entries.empty()) return std::string(texts::SUMMARY_WITHOUT_ENTRIES);
   const Json& first = entries.front();
   std::vector<std::string> lines;
-  const auto title = member_text(first, "title");
+  // Titles and details as a person reads them (parliaments, German dates, party names); the
+  // change log keeps its stored texts.
+  const auto title = first.is_object() && !member_text(first, "title").empty() ? cache::display::change_title(first) : "";
   lines.push_back(title.empty() ? std::string(texts::SUMMARY_DEFAULT_TITLE) : title);
   std::vector<std::string> place;
-  for (const char* name : {"jurisdiction", "publication_date", "institute"}) {
-    auto text = member_text(first, name);
-    if (!text.empty()) place.push_back(std::move(text));
-  }
+  auto jurisdiction = cache::display::jurisdiction_name(member_text(first, "jurisdiction"));
+  if (!jurisdiction.empty()) place.push_back(std::move(jurisdiction));
+  auto date = cache::display::date_text(member_text(first, "publication_date"));
+  if (!date.empty()) place.push_back(std::move(date));
+  auto institute = member_text(first, "institute");
+  if (!institute.empty()) place.push_back(std::move(institute));
   if (!place.empty()) lines.push_back(join(place, texts::SUMMARY_FIELD_SEPARATOR));
-  const auto details = std::string(support::trim_unicode_space(member_text(first, "details")));
+  const auto stored_details = first.is_object() ? cache::display::change_details(first) : std::string();
+  const auto details = std::string(support::trim_unicode_space(stored_details));
   if (!details.empty()) lines.push_back(details);
-  if (entries.size() > 1) lines.push_back(fmt::format(fmt::runtime(texts::SUMMARY_MORE), entries.size() - 1));
+  if (entries.size() > 1) {
+    const auto more = static_cast<std::int64_t>(entries.size() - 1);
+    lines.push_back("und " + cache::display::counted(more, texts::SUMMARY_MORE_ONE, texts::SUMMARY_MORE_MANY));
+  }
   return join(lines, "\n");
 }
 
@@ -65,11 +82,10 @@ std::string format_publish_detail(const std::optional<Json>& record) {
   if (!record || !record->is_object() || record->empty()) return std::string(texts::DETAIL_WITHOUT_RECORD);
   std::vector<std::string> parts;
   parts.push_back(fmt::format(fmt::runtime(texts::DETAIL_TARGET), member_text(*record, "target")));
-  const auto files = member_text(*record, "files");
-  parts.push_back(fmt::format(fmt::runtime(texts::DETAIL_FILES), files.empty() ? "0" : files));
+  parts.push_back(fmt::format(fmt::runtime(texts::DETAIL_FILES), count_text(*record, "files")));
   const auto removed = record->find("removed");
   if (removed != record->end() && !is_zero_or_empty(*removed)) {
-    parts.push_back(fmt::format(fmt::runtime(texts::DETAIL_REMOVED), member_text(*record, "removed")));
+    parts.push_back(fmt::format(fmt::runtime(texts::DETAIL_REMOVED), count_text(*record, "removed")));
   }
   return join(parts, texts::DETAIL_SEPARATOR);
 }

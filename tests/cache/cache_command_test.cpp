@@ -191,7 +191,7 @@ TEST_F(CacheCommandTest, RunPublishesAfterChangesAsTheTrayDoesAndOnlyThen) {
   const Outcome changed = run(at_root({"run", "--target", target.string()}));
   EXPECT_EQ(changed.code, 0) << changed.err;
   EXPECT_THAT(changed.out, StartsWith("checked_at="));
-  EXPECT_THAT(changed.out, HasSubstr("\n1 relevante Datenänderungen gefunden; Webseite veröffentlicht\n"
+  EXPECT_THAT(changed.out, HasSubstr("\n1 relevante Datenänderung gefunden; Webseite veröffentlicht\n"
                                      "Letzte Veröffentlichung: "));
   EXPECT_TRUE(fs::exists(target / "index.html"));
   const auto entries = [this] { return read_publish_log(paths_)["entries"]; };
@@ -207,7 +207,7 @@ TEST_F(CacheCommandTest, RunPublishesAfterChangesAsTheTrayDoesAndOnlyThen) {
   site().replace("umfragen/landtage/bayern.htm", "<td>35 %</td><td>16 %</td>", "<td>34 %</td><td>17 %</td>");
   const Outcome refused = run(at_root({"run", "--target", paths_.ROOT.string()}));
   EXPECT_EQ(refused.code, 1);
-  EXPECT_THAT(refused.out, HasSubstr("\n1 relevante Datenänderungen gefunden; Veröffentlichung fehlgeschlagen\n"));
+  EXPECT_THAT(refused.out, HasSubstr("\n1 relevante Datenänderung gefunden; Veröffentlichung fehlgeschlagen\n"));
   EXPECT_THAT(refused.err, StartsWith("Webseite konnte nicht veröffentlicht werden: "));
   EXPECT_EQ(latest_publish_entry(paths_)->at("status"), "error");
 }

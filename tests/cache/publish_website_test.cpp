@@ -169,7 +169,7 @@ TEST_F(PublishWebsiteTest, TargetFileThatDiffersAfterTheCopyGivesVerifyFailed) {
 
   const Json record = publish_website(paths, std::nullopt, deeper, false);
   EXPECT_EQ(record["status"], "verify_failed");
-  EXPECT_EQ(record["message"], "Webseite kopiert, aber 1 Prüfdatei(en) weichen ab");
+  EXPECT_EQ(record["message"], "Webseite kopiert, aber 1 Prüfdatei weicht ab");
   EXPECT_EQ(record["checks"][0]["file"], "index.html");
   EXPECT_EQ(record["checks"][0]["target_exists"], false);
   EXPECT_EQ(latest_publish_entry(paths)->at("failed_checks"), Json::array({"index.html"}));

@@ -44,6 +44,19 @@ describe("site on a real export of the local mirror", { skip: missing.length ? `
     siteDir = path.join(root, "site");
     const read = (name) => JSON.parse(fs.readFileSync(path.join(siteDir, "data", name), "utf8"));
     data = { summary: read("summary.json"), latest: read("latest_values.json"), pages: read("pages.json"), changes: read("changes.json") };
+    // Two data changes in the log, as a check would have written them, and the export again.
+    const logPath = path.join(root, "cache", "change_log.json");
+    const log = JSON.parse(fs.readFileSync(logPath, "utf8"));
+    const newest = data.latest.find((v) => v.election_type === "landtag" && v.row_kind === "poll" && v.publication_date);
+    log.entries.unshift(
+      { detected_at: "2026-01-02T10:00:00Z", type: "coalition_majority_flip", title: "Mehrheit gekippt: Rot-Gruen-Rot", url: "",
+        election_type: "bundestag", jurisdiction: "Deutschland", publication_date: "2026-01-01", institute: "Forsa", details: "46.0%/349 Sitze -> 44.5%/312 Sitze" },
+      { detected_at: "2026-01-01T10:00:00Z", type: "new_observation", title: `Neue Beobachtung: landtag ${newest.jurisdiction} ${newest.publication_date}`,
+        url: newest.url, election_type: "landtag", jurisdiction: newest.jurisdiction, publication_date: newest.publication_date,
+        institute: newest.institute, details: "", new_values: { GRUENE: 13, SPD: 20 } });
+    fs.writeFileSync(logPath, JSON.stringify(log, null, 2));
+    await run(process.env.STIMMWAAGE_CACHE_PROGRAM, ["--root", root, "--resources", SOURCE_DIR, "export"], options);
+    data.changes = read("changes.json");
     if (previewServerProgram()) preview = await startPreviewServer(siteDir);
     browser = await launch();
   });
@@ -52,6 +65,64 @@ describe("site on a real export of the local mirror", { skip: missing.length ? `
     await browser?.close();
     await preview?.close();
     mirror?.stop();
+  });
+
+  it("offers the export's download tables and its feed from the page", async (t) => {
+    if (!preview) {
+      t.skip("no preview server program");
+      return;
+    }
+    const { page, context } = await openSite(browser, preview.url);
+    try {
+      const fetchText = (href) => page.evaluate(async (h) => (await fetch(h)).text(), href);
+      // RFC 4180 fields: quoted ones may hold commas and doubled quotes (no line breaks here).
+      const csv = (text) => text.trim().split(/\r?\n/).map((line) =>
+        [...line.matchAll(/(?:^|,)(?:"((?:[^"]|"")*)"|([^,]*))/g)].map((f) => (f[1] !== undefined ? f[1].replace(/""/g, '"') : f[2])));
+      const hrefOf = (label) => page.getAttribute(`#overview a:text-is("${label}")`, "href");
+
+      // The newest poll of every institute: the Bundestag's first row is the site's first row.
+      const [head, ...polls] = csv(await fetchText(await hrefOf("Neueste Umfragen (CSV)")));
+      assert.deepEqual(head.slice(0, 6), ["election_type", "jurisdiction", "parliament", "institute", "client", "publication_date"]);
+      const federal = polls.filter((r) => r[0] === "bundestag" && r[1] === "Deutschland");
+      assert.ok(federal.length > 0);
+      const firstRow = await page.locator("#latest-bundestag-deutschland tbody tr").first().innerText();
+      const [y, m, d] = federal[0][5].split("-");
+      assert.ok(firstRow.startsWith(`${federal[0][3]}\t`), `${firstRow} / ${federal[0]}`);
+      assert.ok(firstRow.includes(`${d}.${m}.${y}`));
+      const institutes = new Set(federal.map((r) => r[3]));
+      assert.equal(institutes.size, new Set(federal.map((r) => `${r[3]}|${r[5]}`)).size, "one poll per institute");
+
+      // The average of the last day agrees with the site's table of that day.
+      const [averageHead, ...averages] = csv(await fetchText(await hrefOf("Umfragedurchschnitt (CSV)")));
+      assert.deepEqual(averageHead, ["election_type", "jurisdiction", "parliament", "date", "party", "average", "institutes"]);
+      const federalAverage = averages.filter((r) => r[0] === "bundestag" && r[1] === "Deutschland");
+      const lastDay = federalAverage[federalAverage.length - 1][3];
+      const cdu = federalAverage.find((r) => r[3] === lastDay && r[4] === "CDU/CSU");
+      await page.click("#section-nav a[href='#trends']");
+      await page.waitForSelector("#trends .average-table");
+      const rows = await page.locator("#trends .average-table tbody tr").allInnerTexts();
+      const shown = (Math.round(Number(cdu[5]) * 10) / 10).toLocaleString("de-DE", { minimumFractionDigits: 1, maximumFractionDigits: 1 });
+      assert.ok(rows.includes(`CDU/CSU\t${shown} %\t${cdu[6]}`), `${rows.join(" | ")} / ${cdu}`);
+
+      // The feed: linked from the page head, valid XML in the Atom namespace, the data changes newest first.
+      assert.equal(await page.getAttribute("link[rel='alternate'][type='application/atom+xml']", "href"), "feed.xml");
+      const feed = await page.evaluate(async () => {
+        const doc = new DOMParser().parseFromString(await (await fetch("feed.xml")).text(), "application/xml");
+        const atom = "http://www.w3.org/2005/Atom";
+        const entries = [...doc.getElementsByTagNameNS(atom, "entry")];
+        return { error: doc.getElementsByTagName("parsererror").length, root: doc.documentElement.namespaceURI,
+          titles: entries.map((e) => e.getElementsByTagNameNS(atom, "title")[0].textContent),
+          ids: entries.map((e) => e.getElementsByTagNameNS(atom, "id")[0].textContent) };
+      });
+      assert.equal(feed.error, 0);
+      assert.equal(feed.root, "http://www.w3.org/2005/Atom");
+      assert.equal(feed.titles[0], "Mehrheit gekippt: Rot-Grün-Rot (Bundestag, 01.01.2026)");
+      assert.match(feed.titles[1], /^Neue Beobachtung: Landtag /);
+      assert.equal(feed.titles.length, 2, "only data changes");
+      assert.equal(new Set(feed.ids).size, 2);
+    } finally {
+      await context.close();
+    }
   });
 
   for (const mode of ["file", "preview"]) {
@@ -79,9 +150,12 @@ describe("site on a real export of the local mirror", { skip: missing.length ? `
         assert.equal(await page.locator("#changes tbody tr").count(), data.changes.entries.length);
         assert.deepEqual(foreignRequests(record, mode, preview), []);
         assert.deepEqual(record.errors.filter((e) => !/^HTTP 404: .*\/publish-log\.json$/.test(e)), []);
-        const dir = await screenshotSections(page, `real-export-${mode}`);
-        t.diagnostic(`screenshots: ${dir}`);
-        console.log(`Screenshots of every section (real export of the mirror, ${mode}): ${dir}`);
+        for (const width of [1440, 390]) {
+          await page.setViewportSize({ width, height: 900 });
+          const dir = await screenshotSections(page, `real-export-${mode}-${width}`);
+          t.diagnostic(`screenshots: ${dir}`);
+          console.log(`Screenshots of every section (real export of the mirror, ${mode}, ${width} px): ${dir}`);
+        }
       } finally {
         await context.close();
       }

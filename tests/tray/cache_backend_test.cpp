@@ -1,5 +1,6 @@
 #include "tray/cache_backend.hpp"
 
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include "cache/monitor/monitor_status.hpp"
@@ -57,15 +58,19 @@ TEST_F(TrayOnTheCacheTest, AChangedFigureFoundByACheckIsPublishedAlertedAndAckno
   app->close_publish_window();
   app->check_now();
   ASSERT_TRUE(testing::process_events_until(
-      [&] { return status_line(*app) == "1 relevante Datenänderungen gefunden; Webseite veröffentlicht"; }, 60000))
+      [&] { return status_line(*app) == "1 relevante Datenänderung gefunden; Webseite veröffentlicht"; }, 60000))
       << status_line(*app);
   testing::process_pending_events();
   EXPECT_TRUE(app->state().alert.load());
   ASSERT_NE(app->publish_window(), nullptr);
-  EXPECT_TRUE(app->publish_window()->summary_label->text().startsWith(QString::fromUtf8("Werte geändert: landtag Bayern 2023-09-28\n")));
+  // The window retells the entry as a person reads it: parliament, German date, the changes.
+  EXPECT_EQ(app->publish_window()->summary_label->text().toStdString(),
+            "Werte geändert: Landtag Bayern, 28.09.2023\nBayern | 28.09.2023 | GMS\nCSU 36 % → 35 %; Freie Wähler 16 % → 17 %");
   EXPECT_TRUE(app->publish_window()->online_button->isEnabled());
   EXPECT_TRUE(std::filesystem::exists(target_ / "publish-log.json"));
-  EXPECT_NE(app->main_window()->last_publish_label->text().toStdString(), "Letzte Veröffentlichung: noch keine");
+  // In local time, as the site shows it, not the stored UTC stamp.
+  EXPECT_THAT(app->main_window()->last_publish_label->text().toStdString(),
+              ::testing::MatchesRegex(R"(Letzte Veröffentlichung: [0-9]{2}\.[0-9]{2}\.[0-9]{4}, [0-9]{2}:[0-9]{2} Uhr \| ok \| .*)"));
 
   app->acknowledge();
   EXPECT_EQ(cache::read_json(paths_.STATUS_PATH, support::Json())["message"], "Änderungen quittiert");

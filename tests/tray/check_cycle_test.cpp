@@ -67,8 +67,8 @@ struct DecisionCase {
 TEST_F(CheckCycleTest, TheFirstOfDataChangesChangedPagesErrorsAndNothingDecidesAlertPublicationAndStatus) {
   const std::vector<DecisionCase> cases = {
       {2, 3, 1, false, "2 relevante Datenänderungen gefunden; Webseite veröffentlicht", true, true, "new_observation"},
-      {0, 1, 0, false, "1 HTML-Änderungen ohne Daten-Diff; Webseite veröffentlicht", false, true, "page_changed"},
-      {0, 1, 2, true, "1 HTML-Änderungen ohne Daten-Diff; Webseite veröffentlicht", true, true, "page_changed"},
+      {0, 1, 0, false, "1 geänderte Seite ohne Datenänderung; Webseite veröffentlicht", false, true, "page_changed"},
+      {0, 1, 2, true, "1 geänderte Seite ohne Datenänderung; Webseite veröffentlicht", true, true, "page_changed"},
       {0, 0, 3, false, "Prüfung fertig, 3 Fehler", false, false, ""},
       {0, 0, 3, true, "Prüfung fertig, 3 Fehler", true, false, ""},
       {0, 0, 0, false, "Keine Änderungen gefunden", false, false, ""},
@@ -114,10 +114,10 @@ TEST_F(CheckCycleTest, DataChangesPublishTheirEntriesNotifyAndShowInPostingOrder
 
 TEST_F(CheckCycleTest, AVerifyFailedPublicationShowsTheRecordsMessageAndStillCountsAsPublished) {
   backend.check = [] { return check_result(0, 1, 0); };
-  backend.publish = [] { return publish_result("verify_failed", "Webseite kopiert, aber 2 Prüfdatei(en) weichen ab"); };
+  backend.publish = [] { return publish_result("verify_failed", "Webseite kopiert, aber 2 Prüfdateien weichen ab"); };
   run_check_on_a_thread();
-  EXPECT_EQ(view.publish_calls.at(1).status_text, "Webseite kopiert, aber 2 Prüfdatei(en) weichen ab");
-  EXPECT_EQ(final_status(), "1 HTML-Änderungen ohne Daten-Diff; Webseite veröffentlicht");
+  EXPECT_EQ(view.publish_calls.at(1).status_text, "Webseite kopiert, aber 2 Prüfdateien weichen ab");
+  EXPECT_EQ(final_status(), "1 geänderte Seite ohne Datenänderung; Webseite veröffentlicht");
 
   EXPECT_EQ(cache::publish_done_text(publish_result("verify_failed", "")),
             "Webseite wurde kopiert, Prüfung meldet Abweichungen");
@@ -131,7 +131,7 @@ TEST_F(CheckCycleTest, AFailingPublicationIsLoggedAsAnErrorRecordAndRaisesTheAle
   run_check_on_a_thread();
 
   EXPECT_TRUE(state.alert.load());
-  EXPECT_EQ(final_status(), "1 HTML-Änderungen ohne Daten-Diff; Veröffentlichung fehlgeschlagen");
+  EXPECT_EQ(final_status(), "1 geänderte Seite ohne Datenänderung; Veröffentlichung fehlgeschlagen");
   EXPECT_TRUE(view.statuses.back().second);
   ASSERT_EQ(backend.logged().size(), 1u);
   const Json record = backend.logged().front();

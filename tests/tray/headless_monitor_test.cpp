@@ -73,7 +73,7 @@ TEST(HeadlessMonitor, StartsLikeTheTrayProgramRunsScheduledChecksAndEndsCleanlyO
                                       "Status: Webseite ist fertig gebaut und veröffentlicht | Ziel: /publish | "
                                       "Dateien: 57 | entfernt: 3",
                                       "Letzte Veröffentlichung: noch keine",
-                                      "1 relevante Datenänderungen gefunden; Webseite veröffentlicht"}));
+                                      "1 relevante Datenänderung gefunden; Webseite veröffentlicht"}));
   EXPECT_EQ(backend.calls().front(), "initialize_cache");
 }
 

@@ -148,13 +148,18 @@ TEST_F(TrayAppTest, ThePublishWindowShowsEachStageWithItsButtonsAndComesUpTopmos
                                   std::nullopt);
   PublishWindow* window = app->publish_window();
   ASSERT_NE(window, nullptr);
-  EXPECT_EQ(window->windowTitle().toStdString(), "Stimmwaage Monitor Update");
-  EXPECT_EQ(window->size(), QSize(560, 300));
-  EXPECT_EQ(window->minimumSize(), QSize(520, 260));
+  EXPECT_EQ(window->windowTitle().toStdString(), "Update – Stimmwaage Monitor");
+  // As wide as before and as tall as its text: no empty band above the buttons.
+  EXPECT_EQ(window->width(), 560);
+  EXPECT_EQ(window->minimumWidth(), 520);
+  EXPECT_LE(window->height(), window->layout()->totalHeightForWidth(560) + 1);
+  EXPECT_LT(window->height(), 300);
   EXPECT_TRUE(window->isVisible());
   EXPECT_TRUE(window->windowFlags() & Qt::WindowStaysOnTopHint);
   EXPECT_EQ(text_of(window->summary_label), "page_changed 1\nHTML-Inhalt geändert");
   EXPECT_EQ(text_of(window->status_label), "Status: Webseite wird gebaut und veröffentlicht ...");
+  const auto status_colour = [&] { return window->status_label->palette().color(QPalette::WindowText).name().toStdString(); };
+  EXPECT_EQ(status_colour(), "#2b3440") << "building: plain";
   EXPECT_EQ(text_of(window->detail_label), "Die Überwachung läuft im Hintergrund weiter.");
   EXPECT_FALSE(window->online_button->isEnabled());
   EXPECT_FALSE(window->local_button->isEnabled());
@@ -165,6 +170,10 @@ TEST_F(TrayAppTest, ThePublishWindowShowsEachStageWithItsButtonsAndComesUpTopmos
                                   testing::publish_result("ok", ""));
   EXPECT_EQ(app->publish_window(), window);
   EXPECT_EQ(text_of(window->detail_label), "Ziel: /publish | Dateien: 57 | entfernt: 3");
+  EXPECT_EQ(status_colour(), "#1f6b36") << "success is green, not the red of an error";
+  app->show_publish_status_window(entries, "Webseite konnte nicht veröffentlicht werden: x", PublishStage::error,
+                                  testing::publish_result("error", "x"));
+  EXPECT_EQ(status_colour(), "#9a1f16");
   EXPECT_TRUE(window->online_button->isEnabled());
   EXPECT_TRUE(window->local_button->isEnabled());
   EXPECT_FALSE(window->windowFlags() & Qt::WindowStaysOnTopHint);

@@ -21,10 +21,20 @@ Json observation_entry() {
 TEST(UpdateSummary, ShowsTheFirstEntrysTitlePlaceDetailsAndHowManyMoreFollow) {
   const Json entries = Json::array({observation_entry(), observation_entry(), observation_entry()});
   EXPECT_EQ(format_update_summary(entries),
-            "Neue Beobachtung: bundestag Deutschland 2025-03-01\n"
-            "Deutschland | 2025-03-01 | Forsa\n"
+            "Neue Beobachtung: Deutschland, 01.03.2025\n"
+            "Deutschland | 01.03.2025 | Forsa\n"
             "CDU/CSU 30%, SPD 16%\n"
-            "und 2 weitere Änderung(en)");
+            "und 2 weitere Änderungen");
+  // With its values and parliament, an entry is retold in display names; one more is singular.
+  Json entry = observation_entry();
+  entry["election_type"] = "landtag";
+  entry["jurisdiction"] = "Thueringen";
+  entry["new_values"] = {{"GRUENE", 13.0}, {"LINKE", 12.5}};
+  EXPECT_EQ(format_update_summary(Json::array({entry, observation_entry()})),
+            "Neue Beobachtung: Landtag Thüringen, 01.03.2025\n"
+            "Thüringen | 01.03.2025 | Forsa\n"
+            "Grüne 13 %, Linke 12,5 %\n"
+            "und 1 weitere Änderung");
 }
 
 TEST(UpdateSummary, LeavesOutEmptyLinesAndFallsBackWhereTheEntryHasNothing) {
@@ -40,7 +50,7 @@ TEST(UpdateSummary, LeavesOutEmptyLinesAndFallsBackWhereTheEntryHasNothing) {
   for (int index = 0; index < 120; ++index) many.push_back(observation_entry());
   const std::vector<Case> cases = {
       {Json::array({page_changed}), "Forsa\nHTML-Inhalt geändert"},
-      {many, "Viele Datenveränderungen erkannt\n121 Änderungen, davon 120 einzeln\nund 120 weitere Änderung(en)"},
+      {many, "Viele Datenveränderungen erkannt\n121 Änderungen, davon 120 einzeln\nund 120 weitere Änderungen"},
       {Json::array(), "Eine relevante Datenänderung wurde erkannt."},
       {Json::array({Json::object()}), "Relevante Datenänderung"},
       {Json::array({Json{{"title", ""}, {"institute", "INSA"}, {"details", " \n\u00a0 "}}}),

@@ -24,7 +24,11 @@
       el("th", { scope: "row" }, obs.url ? link(obs.url, institute) : institute),
       el("td", null, election ? Format.DASH : Format.text(obs.client)),
       el("td", { className: "date", dataset: { sort: obs.publication_date || "" } }, Format.date(obs.publication_date)),
-      el("td", { className: "nowrap", dataset: { sort: obs.fieldwork_end || obs.fieldwork_start || "" } }, election ? Format.DASH : Format.fieldwork(obs)),
+      // The field period from its parsed dates only: the raw cell may hold the sample or the
+      // method too; it stays readable as the cell's tooltip.
+      el("td", { className: "nowrap", title: !election && obs.fieldwork_text ? `Angabe der Seite: ${obs.fieldwork_text}` : null,
+        dataset: { sort: obs.fieldwork_end || obs.fieldwork_start || "" } },
+      election ? Format.DASH : Format.fieldPeriod(obs.fieldwork_start, obs.fieldwork_end) || Format.DASH),
       el("td", { className: "num", dataset: { sort: Format.isNumber(sample) ? String(sample) : "" } }, Format.integer(sample)),
       parties.map((p) => valueCell(obs, p)));
   }

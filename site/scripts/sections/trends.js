@@ -76,6 +76,10 @@
     });
   }
 
+  function chartHeight(width) {
+    return Math.max(260, Math.min(460, Math.round(width * 0.55)));
+  }
+
   function chartOptions(parties, width, showPolls) {
     const series = [{ label: "Datum", value: (u, v) => (v === null ? Format.DASH : Format.date(Format.isoFromDay(Math.floor(v / 86400)))) }];
     for (const p of parties) {
@@ -92,7 +96,7 @@
         points: { show: true, size: 6, stroke: rim, fill, width: 1 } });
     }
     return {
-      width, height: Math.max(260, Math.min(460, Math.round(width * 0.55))),
+      width, height: chartHeight(width),
       series,
       scales: { x: { time: true }, y: { range: (u, min, max) => [0, Math.max(10, Math.ceil((max || 0) / 5) * 5 + 5)] } },
       axes: [{ values: axisDates, space: 80, size: 56 }, { values: (u, vals) => vals.map((v) => `${v} %`), size: 48 }],
@@ -211,7 +215,10 @@
       el("div", { className: "chooser" }, el("label", { for: dateInput.id }, "Durchschnitt am"), dateInput),
       tableHolder);
     const resize = new ResizeObserver(() => {
-      if (plot && Math.abs(plot.width - holder.clientWidth) > 20) plot.setSize({ width: Math.max(280, holder.clientWidth), height: plot.height });
+      if (plot && Math.abs(plot.width - holder.clientWidth) > 20) {
+        const width = Math.max(280, holder.clientWidth);
+        plot.setSize({ width, height: chartHeight(width) });
+      }
     });
     return {
       node: view,

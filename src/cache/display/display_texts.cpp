@@ -266,7 +266,8 @@ std::string parliament_name(std::string_view election_type, std::string_view jur
     if (jurisdiction == "Bremen" || jurisdiction == "Hamburg") return "Bürgerschaft " + place;
     return "Landtag " + place;
   }
-  return place.empty() ? std::string(election_type) : fmt::format("{} {}", election_type, place);
+  if (election_type.empty() || place.empty()) return election_type.empty() ? place : std::string(election_type);
+  return fmt::format("{} {}", election_type, place);
 }
 
 std::string values_text(const Json& values) {
@@ -299,8 +300,9 @@ std::string change_title(const Json& entry) {
 std::string change_details(const Json& entry) {
   const std::string type = text_of(entry, "type");
   const std::string stored = text_of(entry, "details");
-  if (type == "new_observation") return values_text(object_of(entry, "new_values"));
-  if (type == "poll_value_changed") return value_differences(entry);
+  const bool has_values = entry.is_object() && (entry.contains("new_values") || entry.contains("old_values"));
+  if (type == "new_observation" && has_values) return values_text(object_of(entry, "new_values"));
+  if (type == "poll_value_changed" && has_values) return value_differences(entry);
   if (type == "coalition_majority_flip") return majority_details(stored);
   if (type == "data_change_summary") {
     constexpr std::string_view tail = " einzelne Datenveränderungen; Anzeige wurde zusammengefasst.";

@@ -2,6 +2,8 @@
 
 #include <fmt/format.h>
 
+#include "cache/display/display_texts.hpp"
+
 namespace stimmwaage::cache {
 
 namespace {
@@ -16,6 +18,10 @@ support::Json list_member(const support::Json& record, const char* name) {
 
 }  // namespace
 
+std::string data_changes_found_text(std::size_t count) {
+  return display::counted(static_cast<std::int64_t>(count), DATA_CHANGE_FOUND, DATA_CHANGES_FOUND);
+}
+
 CheckDecision decide_check(const support::Json& check_result) {
   auto changed = list_member(check_result, "changed");
   auto page_changes = list_member(check_result, "page_changes");
@@ -27,13 +33,16 @@ CheckDecision decide_check(const support::Json& check_result) {
   decision.error_count = errors.size();
   if (decision.changed_count > 0) {
     decision.raise_alert = true;
-    decision.status_text = fmt::format(fmt::runtime(DATA_CHANGES_FOUND), decision.changed_count);
+    decision.status_text = data_changes_found_text(decision.changed_count);
     decision.entries_to_publish = std::move(changed);
   } else if (decision.page_change_count > 0) {
-    decision.status_text = fmt::format(fmt::runtime(PAGE_CHANGES_ONLY), decision.page_change_count);
+    decision.status_text = display::counted(static_cast<std::int64_t>(decision.page_change_count),
+                                                   PAGE_CHANGE_ONLY, PAGE_CHANGES_ONLY);
     decision.entries_to_publish = std::move(page_changes);
   } else if (decision.error_count > 0) {
-    decision.status_text = fmt::format(fmt::runtime(CHECK_DONE_WITH_ERRORS), decision.error_count);
+    decision.status_text = fmt::format(
+        fmt::runtime(CHECK_DONE_WITH_ERRORS),
+        display::counted(static_cast<std::int64_t>(decision.error_count), ERROR_WORD, ERROR_WORD));
   } else {
     decision.status_text = std::string(NO_CHANGES);
   }

@@ -9,10 +9,13 @@
 
 namespace stimmwaage::cache {
 
-// The status line after a check; texts with "{}" are fmt patterns for a count.
-inline constexpr std::string_view DATA_CHANGES_FOUND = "{} relevante Datenänderungen gefunden";
-inline constexpr std::string_view PAGE_CHANGES_ONLY = "{} HTML-Änderungen ohne Daten-Diff";
-inline constexpr std::string_view CHECK_DONE_WITH_ERRORS = "Prüfung fertig, {} Fehler";
+// The status line after a check: a count, then the singular or the plural words.
+inline constexpr std::string_view DATA_CHANGE_FOUND = "relevante Datenänderung gefunden";
+inline constexpr std::string_view DATA_CHANGES_FOUND = "relevante Datenänderungen gefunden";
+inline constexpr std::string_view PAGE_CHANGE_ONLY = "geänderte Seite ohne Datenänderung";
+inline constexpr std::string_view PAGE_CHANGES_ONLY = "geänderte Seiten ohne Datenänderung";
+inline constexpr std::string_view CHECK_DONE_WITH_ERRORS = "Prüfung fertig, {}";  // counted errors
+inline constexpr std::string_view ERROR_WORD = "Fehler";                           // singular and plural
 inline constexpr std::string_view NO_CHANGES = "Keine Änderungen gefunden";
 // Appended to it once a publication has run.
 inline constexpr std::string_view PUBLISHED_SUFFIX = "; Webseite veröffentlicht";
@@ -35,6 +38,10 @@ struct CheckDecision {
 };
 
 CheckDecision decide_check(const support::Json& check_result);
+
+// "1 relevante Datenänderung gefunden", "2 relevante Datenänderungen gefunden": the status line
+// and the notification.
+std::string data_changes_found_text(std::size_t count);
 
 // The publish window's text once a publication has returned its record.
 std::string publish_done_text(const support::Json& publish_result);

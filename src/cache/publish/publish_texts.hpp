@@ -6,8 +6,11 @@ namespace stimmwaage::cache {
 
 // The publisher's own texts, as the user reads them in the publish window, the log and the label.
 inline constexpr std::string_view SOURCE_MISSING = "Website-Quelle fehlt: {}";
-inline constexpr std::string_view PUBLISHED_MESSAGE = "Webseite veröffentlicht: {} Dateien nach {}";
-inline constexpr std::string_view VERIFY_FAILED_MESSAGE = "Webseite kopiert, aber {} Prüfdatei(en) weichen ab";
+inline constexpr std::string_view PUBLISHED_MESSAGE = "Webseite veröffentlicht: {} nach {}";  // counted files
+inline constexpr std::string_view FILE_ONE = "Datei";
+inline constexpr std::string_view FILE_MANY = "Dateien";
+inline constexpr std::string_view VERIFY_FAILED_ONE = "Webseite kopiert, aber 1 Prüfdatei weicht ab";
+inline constexpr std::string_view VERIFY_FAILED_MANY = "Webseite kopiert, aber {} Prüfdateien weichen ab";
 
 inline constexpr std::string_view LABEL_NONE = "Letzte Veröffentlichung: noch keine";
 inline constexpr std::string_view LABEL_PREFIX = "Letzte Veröffentlichung: ";

@@ -4,6 +4,7 @@
 
 #include <fmt/format.h>
 
+#include "cache/display/display_texts.hpp"
 #include "cache/export/site_data_export.hpp"
 #include "cache/publish/publish_log.hpp"
 #include "cache/publish/publish_texts.hpp"
@@ -26,14 +27,16 @@ void set_verdict(Json& record, const Json& checks) {
   const int failed = failed_check_count(checks);
   if (failed > 0) {
     record["status"] = "verify_failed";
-    record["message"] = fmt::format(VERIFY_FAILED_MESSAGE, failed);
+    record["message"] = failed == 1 ? std::string(VERIFY_FAILED_ONE)
+                                    : fmt::format(VERIFY_FAILED_MANY, display::integer_text(failed));
   }
 }
 
 Json publish_result_record(const Json& copy, const Json& checks) {
   Json record;
   record["status"] = "ok";
-  record["message"] = fmt::format(PUBLISHED_MESSAGE, copy["files"].get<std::int64_t>(), copy["target"].get<std::string>());
+  record["message"] = fmt::format(PUBLISHED_MESSAGE, display::counted(copy["files"].get<std::int64_t>(), FILE_ONE, FILE_MANY),
+                                  copy["target"].get<std::string>());
   set_verdict(record, checks);
   record["published_at"] = support::utc_now();
   record["public_url"] = settings().PUBLIC_SITE_URL;
