@@ -72,6 +72,7 @@ if(TARGET stimmwaage_tray_app)
   foreach(size ${icon_sizes})
     list(APPEND icon_files ${icon_dir}/${size}x${size}/apps/stimmwaage-monitor.png)
   endforeach()
+  list(APPEND icon_files ${icon_dir}/scalable/apps/stimmwaage-monitor.svg)
   add_custom_command(OUTPUT ${icon_files}
     COMMAND stimmwaage_render_icons ${icon_dir} ${icon_sizes}
     DEPENDS stimmwaage_render_icons

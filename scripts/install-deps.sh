@@ -9,7 +9,7 @@ PACKAGES=(
   libsqlite3-dev sqlite3 nlohmann-json3-dev libssl-dev
   libcpp-httplib-dev libmicrohttpd-dev libfmt-dev libuchardet-dev locales tzdata
   # the tray application (Qt 6 Widgets), its fonts, and a display with a tray host for its tests
-  qt6-base-dev libgl-dev fonts-liberation fonts-dejavu-core xvfb xauth trayer x11-apps imagemagick
+  qt6-base-dev qt6-svg-dev libgl-dev fonts-liberation fonts-dejavu-core xvfb xauth trayer x11-apps imagemagick
   # browser tests of the evaluation site and the preview server benchmark
   chromium wrk nginx-light
   # the Debian package (make package) and its checks
