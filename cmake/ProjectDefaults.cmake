@@ -1,5 +1,13 @@
 # Compile settings for the project's own targets (not for third-party code).
 function(stimmwaage_defaults target)
+  if(STIMMWAAGE_FUZZ)
+    # clang warns where g++ does not; the fuzz build is for finding faults, not for warnings.
+    target_compile_options(${target} PRIVATE -Wall -Wextra)
+    target_compile_options(${target} PRIVATE -fsanitize=fuzzer-no-link,address,undefined -fno-omit-frame-pointer
+                           -fno-sanitize-recover=undefined)
+    target_link_options(${target} PRIVATE -fsanitize=address,undefined)
+    return()
+  endif()
   target_compile_options(${target} PRIVATE -Wall -Wextra -Werror)
   if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU" AND CMAKE_CXX_COMPILER_VERSION VERSION_LESS 13)
     # g++ 12 reports false -Wrestrict warnings inside std::string at -O3 (GCC bug 105329).

@@ -200,20 +200,57 @@ class StructureCollector final : public support::HtmlVisitor {
   bool over_budget_ = false;
 };
 
-// A cell's text: trimmed, then every run of line breaks and every run of two or more white
-// space characters made one space.
-std::string cell_text(std::string_view raw) {
-  static const support::Pattern runs(R"([\r\n]+|\s{2,})");
-  const std::string_view trimmed = support::trim_unicode_space(raw);
-  // Most cells are short ASCII texts with single spaces, which the pattern would leave alone.
-  bool plain = true;
-  for (std::size_t i = 0; i < trimmed.size() && plain; ++i) {
-    const auto byte = static_cast<unsigned char>(trimmed[i]);
-    const bool space = byte == ' ' || byte == '\t';
-    const bool next_space = i + 1 < trimmed.size() && (trimmed[i + 1] == ' ' || trimmed[i + 1] == '\t');
-    plain = ((byte >= 0x20 && byte < 0x80) || byte == '\t') && !(space && next_space);
+// Where in the page's cell text the pattern of cell_text has something to do: each line break
+// or other control character, and each pair of white space characters in a row (every
+// character beyond ASCII that could be white space counted as one), as the byte range from the
+// first one's start to the second one's end, in text order. Found in one pass over the page,
+// so that the cells of nested tables, each of whose texts holds those of all the tables
+// inside it, are not scanned one by one: that made a page of deep nesting take time growing
+// with the square of its depth.
+class RunMarks {
+ public:
+  explicit RunMarks(std::string_view text) {
+    std::optional<std::size_t> space_start;  // of the white space character just before
+    for (std::size_t i = 0; i < text.size(); ++i) {
+      const auto byte = static_cast<unsigned char>(text[i]);
+      if ((byte & 0xC0) == 0x80) continue;  // inside a character
+      const bool space = byte == ' ' || byte == '\t' || support::may_start_unicode_space(byte);
+      if (byte < 0x20 && byte != '\t') marks_.push_back({i, i + 1});
+      if (space && space_start) marks_.push_back({*space_start, character_end(text, i)});
+      space_start = space ? std::optional(i) : std::nullopt;
+    }
   }
-  return plain ? std::string(trimmed) : runs.replace_all(trimmed, " ");
+
+  // Whether a mark lies wholly inside the range. The marks' ends grow with their starts, so
+  // the first mark starting inside it has the earliest end.
+  bool any_inside(std::size_t begin, std::size_t end) const {
+    const auto first = std::lower_bound(marks_.begin(), marks_.end(), begin,
+                                        [](const Mark& mark, std::size_t offset) { return mark.begin < offset; });
+    return first != marks_.end() && first->end <= end;
+  }
+
+ private:
+  static std::size_t character_end(std::string_view text, std::size_t start) {
+    std::size_t end = start + 1;
+    while (end < text.size() && (static_cast<unsigned char>(text[end]) & 0xC0) == 0x80) ++end;
+    return end;
+  }
+
+  struct Mark {
+    std::size_t begin;
+    std::size_t end;
+  };
+  std::vector<Mark> marks_;
+};
+
+// A cell's text, a piece of the page's cell text: trimmed, then every run of line breaks and
+// every run of two or more white space characters made one space.
+std::string cell_text(std::string_view buffer, std::size_t begin, std::size_t end, const RunMarks& marks) {
+  static const support::Pattern runs(R"([\r\n]+|\s{2,})");
+  const std::string_view trimmed = support::trim_unicode_space(buffer.substr(begin, end - begin));
+  const auto trimmed_begin = static_cast<std::size_t>(trimmed.data() - buffer.data());
+  if (!marks.any_inside(trimmed_begin, trimmed_begin + trimmed.size())) return std::string(trimmed);
+  return runs.replace_all(trimmed, " ");
 }
 
 using Grid = std::vector<std::vector<long>>;  // cell numbers, NO_CELL where a row has none
@@ -371,7 +408,7 @@ std::vector<ColumnHeader> column_names(const std::vector<std::vector<std::string
 // Turns the recorded structure into tables, within the page's bounds.
 class TableBuilder {
  public:
-  explicit TableBuilder(const StructureCollector& found) : found_(found) {}
+  explicit TableBuilder(const StructureCollector& found) : found_(found), marks_(found.text_buffer()) {}
 
   // False when the page as a whole is beyond the bounds.
   bool build(const TableParts& parts, std::optional<HtmlTable>& table) {
@@ -426,8 +463,7 @@ class TableBuilder {
   // Spanned cells are rare; reading a text again for each copy is cheaper than keeping them.
   std::string text_of(long cell) {
     const Cell& spec = found_.cells()[static_cast<std::size_t>(cell)];
-    const std::string_view buffer = found_.text_buffer();
-    std::string text = cell_text(buffer.substr(spec.text_begin, spec.text_end - spec.text_begin));
+    std::string text = cell_text(found_.text_buffer(), spec.text_begin, spec.text_end, marks_);
     page_text_ += text.size();
     return text;
   }
@@ -452,6 +488,7 @@ class TableBuilder {
   }
 
   const StructureCollector& found_;
+  const RunMarks marks_;
   std::size_t page_cells_ = 0;
   std::size_t page_text_ = 0;
 };

@@ -9,6 +9,7 @@
 #include <system_error>
 
 #include "support/unicode_case.hpp"
+#include "support/unicode_space.hpp"
 
 namespace stimmwaage::scrape {
 
@@ -110,7 +111,27 @@ const Pattern& COPY_SUFFIX_RE() {
   return pattern;
 }
 
+namespace {
+
+// Whether the text's only white space is single spaces: no control character, nothing that
+// could be white space beyond ASCII (each starts with a byte that may_start_unicode_space
+// admits), and no two spaces in a row. Collapsing leaves such a text as it is, and most cell
+// texts are such texts, a cell that holds a whole nested table too: checked at the speed of a
+// scan, a page of deeply nested tables is read in time that grows with its size alone.
+bool has_single_spaces_only(std::string_view text) {
+  bool after_space = false;
+  for (const char c : text) {
+    const auto byte = static_cast<unsigned char>(c);
+    if (byte < 0x20 || support::may_start_unicode_space(byte) || (byte == ' ' && after_space)) return false;
+    after_space = byte == ' ';
+  }
+  return true;
+}
+
+}  // namespace
+
 std::string collapse_whitespace(std::string_view text) {
+  if (has_single_spaces_only(text)) return strip_chars(text);
   return strip_chars(WHITESPACE_RUN_RE().replace_all(text, " "));
 }
 
@@ -183,15 +204,79 @@ std::string strip_chars(std::string_view text, std::string_view chars) {
 
 void replace_every(std::string& text, std::string_view from, std::string_view to) {
   std::size_t position = text.find(from);
+  if (position == std::string::npos) return;
+  // Built anew rather than replaced in place, which would move the rest for every match.
+  std::string replaced;
+  replaced.reserve(text.size());
+  std::size_t done = 0;
   while (position != std::string::npos) {
-    text.replace(position, from.size(), to);
-    position = text.find(from, position + to.size());
+    replaced.append(text, done, position - done);
+    replaced += to;
+    done = position + from.size();
+    position = text.find(from, done);
   }
+  replaced.append(text, done);
+  text = std::move(replaced);
 }
+
+
+namespace {
+
+// The cleaned text in one pass, for texts made of ASCII, the replaced characters and other
+// characters that are not white space; no value for a text holding anything else (another
+// white space character beyond ASCII, a control character), which the patterns clean.
+std::optional<std::string> clean_in_one_pass(std::string_view text) {
+  std::string out;
+  out.reserve(text.size());
+  bool space_pending = false;
+  const auto put = [&](std::string_view piece) {
+    if (space_pending && !out.empty()) out += ' ';
+    space_pending = false;
+    out += piece;
+  };
+  for (std::size_t i = 0; i < text.size();) {
+    const auto byte = static_cast<unsigned char>(text[i]);
+    const std::string_view rest = text.substr(i);
+    if (byte == ' ' || (byte >= '\t' && byte <= '\r')) {
+      space_pending = true;
+      ++i;
+    } else if (byte < 0x20) {
+      return std::nullopt;
+    } else if (!support::may_start_unicode_space(byte)) {
+      std::size_t end = i + 1;
+      while (end < text.size()) {
+        const auto next = static_cast<unsigned char>(text[end]);
+        if (next <= ' ' || support::may_start_unicode_space(next)) break;
+        ++end;
+      }
+      put(text.substr(i, end - i));
+      i = end;
+    } else if (rest.starts_with("\u00a0") || rest.starts_with("\u202f")) {
+      space_pending = true;
+      i += rest[0] == '\xc2' ? 2 : 3;
+    } else if (rest.starts_with("\u00ad")) {
+      i += 2;
+    } else if (rest.starts_with("\u2212")) {
+      put("-");
+      i += 3;
+    } else if (rest.starts_with("\u2019")) {
+      put("'");
+      i += 3;
+    } else {
+      return std::nullopt;
+    }
+  }
+  return out;
+}
+
+}  // namespace
 
 std::string clean_text(std::optional<std::string_view> value) {
   if (!value) return {};
   if (*value == "nan") return {};
+  const bool untouched = value->empty() || (value->front() != ' ' && value->back() != ' ');
+  if (untouched && has_single_spaces_only(*value)) return std::string(*value);
+  if (auto cleaned = clean_in_one_pass(*value)) return std::move(*cleaned);
   std::string text(*value);
   replace_every(text, "\u00a0", " ");
   replace_every(text, "\u202f", " ");

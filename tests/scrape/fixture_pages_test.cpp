@@ -417,6 +417,22 @@ TEST(FixturePages, RowsAfterACellOfThreeHundredNestedTablesAreRead) {
   EXPECT_EQ(raw.back(), (RawTableRows{{"Fußnote"}}));
 }
 
+TEST(FixturePages, APageOfUnclosedNestedTablesKeepsThePollsBeforeTheNest) {
+  const std::string html = support::read_file(std::filesystem::path(STIMMWAAGE_TEST_DATA_DIR) / "hostile" /
+                                              "unclosed_nested_tables.htm");
+  const support::HtmlDocument document = support::HtmlDocument::parse(html);
+  const std::vector<StructuredTable> tables = read_tables(document);
+  ASSERT_EQ(tables.size(), 869u);  // the title, the poll table and 867 levels of nesting
+  const std::string url = SITE + "/umfragen/gms.htm";
+  const NormalizedRecords records = normalize_page(Page{1, url, page_kind(url), "GMS", "", ""}, document, tables, 1);
+  ASSERT_EQ(records.observations.size(), 2u);
+  EXPECT_EQ(records.observations[0].publication_date, Text("2024-03-12"));
+  EXPECT_EQ(records.values.size(), 18u);
+  // The innermost cell's text stands in every cell around it, cleaned alike.
+  EXPECT_EQ(tables.back().rows.back().front(), "31,5 %");
+  EXPECT_TRUE(tables[2].rows.front().front().starts_with("Fußnote Grüne31,5 %Fußnote Grüne31,5 %")) << tables[2].rows.front().front().substr(0, 80);
+}
+
 TEST(FixturePages, CrowdedSonstigeCellKeepsEveryFigure) {
   const PageRun run = run_page("umfragen/ipsos.htm", "/umfragen/ipsos.htm", 14, 1);
   ASSERT_EQ(run.observations.size(), 3u);

@@ -1,0 +1,25 @@
+// An official result page, as overview and as detail page: nothing it holds makes the
+// parsers fail, and they always answer with an array of rows.
+#include <cstdlib>
+
+#include "cache/official/official_parsing.hpp"
+#include "fuzz_input.hpp"
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  using namespace stimmwaage;
+  fuzz::FuzzInput input(data, size);
+  const bool detail = input.choose(2) == 1;
+  const support::Json page = {
+      {"url", "https://www.stimmwaage.example/ergebnisse/bayern.htm"},
+      {"title", "Landtagswahl Bayern"},
+      {"election_type", "landtag"},
+      {"jurisdiction", "Bayern"},
+      {"year", 2023},
+      {"publication_date", "2023-10-08"},
+  };
+  const cache::ElectionDateLookup lookup;
+  const auto rows = detail ? cache::parse_official_detail_results_html(input.rest(), page, lookup)
+                           : cache::parse_official_results_html(input.rest(), page, lookup);
+  if (!rows.is_array()) std::abort();
+  return 0;
+}
