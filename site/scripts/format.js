@@ -223,6 +223,12 @@
     return out;
   }
 
+  // Shares written into a data text ("FAZ: 10.0%; BILD: 5.5%") in German: "FAZ: 10,0 %; BILD: 5,5 %".
+  function sharesInText(value) {
+    if (value === null || value === undefined || value === "") return DASH;
+    return String(value).replace(/(\d+)\.(\d+)%/g, "$1,$2 %").replace(/(\d)%/g, "$1 %");
+  }
+
   // A local folder as the public page may name it: its last name only.
   function folderName(value) {
     if (typeof value !== "string" || value === "") return DASH;
@@ -303,7 +309,7 @@
   const api = {
     DASH, percent, decimal, integer, bytes, date, timeStamp, text, dayNumber, isoFromDay, isNumber,
     partyLabel, partyColor, compareParties, jurisdiction, parliament, compareParliaments, method, fieldwork,
-    counted, share, coalition, pageKind, prose, folderName, statusMessage, valuesText, valueChanges, changeTitle, changeDetails,
+    counted, share, coalition, pageKind, prose, folderName, sharesInText, statusMessage, valuesText, valueChanges, changeTitle, changeDetails,
     fieldPeriod,
   };
   root.StimmwaageFormat = api;

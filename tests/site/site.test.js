@@ -70,6 +70,7 @@ for (const mode of MODES) {
         assert.match(directories, /Forsa\t4\t30\.05\.2024 – 20\.01\.2025/);
         assert.equal(await page.getAttribute("#directories a:text-is('Website')", "href"), "https://www.forsa.example/");
         assert.match(directories, /Bayerischer Rundfunk\tMedien\t1/);
+        assert.doesNotMatch(directories, /\d\.\d%/, "shares in German");
 
         const quality = await text(page, "#quality");
         assert.match(quality, /Ab diesem Zeitpunkt ist die laufende Umfragenabdeckung von stimmwaage\.example/);
@@ -93,6 +94,10 @@ for (const mode of MODES) {
           const log = await rowTexts(page, "#publish table");
           assert.equal(log.length, 2);
           assert.match(log[1], /Ziel nicht erreichbar <script>window\.__pwned=7<\/script>/);
+          // An older log that still names local folders: the page shows their last name only.
+          const publishText = await text(page, "#publish");
+          assert.doesNotMatch(publishText, /\/srv\/|\/opt\//);
+          assert.match(log[0], /Webseite veröffentlicht: 42 Dateien nach StimmwaageMonitor\tStimmwaageMonitor\t/);
         } else {
           assert.match(await text(page, "#publish"), /nur über den Vorschau-Server des Monitors/);
         }

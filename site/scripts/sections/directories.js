@@ -24,7 +24,7 @@
         { label: "Beobachtungen", value: (r) => r.observations, format: Format.integer, className: "num" },
         { label: "Zeitraum", value: (r) => `${Format.date(r.first_date)} – ${Format.date(r.last_date)}`, className: "nowrap" },
         { label: "Schreibweisen", value: (r) => r.raw_names },
-        { label: shareLabel, value: (r) => r[shareMember] },
+        { label: shareLabel, value: (r) => Format.sharesInText(r[shareMember]) },
         { label: "Anschrift", value: (r) => r.address },
         { label: "Links", value: links, search: (r) => `${r.website ?? ""} ${r.wikipedia ?? ""}` },
       ],

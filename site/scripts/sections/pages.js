@@ -23,7 +23,8 @@
       rows,
       pageSize: 30,
       columns: [
-        { label: "Nr.", value: (p) => p.page_id, format: Format.integer, className: "num" },
+        // A page number is a name, not a quantity: 9000, not "9.000".
+        { label: "Nr.", value: (p) => p.page_id, format: (v) => (Format.isNumber(v) ? String(v) : Format.DASH), className: "num" },
         { label: "Seite", value: (p) => link(p.url, Format.text(p.title) !== Format.DASH ? p.title : p.url), search: (p) => `${p.title ?? ""} ${p.url ?? ""}` },
         { label: "Art", value: (p) => Format.pageKind(p.kind) },
         { label: "Abgerufen", value: (p) => Format.timeStamp(p.fetched_at), className: "nowrap" },

@@ -9,6 +9,16 @@
   const TRIGGERS = { auto: "automatisch", manual: "von Hand" };
   const STATUS = { ok: "ok", verify_failed: "Prüfung mit Abweichungen", error: "Fehler" };
 
+  // Logs published before the copies left out the local paths still name them in their texts.
+  function withoutFolders(entry, text) {
+    if (typeof text !== "string" || text === "") return text;
+    let out = text;
+    for (const folder of [entry.target, entry.source]) {
+      if (typeof folder === "string" && /^(\/|[A-Za-z]:[\\/])/.test(folder)) out = out.split(folder.replace(/[\\/]+$/, "")).join(Format.folderName(folder));
+    }
+    return out;
+  }
+
   function logTable(entries) {
     return root.StimmwaageTable.pagedTable({
       caption: "Veröffentlichungsprotokoll",
@@ -19,14 +29,14 @@
         { label: "Auslöser", value: (e) => TRIGGERS[e.trigger] || e.trigger },
         { label: "Status", value: (e) => el("span", { className: e.status === "ok" ? "badge badge-yes" : "badge badge-warn" }, STATUS[e.status] || Format.text(e.status)),
           search: (e) => e.status },
-        { label: "Meldung", value: (e) => e.message },
+        { label: "Meldung", value: (e) => withoutFolders(e, e.message) },
         { label: "Ziel", value: (e) => Format.folderName(e.target) },
         { label: "Dateien", value: (e) => e.files, format: Format.integer, className: "num" },
         { label: "Größe", value: (e) => e.bytes, format: Format.bytes, className: "num" },
         { label: "Entfernt", value: (e) => e.removed, format: Format.integer, className: "num" },
         { label: "Spiegel", value: (e) => e.mirror },
         { label: "Fehlgeschlagene Prüfungen", value: (e) => Model.asArray(e.failed_checks).join(", ") },
-        { label: "Fehler", value: (e) => e.error },
+        { label: "Fehler", value: (e) => withoutFolders(e, e.error) },
         { label: "Öffentlich", value: (e) => (e.public_url ? link(e.public_url, "öffnen") : Format.DASH), search: (e) => e.public_url },
       ],
     });

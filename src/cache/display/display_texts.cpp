@@ -12,6 +12,7 @@
 
 #include <fmt/format.h>
 
+#include "cache/monitor/json_members.hpp"
 #include "support/number_text.hpp"
 #include "support/patterns.hpp"
 
@@ -24,9 +25,14 @@ using support::Json;
 constexpr std::string_view ARROW = " → ";
 
 // Dots between groups of three digits.
-std::string grouped(std::string digits) {
-  for (auto at = static_cast<std::ptrdiff_t>(digits.size()) - 3; at > 0; at -= 3) digits.insert(at, ".");
-  return digits;
+std::string grouped(const std::string& digits) {
+  std::string out;
+  out.reserve(digits.size() + digits.size() / 3);
+  for (std::size_t i = 0; i < digits.size(); ++i) {
+    if (i > 0 && (digits.size() - i) % 3 == 0) out += '.';
+    out += digits[i];
+  }
+  return out;
 }
 
 struct PartyName {
@@ -75,12 +81,6 @@ std::optional<double> number_of(const Json& value) {
   return value.get<double>();
 }
 
-std::string text_of(const Json& entry, const char* name) {
-  if (!entry.is_object()) return {};
-  const auto found = entry.find(name);
-  return found != entry.end() && found->is_string() ? found->get<std::string>() : std::string();
-}
-
 const Json& object_of(const Json& entry, const char* name) {
   static const Json empty = Json::object();
   if (!entry.is_object()) return empty;
@@ -108,11 +108,11 @@ std::optional<double> member_number(const Json& values, const std::string& party
 
 // "Landtag Bayern, 20.03.2024" from the entry's scope and date.
 std::string scope_and_date(const Json& entry) {
-  const std::string election_type = text_of(entry, "election_type");
-  const std::string jurisdiction = text_of(entry, "jurisdiction");
+  const std::string election_type = text_member(entry, "election_type");
+  const std::string jurisdiction = text_member(entry, "jurisdiction");
   std::string text = election_type.empty() && jurisdiction.empty() ? std::string()
                                                                      : parliament_name(election_type, jurisdiction);
-  const std::string date = text_of(entry, "publication_date");
+  const std::string date = text_member(entry, "publication_date");
   if (!date.empty()) text += (text.empty() ? "" : ", ") + date_text(date);
   return text;
 }
@@ -175,7 +175,7 @@ std::string decimal_text(double value, int digits) {
   std::string whole = point == std::string::npos ? text : text.substr(0, point);
   std::string fraction = point == std::string::npos ? std::string() : text.substr(point + 1);
   const bool zero = text.find_first_not_of("0.") == std::string::npos;
-  std::string result = (value < 0 && !zero ? "-" : "") + grouped(std::move(whole));
+  std::string result = (value < 0 && !zero ? "-" : "") + grouped(whole);
   if (!fraction.empty()) result += "," + fraction;
   return result;
 }
@@ -213,9 +213,15 @@ std::string local_time_text(std::string_view utc_stamp) {
   }
   utc.tm_year -= 1900;
   utc.tm_mon -= 1;
+#ifdef _WIN32
+  const std::time_t seconds = _mkgmtime(&utc);
+  std::tm local{};
+  localtime_s(&local, &seconds);
+#else
   const std::time_t seconds = timegm(&utc);
   std::tm local{};
   localtime_r(&seconds, &local);
+#endif
   char out[64];
   const auto length = std::strftime(out, sizeof out, "%d.%m.%Y, %H:%M Uhr", &local);
   return std::string(out, length);
@@ -280,8 +286,8 @@ std::string values_text(const Json& values) {
 }
 
 std::string change_title(const Json& entry) {
-  const std::string type = text_of(entry, "type");
-  const std::string stored = text_of(entry, "title");
+  const std::string type = text_member(entry, "type");
+  const std::string stored = text_member(entry, "title");
   const auto with_scope = [&](std::string_view head) {
     const std::string scope = scope_and_date(entry);
     return scope.empty() ? std::string(head) : fmt::format("{}: {}", head, scope);
@@ -298,8 +304,8 @@ std::string change_title(const Json& entry) {
 }
 
 std::string change_details(const Json& entry) {
-  const std::string type = text_of(entry, "type");
-  const std::string stored = text_of(entry, "details");
+  const std::string type = text_member(entry, "type");
+  const std::string stored = text_member(entry, "details");
   const bool has_values = entry.is_object() && (entry.contains("new_values") || entry.contains("old_values"));
   if (type == "new_observation" && has_values) return values_text(object_of(entry, "new_values"));
   if (type == "poll_value_changed" && has_values) return value_differences(entry);

@@ -10,6 +10,7 @@
 #include <fmt/format.h>
 
 #include "cache/display/display_texts.hpp"
+#include "cache/monitor/json_members.hpp"
 #include "cache/store/settings.hpp"
 #include "support/atomic_file.hpp"
 #include "support/digest.hpp"
@@ -25,14 +26,9 @@ constexpr std::string_view ATOM_NAMESPACE = "http://www.w3.org/2005/Atom";
 constexpr const char* DATA_CHANGE_TYPES[] = {"new_observation", "poll_value_changed", "coalition_majority_flip",
                                               "data_change_summary"};
 
-std::string text_of(const Json& entry, const char* name) {
-  const auto found = entry.find(name);
-  return found != entry.end() && found->is_string() ? found->get<std::string>() : std::string();
-}
-
 bool is_data_change(const Json& entry) {
   if (!entry.is_object()) return false;
-  const std::string type = text_of(entry, "type");
+  const std::string type = text_member(entry, "type");
   for (const char* known : DATA_CHANGE_TYPES) {
     if (type == known) return true;
   }
@@ -117,7 +113,7 @@ std::vector<const Json*> feed_entries(const Json& change_log) {
   }
   // The log is kept newest first; entries of one check keep the order the check gave them.
   std::stable_sort(entries.begin(), entries.end(), [](const Json* a, const Json* b) {
-    return text_of(*a, "detected_at") > text_of(*b, "detected_at");
+    return text_member(*a, "detected_at") > text_member(*b, "detected_at");
   });
   if (entries.size() > CHANGE_FEED_LIMIT) entries.resize(CHANGE_FEED_LIMIT);
   return entries;
@@ -127,7 +123,7 @@ std::string entry_summary(const Json& entry) {
   std::vector<std::string> lines;
   const std::string details = display::change_details(entry);
   if (!details.empty()) lines.push_back(details);
-  const std::string institute = text_of(entry, "institute");
+  const std::string institute = text_member(entry, "institute");
   if (!institute.empty()) lines.push_back("Institut: " + institute);
   return fmt::format("{}", fmt::join(lines, "\n"));
 }
@@ -138,8 +134,8 @@ std::string change_feed_text(const Json& change_log, std::string_view site_url) 
   std::string site(site_url);
   if (!site.ends_with('/')) site += '/';
   const std::vector<const Json*> entries = feed_entries(change_log);
-  std::string updated = entries.empty() ? text_of(change_log.is_object() ? change_log : Json::object(), "updated_at")
-                                        : text_of(*entries.front(), "detected_at");
+  std::string updated = entries.empty() ? text_member(change_log, "updated_at")
+                                        : text_member(*entries.front(), "detected_at");
   if (updated.empty()) updated = "1970-01-01T00:00:00Z";
 
   AtomWriter atom;
@@ -160,16 +156,16 @@ std::string change_feed_text(const Json& change_log, std::string_view site_url) 
   std::unordered_map<std::string, std::size_t> seen;
   for (const Json* entry : entries) {
     const std::size_t repeat = seen[support::json_compact(*entry)]++;
-    const std::string detected_at = text_of(*entry, "detected_at");
-    const std::string url = text_of(*entry, "url");
+    const std::string detected_at = text_member(*entry, "detected_at");
+    const std::string url = text_member(*entry, "url");
     atom.start("entry");
     atom.element("id", entry_id(*entry, repeat));
     atom.element("title", display::change_title(*entry));
     atom.element("updated", detected_at.empty() ? updated : detected_at);
     atom.link("alternate", "text/html", is_web_address(url) ? url : site + "#changes");
     atom.start("category");
-    atom.attribute("term", text_of(*entry, "type"));
-    atom.attribute("label", type_label(text_of(*entry, "type")));
+    atom.attribute("term", text_member(*entry, "type"));
+    atom.attribute("label", type_label(text_member(*entry, "type")));
     atom.end();
     atom.start("summary");
     atom.attribute("type", "text");
