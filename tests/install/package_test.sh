@@ -52,6 +52,7 @@ expected=(
   /usr/lib/systemd/user/stimmwaage-monitor.service /usr/lib/systemd/user/stimmwaage-check.service
   /usr/lib/systemd/user/stimmwaage-check.timer
   /usr/share/doc/stimmwaage-monitor/copyright /usr/share/doc/stimmwaage-monitor/changelog.gz
+  /usr/share/icons/hicolor/scalable/apps/stimmwaage-monitor.svg
 )
 for size in 16 22 24 32 48 64 128 256; do
   expected+=("/usr/share/icons/hicolor/${size}x${size}/apps/stimmwaage-monitor.png")
@@ -66,6 +67,8 @@ for size in 16 22 24 32 48 64 128 256; do
   file "$extracted/usr/share/icons/hicolor/${size}x${size}/apps/stimmwaage-monitor.png" |
     grep -q "PNG image data, $size x $size" || fail "the ${size}px icon is not a ${size}x${size} PNG"
 done
+file "$extracted/usr/share/icons/hicolor/scalable/apps/stimmwaage-monitor.svg" | grep -q "SVG" ||
+  fail "the scalable icon is no SVG file"
 
 step "lintian"
 lintian --fail-on error,warning --display-info "$deb"
@@ -130,7 +133,7 @@ if [ "${CI:-}" = true ]; then
   mkdir -p "$work/ci-home"
   fresh_user "$work/ci-home" /usr/bin/stimmwaage_cache init
   expect_first_read "$work/ci-home/.local/share/StimmwaageMonitor"
-  verify_output=$(systemd-analyze verify /usr/lib/systemd/user/stimmwaage-*.service /usr/lib/systemd/user/stimmwaage-*.timer 2>&1) ||
+  verify_output=$(systemd-analyze verify --man=no /usr/lib/systemd/user/stimmwaage-*.service /usr/lib/systemd/user/stimmwaage-*.timer 2>&1) ||
     fail "systemd-analyze: $verify_output"
   [ -z "$verify_output" ] || fail "systemd-analyze: $verify_output"
   flock /tmp/apt.lock env DEBIAN_FRONTEND=noninteractive apt-get purge -y -qq stimmwaage-monitor >/dev/null
