@@ -4,6 +4,8 @@
 //
 //   bench_scrape_large_run [benchmark flags]      runs the benchmarks
 //   bench_scrape_large_run --write-mirror DIR N   only writes the mirror root with N polls
+//   bench_scrape_large_run --write-hostile-mirror DIR page|set
+//       only writes a mirror root with the hostile poll page alone or the whole hostile set
 //
 // Needs the stimmwaage_mirror program of the same build (tests/stimmwaage_mirror beside bench/,
 // or the path in STIMMWAAGE_MIRROR_PROGRAM). For one size alone under /usr/bin/time -v, pick it
@@ -237,6 +239,11 @@ BENCHMARK(BM_WriteCsvTables)->Arg(3000)->Unit(benchmark::kMillisecond)->UseRealT
 }  // namespace
 
 int main(int argc, char** argv) {
+  if (argc == 4 && std::string_view(argv[1]) == "--write-hostile-mirror") {
+    if (std::string_view(argv[3]) == "set") testing::write_hostile_mirror(argv[2]);
+    else testing::write_hostile_poll_mirror(argv[2]);
+    return 0;
+  }
   if (argc == 4 && std::string_view(argv[1]) == "--write-mirror") {
     testing::write_large_mirror(argv[2], static_cast<std::size_t>(std::stoul(argv[3])));
     return 0;

@@ -27,7 +27,6 @@ void CoalitionFanOut::Reader::for_each_block(const BlockVisitor& visit) const { 
 
 CoalitionFanOut::CoalitionFanOut(const CoalitionSource& source, std::size_t readers)
     : source_(source), slots_(SLOTS), slot_rows_(SLOTS, 0), positions_(readers, 0) {
-  for (auto& slot : slots_) slot.resize(ROWS_PER_SLOT);
   producer_ = std::thread([this] { produce(); });
 }
 
@@ -80,8 +79,11 @@ void CoalitionFanOut::publish(std::span<const CoalitionRow> rows) {
     if (every_reader_left()) throw Stopped{};
     slot = published_ % SLOTS;
   }
-  // No reader looks at this slot until the block is published.
-  std::copy(rows.begin(), rows.end(), slots_[slot].begin());
+  // No reader looks at this slot until the block is published. Slots grow as rows come, so a
+  // small run holds no more than its rows.
+  std::vector<CoalitionRow>& held = slots_[slot];
+  if (held.size() < rows.size()) held.resize(rows.size());
+  std::copy(rows.begin(), rows.end(), held.begin());
   {
     const std::lock_guard lock(mutex_);
     slot_rows_[slot] = rows.size();

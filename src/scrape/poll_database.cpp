@@ -334,7 +334,9 @@ void build_database(const fs::path& path, const std::vector<Page>& pages,
   // The finished file is flushed to disk when it is moved into place; syncing each commit
   // before that would only wait for the disk twice.
   db.exec("PRAGMA synchronous = OFF");
-  db.exec("PRAGMA cache_size = -65536");
+  // The rows are appended in order, so pages written out are seldom read again: a small cache
+  // writes as fast as a large one (measured from 1 to 64 MiB) and holds less memory.
+  db.exec("PRAGMA cache_size = -8192");
   // No other connection may see the file under its build name, so one lock for the whole
   // build spares taking and dropping it around every statement.
   db.exec("PRAGMA locking_mode = EXCLUSIVE");

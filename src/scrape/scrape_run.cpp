@@ -1,8 +1,10 @@
 #include "scrape/scrape_run.hpp"
 
+#include <algorithm>
 #include <cstdint>
 #include <exception>
 #include <future>
+#include <optional>
 #include <set>
 #include <stdexcept>
 #include <string>
@@ -27,6 +29,7 @@
 #include "support/html_document.hpp"
 #include "support/http_client.hpp"
 #include "support/line_end.hpp"
+#include "support/free_memory.hpp"
 #include "support/sqlite.hpp"
 #include "support/table.hpp"
 #include "support/time_stamps.hpp"
@@ -63,7 +66,7 @@ class Progress {
 };
 
 // The stored copy ends its lines as the platform does; a CR LF already there stays one.
-std::string with_platform_line_ends(const std::string& text) {
+std::string with_platform_line_ends(std::string text) {
   if (support::LINE_END == "\n") return text;
   std::string out;
   out.reserve(text.size() + text.size() / 32);
@@ -79,6 +82,12 @@ std::string with_platform_line_ends(const std::string& text) {
 
 void append_records(NormalizedRecords& into, NormalizedRecords records) {
   into.next_id = records.next_id;
+  // The first records are taken over whole, so that no second copy of them is ever made.
+  if (into.observations.empty() && into.values.empty()) {
+    into.observations = std::move(records.observations);
+    into.values = std::move(records.values);
+    return;
+  }
   into.observations.insert(into.observations.end(), std::make_move_iterator(records.observations.begin()),
                            std::make_move_iterator(records.observations.end()));
   into.values.insert(into.values.end(), std::make_move_iterator(records.values.begin()),
@@ -86,13 +95,20 @@ void append_records(NormalizedRecords& into, NormalizedRecords records) {
 }
 
 void add_raw_cells(Collected& run, std::int64_t page_id, const support::HtmlDocument& document) {
-  const std::vector<RawTableRows> tables = raw_table_rows_from_html(document);
+  std::vector<RawTableRows> tables = raw_table_rows_from_html(document);
+  // Room for exactly this page's cells, unless doubling gives more: a large page would otherwise
+  // leave up to half of the largest list of the run unused.
+  std::size_t cells = run.raw_cells.size();
+  for (const RawTableRows& table : tables) {
+    for (const std::vector<std::string>& row : table) cells += row.size();
+  }
+  if (cells > run.raw_cells.capacity()) run.raw_cells.reserve(std::max(cells, run.raw_cells.size() + run.raw_cells.size() / 2));
   for (std::size_t t = 0; t < tables.size(); ++t) {
     for (std::size_t r = 0; r < tables[t].size(); ++r) {
-      const std::vector<std::string>& row = tables[t][r];
+      std::vector<std::string>& row = tables[t][r];
       for (std::size_t c = 0; c < row.size(); ++c) {
         run.raw_cells.push_back({page_id, static_cast<std::int64_t>(t), static_cast<std::int64_t>(r),
-                                 static_cast<std::int64_t>(c), row[c]});
+                                 static_cast<std::int64_t>(c), std::move(row[c])});
       }
     }
   }
@@ -108,21 +124,34 @@ bool read_page(Collected& run, support::HttpClient& client, support::Clock& cloc
     run.failures.push_back({url, error.what()});
     return false;
   }
-  const support::HtmlDocument document = support::HtmlDocument::parse(html);
   Page page;
   page.page_id = page_id;
   page.url = url;
   page.kind = page_kind(url);
-  page.title = title_from_soup(document);
-  page.fetched_at = support::local_now_with_offset();
-  const fs::path raw_file = raw_dir() / safe_filename(url);
-  support::write_file_atomically(raw_file, with_platform_line_ends(html));
-  page.raw_path = fs::path(raw_file).make_preferred().string();
-
-  add_raw_cells(run, page_id, document);
-  if (page.kind != "other" && page.kind != "landtag_index") {
-    append_records(run.records, normalize_page(page, document, read_tables(document), run.records.next_id));
+  const bool normalised = page.kind != "other" && page.kind != "landtag_index";
+  std::vector<StructuredTable> tables;
+  std::optional<NormalizedRecords> records;
+  {
+    // The document of a large page is by far the largest thing a run holds, so it goes as soon
+    // as the raw cells and the tables are read from it.
+    const support::HtmlDocument document = support::HtmlDocument::parse(html);
+    page.title = title_from_soup(document);
+    page.fetched_at = support::local_now_with_offset();
+    const fs::path raw_file = raw_dir() / safe_filename(url);
+    // The page's text is not needed again once it is parsed and stored.
+    support::write_file_atomically(raw_file, with_platform_line_ends(std::move(html)));
+    page.raw_path = fs::path(raw_file).make_preferred().string();
+    add_raw_cells(run, page_id, document);
+    if (normalised) tables = read_tables(document);
+    // Only the federal polls by state are read from the document itself besides its tables.
+    if (normalised && page.kind == "bundestag_laender") {
+      records = normalize_page(page, document, tables, run.records.next_id);
+    }
   }
+  if (normalised && !records) {
+    records = normalize_page(page, support::HtmlDocument::parse({}), tables, run.records.next_id);
+  }
+  if (records) append_records(run.records, std::move(*records));
   run.pages.push_back(std::move(page));
   return true;
 }
@@ -167,6 +196,7 @@ Collected fetch_pages(support::HttpClient& client, support::Clock& clock, const 
   DiscoveredPages discovered = discover_pages(client, clock, [&](std::size_t found) {
     progress.report({ScrapeProgress::Stage::discovering, found, 0, 0});
   });
+  support::release_free_memory();
   Collected run;
   run.failures = discovered.failures;
   run.discovered = discovered.urls.size();
@@ -180,6 +210,9 @@ Collected fetch_pages(support::HttpClient& client, support::Clock& clock, const 
     } else {
       keep_previous(run, previous, run.failures.back(), page_id);
     }
+    // A large page's document leaves memory behind that the next page or the writers, on
+    // threads of their own, would not take up again.
+    support::release_free_memory();
     progress.report({ScrapeProgress::Stage::fetching, total, i + 1, total});
   }
   if (run.fetched == 0) nothing_fetched(run);
@@ -205,8 +238,8 @@ void write_fetch_failures(const std::vector<FetchFailure>& failures) {
 // The run's own lists are no longer needed once the unique records are taken from them.
 ObservationSet without_duplicates(NormalizedRecords& records) {
   ObservationSet unique = deduplicate_observations(records.observations, records.values);
-  records.observations = {};
-  records.values = {};
+  std::vector<Observation>().swap(records.observations);
+  std::vector<PartyValue>().swap(records.values);
   return unique;
 }
 

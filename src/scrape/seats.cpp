@@ -204,9 +204,10 @@ constexpr std::size_t ROWS_PER_BLOCK = 4096;
 
 class RowBlock {
  public:
-  explicit RowBlock(const CoalitionSource::BlockVisitor& visit) : rows_(ROWS_PER_BLOCK), visit_(visit) {}
+  explicit RowBlock(const CoalitionSource::BlockVisitor& visit) : visit_(visit) {}
   CoalitionRow& next() {
-    if (used_ == rows_.size()) flush();
+    if (used_ == ROWS_PER_BLOCK) flush();
+    if (used_ == rows_.size()) rows_.emplace_back();
     return rows_[used_++];
   }
   void flush() {

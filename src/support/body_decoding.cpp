@@ -118,6 +118,8 @@ std::string decode_as(std::string_view body, const std::string& charset) {
   if (!text.isBogus() && text.length() > 0 && text.charAt(0) == 0xFEFF) text.remove(0, 1);
   std::string utf8;
   if (!text.isBogus()) text.toUTF8String(utf8);
+  // The text grew by doubling; a page of megabytes is held for a while, so without the slack.
+  utf8.shrink_to_fit();
   return utf8;
 }
 

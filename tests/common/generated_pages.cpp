@@ -94,6 +94,14 @@ std::string empty_start_page(std::string_view title, std::string_view links = {}
   return page_head(title) + std::string(links) + std::string(PAGE_END);
 }
 
+// The start pages, none with polls; the overview holds the given links.
+void write_start_pages(const fs::path& root, std::string_view overview_links) {
+  write_page(root, "umfragen/index.htm", empty_start_page("Sonntagsfrage Bundestagswahl", overview_links));
+  write_page(root, "umfragen/landtage/index.htm", empty_start_page("Sonntagsfrage zu den Landtagswahlen"));
+  write_page(root, "umfragen/laender.htm", empty_start_page("Bundestagswahl nach Ländern"));
+  write_page(root, "umfragen/europawahl.htm", empty_start_page("Europawahl"));
+}
+
 }  // namespace
 
 std::string large_institute_page(std::size_t polls) {
@@ -150,13 +158,51 @@ std::string hostile_markup_page(std::size_t bytes) {
   return page + std::string(PAGE_END);
 }
 
+std::string hostile_poll_page(std::size_t polls) {
+  std::string page = page_head("Großumfrage in feindseliger Auszeichnung (Institut für Dauerbefragung)");
+  page.reserve(page.size() + polls * 540);
+  page += poll_table_head(true);
+  for (std::size_t poll = 0; poll < polls; ++poll) {
+    const std::chrono::sys_days day =
+        std::chrono::sys_days{std::chrono::year{2024} / 3 / 14} - std::chrono::days{static_cast<int>(poll)};
+    page += fmt::format("<TR class=\"zeile z{0}\" data-umfrage-nummer=\"{0}\"><td><span title=\"Tag der Veröffentlichung\"><b>{1}</b>"
+                        "</span><!-- Umfragezeile {0}{2} -->",
+                        poll, date_text(day), poll % 500 == 0 ? std::string_view("\0", 1) : std::string_view());
+    for (int share : shares_of_poll(poll)) {
+      page += fmt::format("<td><span><i>{0}</i></span>&nbsp;%</b>", share);
+    }
+    page += fmt::format("<td><span>{} %</span><td>T&nbsp;•&nbsp;{}.{:03}</p><td>{}&ndash;{}</div>\n", BASE_SONSTIGE,
+                        1 + poll % 3, poll % 1000, day_and_month(day - std::chrono::days{7}),
+                        day_and_month(day - std::chrono::days{1}));
+  }
+  page += "</table>\n\n";
+  page += PAGE_END;
+  return page;
+}
+
+void write_hostile_mirror(const fs::path& root) {
+  write_start_pages(root,
+                    "<p><a href=\"feindselig.htm\">1</a> <a href=\"auszeichnung.htm\">2</a> "
+                    "<a href=\"verschachtelt.htm\">3</a> <a href=\"vielparteien.htm\">4</a> "
+                    "<a href=\"klein-umfragen.htm\">5</a> <a href=\"klein-auszeichnung.htm\">6</a> "
+                    "<a href=\"klein-verschachtelt.htm\">7</a> <a href=\"klein-vielparteien.htm\">8</a></p>\n");
+  write_page(root, "umfragen/feindselig.htm", hostile_poll_page(12'600));
+  write_page(root, "umfragen/auszeichnung.htm", hostile_markup_page(1'600'000));
+  write_page(root, "umfragen/verschachtelt.htm", nested_tables_page(3'000, 60'000));
+  write_page(root, "umfragen/vielparteien.htm", crowded_sonstige_page(16'000));
+  write_page(root, "umfragen/klein-umfragen.htm", hostile_poll_page(40));
+  write_page(root, "umfragen/klein-auszeichnung.htm", hostile_markup_page(20'000));
+  write_page(root, "umfragen/klein-verschachtelt.htm", nested_tables_page(40, 40));
+  write_page(root, "umfragen/klein-vielparteien.htm", crowded_sonstige_page(60));
+}
+
+void write_hostile_poll_mirror(const fs::path& root) {
+  write_start_pages(root, "<p><a href=\"feindselig.htm\">1</a></p>\n");
+  write_page(root, "umfragen/feindselig.htm", hostile_poll_page(12'600));
+}
+
 void write_large_mirror(const fs::path& root, std::size_t polls) {
-  write_page(root, "umfragen/index.htm",
-             empty_start_page("Sonntagsfrage Bundestagswahl",
-                              "<p><a href=\"grossumfrage.htm\">Großumfrage</a></p>\n"));
-  write_page(root, "umfragen/landtage/index.htm", empty_start_page("Sonntagsfrage zu den Landtagswahlen"));
-  write_page(root, "umfragen/laender.htm", empty_start_page("Bundestagswahl nach Ländern"));
-  write_page(root, "umfragen/europawahl.htm", empty_start_page("Europawahl"));
+  write_start_pages(root, "<p><a href=\"grossumfrage.htm\">Großumfrage</a></p>\n");
   write_page(root, "umfragen/grossumfrage.htm", large_institute_page(polls));
 }
 
