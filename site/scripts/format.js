@@ -84,6 +84,8 @@
     LINKE: { label: "Linke", color: "#be3075" },
     BSW: { label: "BSW", color: "#7d254f" },
     FW: { label: "Freie Wähler", color: "#f08a00" },
+    // The official results keep the labels of their pages; these are shown like the codes.
+    "FREIE WÄHLER": { label: "Freie Wähler", color: "#f08a00" },
     SSW: { label: "SSW", color: "#003c8f" },
     PIRATEN: { label: "Piraten", color: "#ff8800" },
     VOLT: { label: "Volt", color: "#562883" },

@@ -7,6 +7,7 @@
 
 #include "scrape/pages.hpp"
 #include "support/body_decoding.hpp"
+#include "support/digest.hpp"
 #include "support/html_document.hpp"
 #include "support/url.hpp"
 
@@ -33,9 +34,14 @@ std::vector<std::string> relevant_links(const std::string& html, const std::stri
 }  // namespace
 
 std::string fetch(support::HttpClient& client, const std::string& url, support::Clock& clock) {
+  return fetch_page(client, url, clock).text;
+}
+
+FetchedPage fetch_page(support::HttpClient& client, const std::string& url, support::Clock& clock) {
   for (int attempt = 1;; ++attempt) {
     try {
-      return decoded_text(client.get(url));
+      const support::HttpResponse response = client.get(url);
+      return FetchedPage{decoded_text(response), support::sha256_bytes(response.body)};
     } catch (const support::RequestError&) {
       if (attempt == FETCH_ATTEMPTS) throw;
     }

@@ -30,6 +30,15 @@ inline constexpr std::chrono::duration<double> DISCOVERY_PAUSE{0.15};
 // reaches the caller at once.
 std::string fetch(support::HttpClient& client, const std::string& url, support::Clock& clock);
 
+// A page as it was served: its decoded text and the SHA-256 of the response bytes.
+struct FetchedPage {
+  std::string text;
+  std::string response_digest;
+};
+
+// fetch, keeping the digest of the bytes the site served.
+FetchedPage fetch_page(support::HttpClient& client, const std::string& url, support::Clock& clock);
+
 struct DiscoveredPages {
   std::vector<std::string> urls;  // in discovery order
   std::vector<FetchFailure> failures;

@@ -5,10 +5,13 @@
 #include <exception>
 #include <iostream>
 #include <string>
+#include <string_view>
 
 #include <fmt/format.h>
 
 #include "scrape/scrape_run.hpp"
+#include "support/atomic_file.hpp"
+#include "support/program_version.hpp"
 #include "support/terminal_progress.hpp"
 
 namespace {
@@ -28,12 +31,24 @@ std::string progress_line(const ScrapeProgress& state) {
   return {};
 }
 
+constexpr const char* USAGE =
+    "usage: scrape_stimmwaage [--help | --version]\n"
+    "Reads the poll section of the polling site (STIMMWAAGE_BASE_URL, else the built-in address) and\n"
+    "writes the poll database, the raw pages and the CSV tables under data/ in the working folder.\n";
+
 }  // namespace
 
 int main(int argc, char** argv) {
+  if (argc == 2 && (std::string_view(argv[1]) == "--help" || std::string_view(argv[1]) == "-h")) {
+    std::cout << USAGE;
+    return 0;
+  }
+  if (argc == 2 && std::string_view(argv[1]) == "--version") {
+    std::cout << stimmwaage::support::version_line("scrape_stimmwaage");
+    return 0;
+  }
   if (argc > 1) {
-    std::cerr << "usage: " << (argv[0] != nullptr ? argv[0] : "scrape_stimmwaage") << "\n"
-              << "(no arguments: writes the poll database and its tables under data/ in the working folder)\n";
+    std::cerr << USAGE;
     return 2;
   }
   stimmwaage::support::TerminalProgress terminal(std::cerr);
@@ -42,6 +57,8 @@ int main(int argc, char** argv) {
   // The progress line is ended before the count line goes to standard output.
   options.report = nullptr;
   try {
+    // What a killed run left in its folder.
+    stimmwaage::support::remove_stale_temporary_files(std::string(stimmwaage::scrape::OUT_DIR));
     const stimmwaage::scrape::ScrapeCounts counts = stimmwaage::scrape::run_scrape(options);
     terminal.finish();
     std::cout << stimmwaage::scrape::count_report(counts) << std::flush;

@@ -373,7 +373,7 @@ void write_sqlite(const std::vector<Page>& pages, const std::vector<RawCell>& ra
                   const std::vector<PartyValue>& party_values, const CoalitionSource& coalition_rows,
                   const fs::path& db_path) {
   if (db_path.has_parent_path()) fs::create_directories(db_path.parent_path());
-  BuildFile build(with_suffix(db_path, ".new"));
+  BuildFile build(support::temporary_path_for(db_path));
   build_database(build.path(), pages, raw_cells, observations, party_values, coalition_rows);
   if (fs::exists(with_suffix(build.path(), "-wal"))) {
     throw std::runtime_error(fmt::format("{}: write-ahead log was not folded in on close",

@@ -26,10 +26,11 @@
 #include "scrape/table_reader.hpp"
 #include "support/atomic_file.hpp"
 #include "support/csv.hpp"
+#include "support/free_memory.hpp"
 #include "support/html_document.hpp"
 #include "support/http_client.hpp"
 #include "support/line_end.hpp"
-#include "support/free_memory.hpp"
+#include "support/response_digest.hpp"
 #include "support/sqlite.hpp"
 #include "support/table.hpp"
 #include "support/time_stamps.hpp"
@@ -117,13 +118,14 @@ void add_raw_cells(Collected& run, std::int64_t page_id, const support::HtmlDocu
 // False when the page could not be fetched; it is then only a failure record.
 bool read_page(Collected& run, support::HttpClient& client, support::Clock& clock, const std::string& url,
                std::int64_t page_id) {
-  std::string html;
+  FetchedPage fetched;
   try {
-    html = fetch(client, url, clock);
+    fetched = fetch_page(client, url, clock);
   } catch (const support::RequestError& error) {
     run.failures.push_back({url, error.what()});
     return false;
   }
+  std::string html = std::move(fetched.text);
   Page page;
   page.page_id = page_id;
   page.url = url;
@@ -140,6 +142,9 @@ bool read_page(Collected& run, support::HttpClient& client, support::Clock& cloc
     const fs::path raw_file = raw_dir() / safe_filename(url);
     // The page's text is not needed again once it is parsed and stored.
     support::write_file_atomically(raw_file, with_platform_line_ends(std::move(html)));
+    // The copy holds the decoded text; the monitor compares what the site serves, so the
+    // first check after this run needs the digest of the served bytes.
+    support::write_file_atomically(support::response_digest_file(raw_file), fetched.response_digest);
     page.raw_path = fs::path(raw_file).make_preferred().string();
     add_raw_cells(run, page_id, document);
     if (normalised) tables = read_tables(document);

@@ -1,6 +1,7 @@
 #include "support/atomic_file.hpp"
 
 #include <cerrno>
+#include <csignal>
 #include <cstdint>
 #include <random>
 #include <stdexcept>
@@ -28,21 +29,16 @@ constexpr int TEMPORARY_NAME_ATTEMPTS = 8;
   throw std::system_error(error, std::generic_category(), fmt::format("cannot {} {}", action, path.string()));
 }
 
-// A hidden name in the target's folder (rename only replaces atomically within one file
-// system), unique per process and per call so that concurrent writers never share one.
-fs::path temporary_name(const fs::path& target) {
-  std::random_device entropy;
-  const std::uint64_t random = (static_cast<std::uint64_t>(entropy()) << 32) ^ entropy();
-  const std::string stem = target.filename().string().substr(0, TEMPORARY_NAME_STEM);
-  return target.parent_path() / fmt::format(".{}.{}-{:016x}.tmp", stem, ::getpid(), random);
-}
+constexpr std::string_view TEMPORARY_SUFFIX = ".stimmwaage-tmp";
+
+bool writer_alive(pid_t pid) { return ::kill(pid, 0) == 0 || errno == EPERM; }
 
 // Removes the temporary file unless it was renamed into place.
 class TemporaryFile {
  public:
   explicit TemporaryFile(const fs::path& target) {
     for (int attempt = 0; attempt < TEMPORARY_NAME_ATTEMPTS && !fd_.is_open(); ++attempt) {
-      path_ = temporary_name(target);
+      path_ = temporary_path_for(target);
       fd_ = FileDescriptor(::open(path_.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666));
       if (!fd_.is_open() && errno != EEXIST) break;
     }
@@ -124,6 +120,53 @@ void create_parent(const fs::path& path) {
 }
 
 }  // namespace
+
+fs::path temporary_path_for(const fs::path& target) {
+  std::random_device entropy;
+  const std::uint64_t random = (static_cast<std::uint64_t>(entropy()) << 32) ^ entropy();
+  const std::string stem = target.filename().string().substr(0, TEMPORARY_NAME_STEM);
+  return target.parent_path() / fmt::format(".{}.{}-{:016x}{}", stem, ::getpid(), random, TEMPORARY_SUFFIX);
+}
+
+std::optional<pid_t> temporary_writer(std::string_view name) {
+  // A database built under a temporary name may leave its journal files beside it.
+  for (const std::string_view companion : {"-wal", "-shm", "-journal"}) {
+    if (name.ends_with(companion)) {
+      name.remove_suffix(companion.size());
+      break;
+    }
+  }
+  if (!name.starts_with('.') || !name.ends_with(TEMPORARY_SUFFIX)) return std::nullopt;
+  name.remove_suffix(TEMPORARY_SUFFIX.size());
+  constexpr std::size_t RANDOM_DIGITS = 16;
+  if (name.size() < RANDOM_DIGITS + 3 || name[name.size() - RANDOM_DIGITS - 1] != '-') return std::nullopt;
+  const std::string_view random = name.substr(name.size() - RANDOM_DIGITS);
+  if (random.find_first_not_of("0123456789abcdef") != std::string_view::npos) return std::nullopt;
+  name.remove_suffix(RANDOM_DIGITS + 1);
+  const std::size_t dot = name.rfind('.');
+  if (dot == std::string_view::npos || dot == 0 || dot + 1 == name.size()) return std::nullopt;
+  const std::string_view digits = name.substr(dot + 1);
+  if (digits.size() > 9 || digits.find_first_not_of("0123456789") != std::string_view::npos) return std::nullopt;
+  const pid_t pid = static_cast<pid_t>(std::stol(std::string(digits)));
+  return pid > 0 ? std::optional<pid_t>(pid) : std::nullopt;
+}
+
+bool is_temporary_name(std::string_view name) { return temporary_writer(name).has_value(); }
+
+std::vector<fs::path> remove_stale_temporary_files(const fs::path& folder) {
+  std::vector<fs::path> removed;
+  std::error_code error;
+  fs::recursive_directory_iterator walk(folder, fs::directory_options::skip_permission_denied, error);
+  for (; !error && walk != fs::recursive_directory_iterator(); walk.increment(error)) {
+    const std::optional<pid_t> writer = temporary_writer(walk->path().filename().string());
+    if (!writer || writer_alive(*writer)) continue;
+    const fs::path path = walk->path();
+    if (walk->is_directory(error)) walk.disable_recursion_pending();
+    std::error_code ignored;
+    if (fs::remove_all(path, ignored) > 0) removed.push_back(path);
+  }
+  return removed;
+}
 
 void write_file_atomically(const fs::path& path, std::string_view bytes) {
   create_parent(path);

@@ -5,6 +5,10 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <optional>
+#include <vector>
+
+#include <sys/types.h>
 
 namespace stimmwaage::support {
 
@@ -47,6 +51,20 @@ void move_into_place(const std::filesystem::path& finished, const std::filesyste
 // by the next copy). Returns the number of bytes copied; throws, naming the path, when the
 // source is no regular file or a step fails.
 std::uintmax_t copy_file_atomically(const std::filesystem::path& source, const std::filesystem::path& target);
+
+// Every temporary file or folder that the programs make is named after its target, its
+// writer's process id and a random part: ".{name}.{pid}-{16 hex digits}.stimmwaage-tmp", in the
+// target's folder. A database built under such a name may have "-wal", "-shm" or "-journal"
+// companions.
+std::filesystem::path temporary_path_for(const std::filesystem::path& target);
+// The writer's process id when the file name is such a temporary name.
+std::optional<pid_t> temporary_writer(std::string_view file_name);
+bool is_temporary_name(std::string_view file_name);
+
+// Removes, below the folder, every temporary file and folder whose writer is no longer
+// running (a program that was killed); those of running programs stay. Returns what it
+// removed; what it cannot remove or read is passed over.
+std::vector<std::filesystem::path> remove_stale_temporary_files(const std::filesystem::path& folder);
 
 // Reads the whole file as bytes; throws when it cannot be read.
 std::string read_file(const std::filesystem::path& path);

@@ -1,6 +1,7 @@
 #include "support/site_address.hpp"
 
 #include <cstdlib>
+#include <mutex>
 
 #include "support/ascii_case.hpp"
 
@@ -36,10 +37,33 @@ SiteAddress site_address_from(std::string_view url) {
   return SiteAddress{std::string(base), std::string(base) + "/", std::move(domain)};
 }
 
+namespace {
+
+struct SettingsAddress {
+  std::mutex mutex;
+  std::string url;
+};
+
+SettingsAddress& settings_address() {
+  static SettingsAddress address;
+  return address;
+}
+
+}  // namespace
+
+void use_site_url(std::string url) {
+  SettingsAddress& address = settings_address();
+  std::lock_guard lock(address.mutex);
+  address.url = std::move(url);
+}
+
 const SiteAddress& site_address() {
   static const SiteAddress address = [] {
     const char* configured = std::getenv("STIMMWAAGE_BASE_URL");
-    return site_address_from(configured && *configured ? configured : STIMMWAAGE_BASE_URL_DEFAULT);
+    if (configured && *configured) return site_address_from(configured);
+    SettingsAddress& from_settings = settings_address();
+    std::lock_guard lock(from_settings.mutex);
+    return site_address_from(from_settings.url.empty() ? STIMMWAAGE_BASE_URL_DEFAULT : from_settings.url);
   }();
   return address;
 }

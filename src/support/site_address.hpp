@@ -14,7 +14,12 @@ struct SiteAddress {
 
 SiteAddress site_address_from(std::string_view url);
 
-// From STIMMWAAGE_BASE_URL when set, else the build setting; computed once per process.
+// From STIMMWAAGE_BASE_URL when set, else the address given to use_site_url, else the build
+// setting; computed once per process, on first use.
 const SiteAddress& site_address();
+
+// The address that the user's settings name, for site_address; has no effect once that has
+// been asked for.
+void use_site_url(std::string url);
 
 }  // namespace stimmwaage::support

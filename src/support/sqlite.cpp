@@ -2,7 +2,10 @@
 
 #include <sqlite3.h>
 
+#include <unistd.h>
+
 #include <algorithm>
+#include <cerrno>
 #include <stdexcept>
 #include <utility>
 
@@ -25,8 +28,25 @@ std::string sql_excerpt(std::string_view sql) {
   return std::string(sql.substr(0, limit)) + "...";
 }
 
+// A file that cannot be opened or written because of its folder says so: SQLite's own
+// words ("unable to open database file", "attempt to write a readonly database") name
+// neither the file nor the cause.
+std::string folder_hint(const std::filesystem::path& file, int code) {
+  const int primary = code & 0xff;
+  if (primary != SQLITE_CANTOPEN && primary != SQLITE_READONLY && primary != SQLITE_IOERR) return {};
+  const std::filesystem::path folder = file.parent_path().empty() ? "." : file.parent_path();
+  if (::access(folder.c_str(), W_OK) != 0 && errno == EROFS) return " (the file system is read-only)";
+  if (::access(folder.c_str(), W_OK) != 0) return " (folder is read-only)";
+  return {};
+}
+
+// SQLite's message, led by the database file it is about.
 std::string error_text(sqlite3* db) {
-  return db != nullptr ? sqlite3_errmsg(db) : "out of memory";
+  if (db == nullptr) return "out of memory";
+  const char* file = sqlite3_db_filename(db, "main");
+  std::string message = sqlite3_errmsg(db);
+  if (file == nullptr || *file == '\0') return message;
+  return fmt::format("{}: {}{}", file, message, folder_hint(file, sqlite3_extended_errcode(db)));
 }
 
 }  // namespace
@@ -156,10 +176,11 @@ Database::Database(const std::filesystem::path& path, Mode mode) {
   if (mode == Mode::single_thread_write) flags |= SQLITE_OPEN_NOMUTEX;
   const int code = sqlite3_open_v2(utf8_path(path).c_str(), &db_, flags, nullptr);
   if (code != SQLITE_OK) {
-    const std::string message = error_text(db_);
+    const std::string message = db_ != nullptr ? sqlite3_errmsg(db_) : "out of memory";
+    const std::string hint = folder_hint(path, db_ != nullptr ? sqlite3_extended_errcode(db_) : code);
     sqlite3_close(db_);
     db_ = nullptr;
-    throw std::runtime_error(fmt::format("cannot open database {}: {}", utf8_path(path), message));
+    throw std::runtime_error(fmt::format("{}: cannot open ({}){}", utf8_path(path), message, hint));
   }
   // Another process (a reader of the previous run's file) may hold a lock for a moment.
   sqlite3_busy_timeout(db_, 5000);

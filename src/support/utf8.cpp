@@ -26,7 +26,7 @@ Utf8Character utf8_character_at(std::string_view text, std::size_t offset) {
   return {static_cast<std::size_t>(index), static_cast<char32_t>(code_point)};
 }
 
-bool is_valid_utf8(std::string_view text) {
+std::optional<std::size_t> first_invalid_utf8(std::string_view text) {
   std::size_t offset = 0;
   while (offset < text.size()) {
     // Most texts are mostly ASCII, which needs no decoding.
@@ -35,10 +35,16 @@ bool is_valid_utf8(std::string_view text) {
       continue;
     }
     const Utf8Character character = utf8_character_at(text, offset);
-    if (!character.code_point) return false;
+    if (!character.code_point) return offset;
     offset += character.length;
   }
-  return true;
+  return std::nullopt;
+}
+
+bool is_valid_utf8(std::string_view text) { return !first_invalid_utf8(text); }
+
+std::string invalid_utf8_file_text(std::string_view file, std::size_t offset) {
+  return std::string(file) + ": kein gültiges UTF-8 (Byte " + std::to_string(offset + 1) + ")";
 }
 
 std::string replace_invalid_utf8(std::string_view text) {

@@ -1,16 +1,27 @@
 #include "tray/cache_backend.hpp"
 
+#include <fmt/format.h>
+
 #include "cache/monitor/cache_start.hpp"
 #include "cache/monitor/change_check.hpp"
 #include "cache/monitor/monitor_status.hpp"
+#include "cache/monitor/page_manifest.hpp"
 #include "cache/publish/publish_label.hpp"
 #include "cache/publish/publish_log.hpp"
 #include "cache/publish/publish_website.hpp"
 #include "cache/publish/release_sync.hpp"
 #include "cache/store/settings.hpp"
 #include "support/site_address.hpp"
+#include "tray/local_time.hpp"
+#include "tray/tray_texts.hpp"
 
 namespace stimmwaage::tray {
+
+CacheBackend::CacheBackend(const cache::RuntimePaths& paths, cache::CheckSteps steps,
+                           std::optional<std::filesystem::path> publish_target)
+    : paths_(paths), steps_(std::move(steps)), publish_target_(std::move(publish_target)) {
+  steps_.stop_requested = [this] { return stop_.load(); };
+}
 
 void CacheBackend::initialize_cache() { cache::initialize_cache(paths_, steps_); }
 
@@ -19,7 +30,7 @@ Json CacheBackend::check_for_page_changes() { return cache::check_for_page_chang
 void CacheBackend::write_status(const std::string& message, bool alert) { cache::write_status(paths_, message, alert); }
 
 Json CacheBackend::rebuild_and_publish_website(const std::string& trigger) {
-  return cache::rebuild_and_publish_website(paths_, std::nullopt, trigger, publish_target_);
+  return cache::rebuild_and_publish_website(paths_, cache::settings().MIRROR, trigger, publish_target_);
 }
 
 std::filesystem::path CacheBackend::sync_release_website() { return cache::sync_release_website(paths_); }
@@ -30,13 +41,32 @@ void CacheBackend::append_publish_log_entry(const Json& record, const std::strin
 
 std::string CacheBackend::format_publish_label() { return cache::format_publish_label_for_display(paths_); }
 
+std::optional<std::chrono::system_clock::time_point> CacheBackend::last_check_time() {
+  const std::optional<Json> manifest = cache::read_manifest(paths_);
+  if (!manifest || !manifest->contains("pages") || !(*manifest)["pages"].is_array()) return std::nullopt;
+  std::string latest;
+  for (const Json& page : (*manifest)["pages"]) {
+    const auto checked = page.find("last_checked_at");
+    if (checked != page.end() && checked->is_string() && checked->get<std::string>() > latest) latest = *checked;
+  }
+  return parse_utc_stamp(latest);
+}
+
 ShellSettings shell_settings(const cache::RuntimePaths& paths) {
-  const auto& settings = cache::settings();
+  const cache::LoadedSettings loaded = cache::loaded_settings();
   ShellSettings shell;
   shell.site_domain = support::site_address().domain;
-  shell.public_site_url = settings.PUBLIC_SITE_URL;
-  shell.publish_target = settings.PUBLISH_TARGET;
+  shell.site_url = support::site_address().base_with_slash;
+  shell.public_site_url = loaded.values.PUBLIC_SITE_URL;
+  shell.publish_target = loaded.values.PUBLISH_TARGET;
   shell.site_dir = std::filesystem::absolute(paths.SITE_DIR);
+  shell.check_interval = std::chrono::minutes(loaded.values.CHECK_INTERVAL_MINUTES);
+  shell.settings_file = loaded.file;
+  shell.file_values = loaded.file_values;
+  shell.notes = loaded.problems;
+  for (const std::string& variable : loaded.from_environment) {
+    shell.notes.push_back(fmt::format(fmt::runtime(texts::SETTING_FROM_ENVIRONMENT), variable));
+  }
   return shell;
 }
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <atomic>
 #include <optional>
 
 #include "cache/monitor/check_steps.hpp"
@@ -14,8 +15,7 @@ namespace stimmwaage::tray {
 class CacheBackend final : public MonitorBackend {
  public:
   explicit CacheBackend(const cache::RuntimePaths& paths, cache::CheckSteps steps = cache::default_check_steps(),
-                        std::optional<std::filesystem::path> publish_target = std::nullopt)
-      : paths_(paths), steps_(std::move(steps)), publish_target_(std::move(publish_target)) {}
+                        std::optional<std::filesystem::path> publish_target = std::nullopt);
 
   void initialize_cache() override;
   Json check_for_page_changes() override;
@@ -24,15 +24,18 @@ class CacheBackend final : public MonitorBackend {
   std::filesystem::path sync_release_website() override;
   void append_publish_log_entry(const Json& record, const std::string& trigger) override;
   std::string format_publish_label() override;
+  void request_stop() override { stop_ = true; }
+  std::optional<std::chrono::system_clock::time_point> last_check_time() override;
 
  private:
   cache::RuntimePaths paths_;
   cache::CheckSteps steps_;
   std::optional<std::filesystem::path> publish_target_;
+  std::atomic<bool> stop_{false};
 };
 
-// The settings of the process: the polling site's domain, the public address, the publish
-// target and the site folder.
+// The settings of the process as the shell uses them: the polling site's domain, the public
+// address, the publish target, the interval, the site folder, and where they came from.
 ShellSettings shell_settings(const cache::RuntimePaths& paths);
 
 }  // namespace stimmwaage::tray

@@ -14,6 +14,15 @@ namespace stimmwaage::tray {
 namespace {
 
 constexpr const char* AUTO_TRIGGER = "auto";
+constexpr const char* MANUAL_TRIGGER = "manual";
+
+// What the publish window shows for a publication without changes behind it.
+Json manual_publication_entries() {
+  Json entry = Json::object();
+  entry["title"] = std::string(texts::MANUAL_PUBLICATION_TITLE);
+  entry["details"] = std::string(texts::MANUAL_PUBLICATION_DETAILS);
+  return Json::array({entry});
+}
 
 }  // namespace
 
@@ -27,9 +36,9 @@ std::string error_text(const std::exception_ptr& error) {
   }
 }
 
-CheckCycle::CheckCycle(MonitorBackend& backend, const ShellSettings& settings, MonitorState& state,
-                       const UiPoster& poster, MonitorView& view, const ShellTimings& timings, WallClock now)
-    : backend_(backend), settings_(settings), state_(state), poster_(poster), view_(view),
+CheckCycle::CheckCycle(MonitorBackend& backend, ShellSettings settings, MonitorState& state, const UiPoster& poster,
+                       MonitorView& view, const ShellTimings& timings, WallClock now)
+    : backend_(backend), settings_(std::move(settings)), state_(state), poster_(poster), view_(view),
       timings_(timings), now_(std::move(now)) {}
 
 void CheckCycle::post_status(std::string message) {
@@ -46,10 +55,11 @@ void CheckCycle::run_check() {
   try {
     post_status(fmt::format(fmt::runtime(texts::CHECKING), settings_.site_domain));
     const auto decision = cache::decide_check(backend_.check_for_page_changes());
+    poster_.post([this, when = now_()] { view_.set_last_check(when); });
     if (decision.raise_alert) state_.alert = true;
     std::string status = decision.status_text;
-    if (decision.entries_to_publish) status += publish(*decision.entries_to_publish);
-    state_.next_check_at = now_() + timings_.poll_interval;
+    if (decision.entries_to_publish) status += publish(*decision.entries_to_publish, AUTO_TRIGGER);
+    state_.next_check_at = now_() + settings_.check_interval;
     post_status(std::move(status));
     if (decision.changed_count > 0) {
       poster_.post([this, count = decision.changed_count] { view_.notify_data_changes(count); });
@@ -59,14 +69,28 @@ void CheckCycle::run_check() {
   }
 }
 
-std::string CheckCycle::publish(const Json& entries) {
+void CheckCycle::publish_now() {
+  std::unique_lock lock(state_.check_lock, std::try_to_lock);
+  if (!lock.owns_lock()) {
+    post_status(std::string(texts::CHECK_ALREADY_RUNNING));
+    return;
+  }
+  try {
+    post_status(std::string(texts::PUBLISHING_NOW));
+    post_status(std::string(texts::MANUAL_PUBLICATION) + publish(manual_publication_entries(), MANUAL_TRIGGER));
+  } catch (...) {
+    post_status(fmt::format(fmt::runtime(texts::PUBLISH_NOW_FAILED), error_text(std::current_exception())));
+  }
+}
+
+std::string CheckCycle::publish(const Json& entries, const char* trigger) {
   poster_.post([this, entries] {
     view_.show_publish_status_window(entries, std::string(texts::PUBLISH_BUILDING), PublishStage::building,
                                      std::nullopt);
   });
   std::string failure;
   try {
-    const Json record = backend_.rebuild_and_publish_website(AUTO_TRIGGER);
+    const Json record = backend_.rebuild_and_publish_website(trigger);
     poster_.post([this, entries, record] {
       view_.show_publish_status_window(entries, cache::publish_done_text(record), PublishStage::done, record);
     });
@@ -78,7 +102,7 @@ std::string CheckCycle::publish(const Json& entries) {
   // Outside the handler, so that a failure to log the failure ends the check with its own text.
   state_.alert = true;
   const Json record = failure_record(failure);
-  backend_.append_publish_log_entry(record, AUTO_TRIGGER);
+  backend_.append_publish_log_entry(record, trigger);
   poster_.post([this, entries, record, status = fmt::format(fmt::runtime(cache::PUBLISH_ERROR), failure)] {
     view_.show_publish_status_window(entries, status, PublishStage::error, record);
   });
@@ -100,13 +124,6 @@ Json CheckCycle::failure_record(const std::string& error) {
   record["mirror"] = false;
   record["checks"] = Json::array();
   return record;
-}
-
-void CheckCycle::schedule_loop() {
-  while (!state_.stop_event.is_set()) {
-    if (now_() >= state_.next_check_at.load()) run_check();
-    state_.stop_event.wait_for(timings_.schedule_wake);
-  }
 }
 
 }  // namespace stimmwaage::tray

@@ -9,26 +9,29 @@
 
 namespace stimmwaage::tray {
 
-// One complete check: the change check, its decision, the publication and the status line,
-// and the scheduler that runs it when due. Runs on a check thread or the scheduler thread and
-// reaches the view only by posting.
+// One complete check: the change check, its decision, the publication and the status line;
+// and the publication asked for by hand. Runs on the shell's worker thread and reaches the
+// view only by posting.
 class CheckCycle {
  public:
-  CheckCycle(MonitorBackend& backend, const ShellSettings& settings, MonitorState& state,
-             const UiPoster& poster, MonitorView& view, const ShellTimings& timings, WallClock now);
+  CheckCycle(MonitorBackend& backend, ShellSettings settings, MonitorState& state, const UiPoster& poster,
+             MonitorView& view, const ShellTimings& timings, WallClock now);
 
   void run_check();
-  // Until the stop flag is set: runs a check when it is due, then sleeps.
-  void schedule_loop();
+  // Publishes the site now with the trigger "manual", shown in the publish window like a
+  // check's publication; the status line says how it went.
+  void publish_now();
+  // Takes effect from the next check; called on the thread that runs the checks.
+  void use_settings(ShellSettings settings) { settings_ = std::move(settings); }
 
  private:
   // The status line's suffix for the publication's outcome.
-  std::string publish(const Json& entries);
+  std::string publish(const Json& entries, const char* trigger);
   Json failure_record(const std::string& error);
   void post_status(std::string message);
 
   MonitorBackend& backend_;
-  const ShellSettings& settings_;
+  ShellSettings settings_;
   MonitorState& state_;
   const UiPoster& poster_;
   MonitorView& view_;

@@ -4,17 +4,35 @@
 #include <optional>
 
 #include <QDesktopServices>
+#include <QMessageBox>
+#include <QSystemTrayIcon>
 #include <QString>
 #include <QUrl>
 
+#include "cache/publish/target_safety.hpp"
 #include "tray/autostart.hpp"
+#include "tray/cache_backend.hpp"
 #include "tray/find_port.hpp"
 #include "tray/icon_artwork.hpp"
 #include "tray/preview_server.hpp"
+#include "tray/qt_text.hpp"
+#include "tray/tray_texts.hpp"
 
 namespace stimmwaage::tray {
 
-ShellServices default_shell_services() {
+namespace {
+
+std::string platform_autostart_place() {
+#ifdef _WIN32
+  return "Windows-Autostart";
+#else
+  return "Autostart beim Anmelden (~/.config/autostart)";
+#endif
+}
+
+}  // namespace
+
+ShellServices default_shell_services(const cache::RuntimePaths& paths) {
   ShellServices services;
   services.make_icon = [](bool alert, int size) { return make_icon(alert, size); };
   // The port is found by listening on it, and that socket is what the server later serves
@@ -39,6 +57,22 @@ ShellServices default_shell_services() {
   services.autostart.set = [autostart](bool enable) { autostart->set_autostart(enable); };
   services.open_url = [](const std::string& address) {
     QDesktopServices::openUrl(QUrl(QString::fromStdString(address)));
+  };
+  services.tray_available = [] { return QSystemTrayIcon::isSystemTrayAvailable(); };
+  services.confirm_exit = [](QWidget* parent) {
+    return QMessageBox::question(parent, qt_text(texts::APP_TITLE), qt_text(texts::CONFIRM_EXIT_WITHOUT_TRAY),
+                                 QMessageBox::Yes | QMessageBox::No, QMessageBox::No) == QMessageBox::Yes;
+  };
+  services.autostart_place = platform_autostart_place();
+  services.reload_settings = [paths] {
+    cache::reload_settings();
+    return shell_settings(paths);
+  };
+  services.save_settings = [](const std::filesystem::path& file, const cache::SettingsFile& values) {
+    cache::write_settings_file(file, values);
+  };
+  services.publish_target_problem = [paths](const std::filesystem::path& target) {
+    return cache::publish_target_refusal(paths, paths.SITE_DIR, std::filesystem::absolute(target));
   };
   return services;
 }

@@ -1,16 +1,17 @@
 #pragma once
 
 #include <memory>
-#include <mutex>
+#include <optional>
 #include <ostream>
-#include <thread>
 
 #include <QObject>
+#include <QTimer>
 
 #include "tray/check_cycle.hpp"
 #include "tray/monitor_backend.hpp"
 #include "tray/monitor_state.hpp"
 #include "tray/monitor_view.hpp"
+#include "tray/monitor_worker.hpp"
 #include "tray/shell_services.hpp"
 #include "tray/ui_poster.hpp"
 
@@ -19,27 +20,32 @@ namespace stimmwaage::tray {
 struct HeadlessParts {
   MonitorBackend& backend;
   ShellSettings settings;
-  ShellServices services;  // the port and the server; nothing of the desktop
+  ShellServices services;  // the port, the server and the settings; nothing of the desktop
   ShellTimings timings{};
   WallClock now = [] { return std::chrono::system_clock::now(); };
 };
 
 // The monitor for a machine without a desktop: the same start, scheduled checks and
-// publications as the tray program, with each status line written to the output with its
-// local time, until stop (or SIGINT or SIGTERM in run).
+// publications as the tray program, each status line written to the output with its local
+// time and the time of the next check. In run, SIGUSR1 asks for a check now, SIGHUP reads
+// the settings again, SIGINT and SIGTERM end it with one closing line.
 class HeadlessMonitor final : public MonitorView {
  public:
-  HeadlessMonitor(HeadlessParts parts, std::ostream& out);
+  HeadlessMonitor(HeadlessParts parts, std::ostream& out, std::ostream& err);
   ~HeadlessMonitor() override;
   HeadlessMonitor(const HeadlessMonitor&) = delete;
   HeadlessMonitor& operator=(const HeadlessMonitor&) = delete;
 
-  // Initialises the cache, starts the server and the scheduler, and reports "Bereit".
+  // Starts the cache on the worker; the server and the schedule follow once it is ready.
   void launch();
-  // launch, then the event loop until a stop signal or stop; returns the exit status.
+  // launch, then the event loop until a stop signal or stop; returns the exit status: 0, or
+  // 1 when the start failed.
   int run();
-  // Ends the scheduler and the server and leaves the event loop; UI thread.
-  void stop();
+  // Ends the schedule, the server and the worker and leaves the event loop; UI thread.
+  void stop(int status = 0);
+  void check_now();
+  void reload_settings();
+  void on_signal(int signal);
 
   const std::string& url() const { return url_; }
   MonitorState& state() { return state_; }
@@ -52,6 +58,7 @@ class HeadlessMonitor final : public MonitorView {
 
  private:
   void print_line(const std::string& text);
+  std::string next_check_text();
 
   MonitorBackend& backend_;
   ShellSettings settings_;
@@ -59,6 +66,7 @@ class HeadlessMonitor final : public MonitorView {
   ShellTimings timings_;
   WallClock now_;
   std::ostream& out_;
+  std::ostream& err_;
   QObject ui_context_;
   UiPoster poster_;
   MonitorState state_;
@@ -66,7 +74,9 @@ class HeadlessMonitor final : public MonitorView {
   std::string url_;
   ServerShutdown server_;
   std::unique_ptr<CheckCycle> cycle_;
-  std::thread scheduler_thread_;
+  QTimer schedule_timer_;
+  bool ended_ = false;
+  MonitorWorker worker_;
 };
 
 }  // namespace stimmwaage::tray

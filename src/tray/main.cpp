@@ -8,6 +8,6 @@ int main(int argc, char** argv) {
     return stimmwaage::tray::run_tray_program(argc, argv);
   } catch (const std::exception& error) {
     std::cerr << "Stimmwaage Monitor: " << error.what() << '\n';
-    stimmwaage::tray::end_process(1);
+    return 1;
   }
 }

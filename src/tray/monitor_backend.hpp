@@ -1,8 +1,12 @@
 #pragma once
 
+#include <chrono>
 #include <filesystem>
+#include <optional>
+#include <vector>
 #include <string>
 
+#include "cache/store/settings.hpp"
 #include "support/json_text.hpp"
 
 namespace stimmwaage::tray {
@@ -25,6 +29,10 @@ class MonitorBackend {
   virtual std::filesystem::path sync_release_website() = 0;
   virtual void append_publish_log_entry(const Json& record, const std::string& trigger) = 0;
   virtual std::string format_publish_label() = 0;
+  // Asks a running check to stop at its next page; the program is ending.
+  virtual void request_stop() {}
+  // When a check last reached the site, as the manifest tells; none before the first check.
+  virtual std::optional<std::chrono::system_clock::time_point> last_check_time() { return std::nullopt; }
 };
 
 // The settings that the tray program shows or passes on.
@@ -33,6 +41,13 @@ struct ShellSettings {
   std::string public_site_url;            // PUBLIC_SITE_URL
   std::filesystem::path publish_target;   // PUBLISH_TARGET
   std::filesystem::path site_dir;         // SITE_DIR, served by the preview server
+  std::chrono::seconds check_interval{10800};  // from the end of one check to the next
+  std::string site_url;                   // the polling site's base address in effect
+  std::filesystem::path settings_file;    // where the settings dialog saves
+  cache::SettingsFile file_values;        // what that file holds
+  // What the user should know about where the settings came from: problems of the settings
+  // file, and the environment variables that win over it.
+  std::vector<std::string> notes;
 };
 
 }  // namespace stimmwaage::tray

@@ -15,7 +15,6 @@ using WallClock = std::function<WallTime()>;
 
 // The fixed intervals of the program; tests shorten them.
 struct ShellTimings {
-  std::chrono::seconds poll_interval{10800};
   std::chrono::milliseconds schedule_wake{5000};
   std::chrono::milliseconds blink_period{700};
   std::chrono::milliseconds countdown_tick{1000};
@@ -25,15 +24,18 @@ struct ShellTimings {
   std::chrono::milliseconds test_prompt_second_stage{1500};
 };
 
-// The state that the check, scheduler and blink threads share with the UI thread. The lock
-// is held across one whole check and publication; the single values are read and written
-// atomically, and no order between them is relied on.
+// The state that the worker thread shares with the UI thread. The lock is held across one
+// whole check or publication; the single values are read and written atomically, and no
+// order between them is relied on.
 struct MonitorState {
   StopFlag stop_event;
   std::mutex check_lock;
   std::atomic<bool> alert{false};
   std::atomic<bool> blink_visible{false};
   std::atomic<WallTime> next_check_at{WallTime{}};
+  // A check or publication has been handed to the worker and has not ended yet; set on the
+  // UI thread when it is asked for, cleared on the worker when it ends.
+  std::atomic<bool> check_running{false};
 };
 
 }  // namespace stimmwaage::tray

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <chrono>
 #include <cstddef>
 #include <optional>
 #include <string>
@@ -23,6 +24,8 @@ class MonitorView {
   virtual void update_last_publish_label() = 0;
   // A check found data changes; the desktop shows a notification.
   virtual void notify_data_changes(std::size_t count) = 0;
+  // A check has reached the site at this time.
+  virtual void set_last_check(std::chrono::system_clock::time_point) {}
 };
 
 }  // namespace stimmwaage::tray

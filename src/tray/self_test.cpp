@@ -29,7 +29,9 @@ std::string with_platform_line_ends(const std::string& text) {
 
 }  // namespace
 
-std::string self_test_text(const cache::RuntimePaths& paths) {
+namespace {
+
+support::Json self_test_report(const cache::RuntimePaths& paths) {
   support::Json report = support::Json::object();
   report["ok"] = true;
   report["app_dir"] = paths.ROOT.string();
@@ -38,6 +40,22 @@ std::string self_test_text(const cache::RuntimePaths& paths) {
   report["manifest_exists"] = std::filesystem::exists(paths.MANIFEST_PATH);
   report["database_exists"] = std::filesystem::exists(paths.DB_PATH);
   report["scraper_import_ok"] = true;
+  return report;
+}
+
+}  // namespace
+
+std::string self_test_line(const cache::RuntimePaths& paths) { return self_test_report(paths).dump(-1, ' ', true); }
+
+std::string self_test_failure_line(const std::string& error) {
+  support::Json report = support::Json::object();
+  report["ok"] = false;
+  report["error"] = error;
+  return report.dump(-1, ' ', true);
+}
+
+std::string self_test_text(const cache::RuntimePaths& paths) {
+  const support::Json report = self_test_report(paths);
   // nlohmann's ASCII form escapes with lowercase hexadecimal digits and surrogate pairs.
   return with_platform_line_ends(report.dump(2, ' ', true));
 }

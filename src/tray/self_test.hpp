@@ -18,4 +18,9 @@ void prepare_scraper();
 // Replaces "self_test.json" in the cache folder with the report.
 void write_self_test(const cache::RuntimePaths& paths);
 
+// The report as one compact JSON line, for standard output.
+std::string self_test_line(const cache::RuntimePaths& paths);
+// The line that a failed self-test prints instead: "ok" false and the error's text.
+std::string self_test_failure_line(const std::string& error);
+
 }  // namespace stimmwaage::tray

@@ -2,9 +2,14 @@
 
 #include <filesystem>
 #include <functional>
+#include <optional>
 #include <string>
 
 #include <QImage>
+#include <QWidget>
+
+#include "cache/store/runtime_paths.hpp"
+#include "tray/monitor_backend.hpp"
 
 namespace stimmwaage::tray {
 
@@ -27,8 +32,20 @@ struct ShellServices {
   AutostartControl autostart;
   // Opens an address in the user's default browser.
   std::function<void(const std::string& address)> open_url;
+  // Whether the desktop shows tray icons at all; without, the window is the program's face.
+  std::function<bool()> tray_available;
+  // Asks before the program ends for want of a tray; true to end it.
+  std::function<bool(QWidget* parent)> confirm_exit;
+  // The platform's autostart, as the tooltips name it.
+  std::string autostart_place;
+  // The settings file read again with the environment.
+  std::function<ShellSettings()> reload_settings;
+  // Replaces the settings file; throws when it cannot be written.
+  std::function<void(const std::filesystem::path& file, const cache::SettingsFile& values)> save_settings;
+  // Why the folder may not be a publish target; no value when it may.
+  std::function<std::optional<std::string>(const std::filesystem::path& target)> publish_target_problem;
 };
 
-ShellServices default_shell_services();
+ShellServices default_shell_services(const cache::RuntimePaths& paths);
 
 }  // namespace stimmwaage::tray

@@ -6,12 +6,12 @@
 #include <QApplication>
 #include <QLayout>
 #include <QPixmap>
-#include <QTimer>
 
 #include <fmt/format.h>
 
 #include "cache/monitor/check_decision.hpp"
 #include "tray/countdown.hpp"
+#include "tray/local_time.hpp"
 #include "tray/preview_server.hpp"
 #include "tray/qt_text.hpp"
 #include "tray/tray_texts.hpp"
@@ -34,10 +34,22 @@ void fit_window_height(QWidget& window) {
 
 }  // namespace
 
+std::string interval_text(std::chrono::seconds interval) {
+  const auto minutes = std::chrono::duration_cast<std::chrono::minutes>(interval).count();
+  if (minutes % 60 == 0) return fmt::format("{} {}", minutes / 60, minutes == 60 ? "Stunde" : "Stunden");
+  return fmt::format("{} {}", minutes, minutes == 1 ? "Minute" : "Minuten");
+}
+
 StimmwaageTrayApp::StimmwaageTrayApp(TrayAppParts parts, bool start_hidden)
     : backend_(parts.backend), settings_(std::move(parts.settings)), services_(std::move(parts.services)),
-      timings_(parts.timings), now_(std::move(parts.now)), poster_(&ui_context_), start_hidden_(start_hidden) {
-  root_ = std::make_unique<MainWindow>([this] { hide_window(); }, [this] { on_unmap(); });
+      timings_(parts.timings), now_(std::move(parts.now)), poster_(&ui_context_), start_hidden_(start_hidden),
+      tray_available_(!services_.tray_available || services_.tray_available()) {
+  if (start_hidden_ && !tray_available_) {
+    // Hidden without a tray, the program could not be reached at all.
+    start_hidden_ = false;
+    start_notes_.emplace_back(texts::HIDDEN_IGNORED);
+  }
+  root_ = std::make_unique<MainWindow>([this] { on_close_request(); }, [this] { on_unmap(); });
   root_->hide();
   root_->setWindowTitle(qt_text(texts::APP_TITLE));
   root_->resize(780, 340);
@@ -49,7 +61,7 @@ StimmwaageTrayApp::StimmwaageTrayApp(TrayAppParts parts, bool start_hidden)
 
   port_ = services_.find_port();
   url_ = preview_address(port_);
-  state_.next_check_at = now_() + timings_.poll_interval;
+  state_.next_check_at = now_() + settings_.check_interval;
 
   icon_normal_ = services_.make_icon(false, 64);
   icon_alert_ = services_.make_icon(true, 64);
@@ -66,32 +78,40 @@ StimmwaageTrayApp::StimmwaageTrayApp(TrayAppParts parts, bool start_hidden)
   build_window();
   fit_window_height(*root_);
   root_->status_label->setText(qt_text(texts::INITIALISING));
+  root_->last_check_label->setText(qt_text(texts::LAST_CHECK_NONE));
   root_->url_label->setText(QString::fromStdString(url_));
+  refresh_notes();
   update_last_publish_label();
 
   cycle_ = std::make_unique<CheckCycle>(backend_, settings_, state_, poster_, *this, timings_, now_);
+
+  QObject::connect(&schedule_timer_, &QTimer::timeout, &ui_context_, [this] { schedule_tick(); });
+  QObject::connect(&blink_timer_, &QTimer::timeout, &ui_context_, [this] { blink(); });
+  QObject::connect(&countdown_timer_, &QTimer::timeout, &ui_context_, [this] { tick_next_label(); });
 }
 
 StimmwaageTrayApp::~StimmwaageTrayApp() {
-  state_.stop_event.set();
-  for (auto* thread : {&scheduler_thread_, &blink_thread_}) {
-    if (thread->joinable()) thread->join();
-  }
-  for (auto& thread : check_threads_) {
-    if (thread.joinable()) thread.join();
-  }
-  if (server_) server_();
+  if (!ended_) exit_app();
 }
 
 void StimmwaageTrayApp::build_window() {
   MainWindowActions actions;
   actions.open_site = [this] { open_site(); };
   actions.check_now = [this] { check_now(); };
+  actions.publish_now = [this] { publish_now(); };
   actions.simulate_update_prompt = [this] { simulate_update_prompt(); };
   actions.acknowledge = [this] { acknowledge(); };
   actions.toggle_autostart = [this] { toggle_autostart(); };
+  actions.open_settings = [this] { open_settings(); };
   actions.hide_window = [this] { hide_window(); };
-  root_->build_window(logo_image_, QString::fromStdString(settings_.site_domain), actions);
+  actions.exit_app = [this] { exit_app(); };
+  MainWindowLook look;
+  look.site_domain = QString::fromStdString(settings_.site_domain);
+  look.tray_available = tray_available_;
+  look.autostart_place = services_.autostart_place;
+  look.note = QString::fromStdString(fmt::format(fmt::runtime(tray_available_ ? texts::NOTE : texts::NOTE_WITHOUT_TRAY),
+                                                 interval_text(settings_.check_interval)));
+  root_->build_window(logo_image_, look, actions);
 }
 
 void StimmwaageTrayApp::build_tray_menu() {
@@ -101,11 +121,20 @@ void StimmwaageTrayApp::build_tray_menu() {
     return action;
   };
   tray_menu_->setDefaultAction(add(texts::MENU_OPEN_SITE, &StimmwaageTrayApp::menu_open));
+  tray_menu_->addSeparator();
   add(texts::MENU_CHECK_NOW, &StimmwaageTrayApp::menu_check);
+  add(texts::MENU_PUBLISH_NOW, &StimmwaageTrayApp::menu_publish);
   add(texts::MENU_TEST_PROMPT, &StimmwaageTrayApp::menu_test_prompt);
   add(texts::MENU_ACKNOWLEDGE, &StimmwaageTrayApp::menu_ack);
-  add(texts::MENU_AUTOSTART, &StimmwaageTrayApp::menu_autostart);
+  tray_menu_->addSeparator();
+  autostart_action_ = add(texts::MENU_AUTOSTART, &StimmwaageTrayApp::menu_autostart);
+  autostart_action_->setCheckable(true);
+  autostart_action_->setToolTip(QString::fromStdString(
+      fmt::format(fmt::runtime(texts::TIP_AUTOSTART), services_.autostart_place)));
+  tray_menu_->setToolTipsVisible(true);
+  add(texts::MENU_SETTINGS, &StimmwaageTrayApp::menu_settings);
   add(texts::MENU_SHOW, &StimmwaageTrayApp::menu_show);
+  tray_menu_->addSeparator();
   add(texts::MENU_EXIT, &StimmwaageTrayApp::menu_exit);
   tray_icon_->setContextMenu(tray_menu_.get());
   // A click on the icon does what the default item does.
@@ -117,48 +146,84 @@ void StimmwaageTrayApp::build_tray_menu() {
 
 void StimmwaageTrayApp::menu_open() { post([this] { open_site(); }); }
 void StimmwaageTrayApp::menu_check() { post([this] { check_now(); }); }
+void StimmwaageTrayApp::menu_publish() { post([this] { publish_now(); }); }
 void StimmwaageTrayApp::menu_test_prompt() { post([this] { simulate_update_prompt(); }); }
 void StimmwaageTrayApp::menu_ack() { post([this] { acknowledge(); }); }
 void StimmwaageTrayApp::menu_autostart() { post([this] { toggle_autostart(); }); }
+void StimmwaageTrayApp::menu_settings() { post([this] { open_settings(); }); }
 void StimmwaageTrayApp::menu_show() { post([this] { show_window(); }); }
 void StimmwaageTrayApp::menu_exit() { post([this] { exit_app(); }); }
 
-void StimmwaageTrayApp::start() {
+int StimmwaageTrayApp::start() {
   launch();
-  QApplication::exec();
+  return QApplication::exec();
 }
 
 void StimmwaageTrayApp::launch() {
-  backend_.initialize_cache();
-  server_ = services_.start_server(settings_.site_dir, port_);
-  // The toolkit runs the tray icon's messages on the UI event loop; its handlers post all the same.
-  tray_icon_->show();
-  scheduler_thread_ = std::thread([this] { schedule_loop(); });
-  blink_thread_ = std::thread([this] { blink_loop(); });
-  set_status(std::string(texts::READY), false);
+  if (tray_available_) tray_icon_->show();
+  set_status(std::string(texts::PREPARING_CACHE), false);
   update_autostart_label();
   tick_next_label();
+  countdown_timer_.start(milliseconds(timings_.countdown_tick));
   if (!start_hidden_) QTimer::singleShot(milliseconds(timings_.show_delay), &ui_context_, [this] { show_window(); });
-}
-
-void StimmwaageTrayApp::check_now() {
-  check_threads_.emplace_back([this] { run_check(); });
-}
-
-void StimmwaageTrayApp::run_check() { cycle_->run_check(); }
-
-void StimmwaageTrayApp::schedule_loop() { cycle_->schedule_loop(); }
-
-void StimmwaageTrayApp::blink_loop() {
-  while (!state_.stop_event.is_set()) {
-    if (state_.alert.load()) {
-      const bool visible = !state_.blink_visible.load();
-      state_.blink_visible = visible;
-      tray_image_->set(visible);
-    } else {
-      tray_image_->set(false);
+  // The start may fetch official pages for the export: it runs on the worker, like the checks.
+  worker_.post([this] {
+    try {
+      backend_.initialize_cache();
+      poster_.post([this, last_check = backend_.last_check_time()] { on_cache_ready(last_check); });
+    } catch (...) {
+      poster_.post([this, error = error_text(std::current_exception())] { on_cache_failed(error); });
     }
-    state_.stop_event.wait_for(timings_.blink_period);
+  });
+}
+
+void StimmwaageTrayApp::on_cache_ready(std::optional<WallTime> last_check) {
+  try {
+    server_ = services_.start_server(settings_.site_dir, port_);
+  } catch (...) {
+    on_cache_failed(error_text(std::current_exception()));
+    return;
+  }
+  cache_ready_ = true;
+  if (last_check) set_last_check(*last_check);
+  schedule_timer_.start(milliseconds(timings_.schedule_wake));
+  blink_timer_.start(milliseconds(timings_.blink_period));
+  set_status(std::string(texts::READY), false);
+}
+
+void StimmwaageTrayApp::on_cache_failed(const std::string& error) {
+  std::cerr << "Stimmwaage Monitor: " << error << '\n';
+  set_status(fmt::format(fmt::runtime(texts::START_FAILED), error), false);
+}
+
+void StimmwaageTrayApp::request_job(void (CheckCycle::*job)()) {
+  if (ended_) return;
+  if (state_.check_running.exchange(true)) {
+    set_status(std::string(texts::CHECK_ALREADY_RUNNING), state_.alert.load());
+    return;
+  }
+  worker_.post([this, job] {
+    ((*cycle_).*job)();
+    state_.check_running = false;
+  });
+}
+
+void StimmwaageTrayApp::check_now() { request_job(&CheckCycle::run_check); }
+
+void StimmwaageTrayApp::publish_now() { request_job(&CheckCycle::publish_now); }
+
+void StimmwaageTrayApp::schedule_tick() {
+  // While a check runs the due time has passed; each tick says so, as a second request would.
+  if (now_() >= state_.next_check_at.load()) check_now();
+}
+
+void StimmwaageTrayApp::blink() {
+  if (state_.alert.load()) {
+    const bool visible = !state_.blink_visible.load();
+    state_.blink_visible = visible;
+    tray_image_->set(visible);
+  } else {
+    tray_image_->set(false);
   }
 }
 
@@ -166,14 +231,18 @@ void StimmwaageTrayApp::tick_next_label() {
   if (!root_) return;
   root_->next_label->setText(
       QString::fromStdString(countdown_text(remaining_seconds(now_(), state_.next_check_at.load()))));
-  if (!state_.stop_event.is_set()) {
-    QTimer::singleShot(milliseconds(timings_.countdown_tick), &ui_context_, [this] { tick_next_label(); });
-  }
 }
 
 void StimmwaageTrayApp::set_status(const std::string& message, bool alert) {
   state_.alert = alert;
   if (root_) root_->status_label->setText(QString::fromStdString(message));
+}
+
+void StimmwaageTrayApp::set_last_check(WallTime when) {
+  if (root_) {
+    root_->last_check_label->setText(
+        QString::fromStdString(fmt::format(fmt::runtime(texts::LAST_CHECK_LINE), german_local_time(when))));
+  }
 }
 
 void StimmwaageTrayApp::acknowledge() {
@@ -188,16 +257,22 @@ void StimmwaageTrayApp::acknowledge() {
 }
 
 void StimmwaageTrayApp::exit_app() {
+  if (ended_) return;
+  ended_ = true;
   state_.stop_event.set();
-  try {
-    tray_icon_->hide();
-  } catch (...) {
-    // The program ends either way.
-  }
+  schedule_timer_.stop();
+  blink_timer_.stop();
+  countdown_timer_.stop();
+  tray_icon_->hide();
   if (server_) {
     server_();
     server_ = nullptr;
   }
+  // A running check ends at its next page; a publication or a scrape run is let finish.
+  backend_.request_stop();
+  worker_.stop();
+  if (settings_dialog_) settings_dialog_->reject();
+  // The publish window and the settings dialog belong to the main window and go with it.
   publish_window_ = nullptr;
   root_.reset();
   QCoreApplication::quit();
@@ -212,12 +287,28 @@ void StimmwaageTrayApp::show_window() {
 }
 
 void StimmwaageTrayApp::hide_window() {
-  if (root_) root_->hide();
+  if (!root_) return;
+  if (tray_available_) {
+    root_->hide();
+  } else {
+    root_->showMinimized();
+  }
+}
+
+void StimmwaageTrayApp::on_close_request() {
+  if (tray_available_) {
+    hide_window();
+    return;
+  }
+  // Without a tray, closing the window is the only way to end the program.
+  if (services_.confirm_exit && services_.confirm_exit(root_.get())) exit_app();
 }
 
 void StimmwaageTrayApp::on_unmap() {
-  if (!root_ || !root_->isMinimized()) return;
-  QTimer::singleShot(milliseconds(timings_.hide_after_minimise), &ui_context_, [this] { hide_window(); });
+  if (!tray_available_ || !root_ || !root_->isMinimized()) return;
+  QTimer::singleShot(milliseconds(timings_.hide_after_minimise), &ui_context_, [this] {
+    if (root_) root_->hide();
+  });
 }
 
 void StimmwaageTrayApp::open_site() { services_.open_url(url_); }
@@ -226,6 +317,7 @@ void StimmwaageTrayApp::update_autostart_label() {
   if (!root_) return;
   const bool enabled = services_.autostart.is_enabled();
   root_->autostart_label->setText(qt_text(enabled ? texts::AUTOSTART_ON_LINE : texts::AUTOSTART_OFF_LINE));
+  autostart_action_->setChecked(enabled);
 }
 
 void StimmwaageTrayApp::toggle_autostart() {
@@ -233,12 +325,62 @@ void StimmwaageTrayApp::toggle_autostart() {
   try {
     services_.autostart.set(enable);
   } catch (const std::exception& error) {
-    // The window shows nothing of it; the line keeps the state that is still in force.
+    // The window shows nothing of it; the line and the check mark keep the state in force.
     std::cerr << "Autostart: " << error.what() << '\n';
+    update_autostart_label();
     return;
   }
   update_autostart_label();
   set_status(std::string(enable ? texts::AUTOSTART_SWITCHED_ON : texts::AUTOSTART_SWITCHED_OFF), state_.alert.load());
+}
+
+void StimmwaageTrayApp::open_settings() {
+  if (!root_) return;
+  if (!settings_dialog_) {
+    SettingsDialogParts parts;
+    parts.file = settings_.settings_file;
+    parts.values = settings_.file_values;
+    parts.defaults = cache::settings_from([](std::string_view name) { return cache::process_environment(name); });
+    parts.default_site_url = STIMMWAAGE_BASE_URL_DEFAULT;
+    parts.notes = settings_.notes;
+    parts.publish_target_problem = services_.publish_target_problem;
+    parts.save = [this](const cache::SettingsFile& values) { services_.save_settings(settings_.settings_file, values); };
+    settings_dialog_ = new SettingsDialog(root_.get(), std::move(parts));
+    settings_dialog_->setAttribute(Qt::WA_DeleteOnClose);
+    QObject::connect(settings_dialog_.data(), &QDialog::accepted, &ui_context_, [this] {
+      ShellSettings reread = services_.reload_settings();
+      const bool site_changed = reread.file_values.site_url != settings_.file_values.site_url;
+      apply_settings(std::move(reread), std::string(site_changed ? texts::SITE_URL_AFTER_RESTART : texts::SETTINGS_SAVED));
+    });
+  }
+  settings_dialog_->show();
+  settings_dialog_->raise();
+  settings_dialog_->activateWindow();
+}
+
+void StimmwaageTrayApp::apply_settings(ShellSettings settings, const std::string& status) {
+  // The polling site and its domain stay those of the start.
+  settings.site_domain = settings_.site_domain;
+  settings.site_url = settings_.site_url;
+  settings.site_dir = settings_.site_dir;
+  const bool interval_changed = settings.check_interval != settings_.check_interval;
+  settings_ = std::move(settings);
+  if (interval_changed) state_.next_check_at = now_() + settings_.check_interval;
+  worker_.post([this, copy = settings_] { cycle_->use_settings(copy); });
+  refresh_notes();
+  tick_next_label();
+  set_status(status, state_.alert.load());
+}
+
+void StimmwaageTrayApp::reload_settings() {
+  if (ended_ || !services_.reload_settings) return;
+  apply_settings(services_.reload_settings(), std::string(texts::SETTINGS_RELOADED));
+}
+
+void StimmwaageTrayApp::refresh_notes() {
+  std::vector<std::string> notes = start_notes_;
+  notes.insert(notes.end(), settings_.notes.begin(), settings_.notes.end());
+  if (root_) root_->set_notes(notes);
 }
 
 void StimmwaageTrayApp::show_publish_status_window(const Json& entries, const std::string& status_text,
@@ -297,8 +439,10 @@ void StimmwaageTrayApp::update_last_publish_label() {
 
 void StimmwaageTrayApp::notify_data_changes(std::size_t count) {
   last_notification_ = cache::data_changes_found_text(count);
-  tray_icon_->showMessage(qt_text(texts::APP_TITLE), QString::fromStdString(last_notification_),
-                          QSystemTrayIcon::Information);
+  if (tray_available_) {
+    tray_icon_->showMessage(qt_text(texts::APP_TITLE), QString::fromStdString(last_notification_),
+                            QSystemTrayIcon::Information);
+  }
 }
 
 }  // namespace stimmwaage::tray

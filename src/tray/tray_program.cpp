@@ -1,21 +1,29 @@
 #include "tray/tray_program.hpp"
 
-#include <cstdio>
-#include <cstdlib>
+#include <csignal>
 #include <filesystem>
 #include <iostream>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include <QApplication>
 #include <QCoreApplication>
-#include <QSystemTrayIcon>
 
+#include <fmt/format.h>
+
+#include "cache/store/instance_lock.hpp"
 #include "cache/store/runtime_files.hpp"
 #include "cache/store/runtime_paths.hpp"
+#include "cache/store/settings.hpp"
+#include "support/atomic_file.hpp"
+#include "support/program_version.hpp"
 #include "tray/cache_backend.hpp"
 #include "tray/command_line.hpp"
+#include "tray/display_probe.hpp"
 #include "tray/headless_monitor.hpp"
+#include "tray/instance_channel.hpp"
+#include "tray/process_signals.hpp"
 #include "tray/qt_text.hpp"
 #include "tray/self_test.hpp"
 #include "tray/shell_services.hpp"
@@ -24,44 +32,99 @@
 
 namespace stimmwaage::tray {
 
-void end_process(int status) {
-  std::cout.flush();
-  std::cerr.flush();
-  std::fflush(nullptr);
-  std::_Exit(status);
-}
+namespace {
 
-int run_tray_program(int argc, char** argv) {
-  const auto options = parse_command_line(std::vector<std::string>(argv + 1, argv + argc));
-  const auto& paths = cache::runtime_paths();
-  cache::ensure_runtime_files();
-  CacheBackend backend(paths);
-  if (options.self_test) {
+constexpr int EXIT_NO_DISPLAY = 2;
+constexpr int EXIT_ROOT_IN_USE = 3;
+
+int run_self_test(const cache::RuntimePaths& paths) {
+  try {
+    const std::optional<cache::InstanceLock> lock = cache::InstanceLock::try_acquire(paths);
+    if (!lock) throw std::runtime_error(cache::root_in_use_message(paths));
+    cache::ensure_runtime_files(paths);
+    support::remove_stale_temporary_files(paths.ROOT);
+    CacheBackend backend(paths);
     backend.initialize_cache();
     prepare_scraper();
     write_self_test(paths);
+    std::cout << self_test_line(paths) << std::endl;
     return 0;
+  } catch (const std::exception& error) {
+    std::cout << self_test_failure_line(error.what()) << std::endl;
+    std::cerr << "Stimmwaage Monitor: " << error.what() << '\n';
+    return 1;
   }
-  std::filesystem::create_directory(paths.CACHE_DIR);
+}
 
-  if (options.headless) {
-    QCoreApplication application(argc, argv);
-    HeadlessMonitor monitor({backend, shell_settings(paths), default_shell_services()}, std::cout);
-    end_process(monitor.run());
+int run_headless(int argc, char** argv, const cache::RuntimePaths& paths) {
+  const std::optional<cache::InstanceLock> lock = cache::InstanceLock::try_acquire(paths);
+  if (!lock) {
+    std::cerr << cache::root_in_use_message(paths) << '\n';
+    return EXIT_ROOT_IN_USE;
   }
+  cache::ensure_runtime_files(paths);
+  // Left by a program that was killed; nobody else writes here while the lock is held.
+  support::remove_stale_temporary_files(paths.ROOT);
+  QCoreApplication application(argc, argv);
+  CacheBackend backend(paths);
+  HeadlessMonitor monitor({backend, shell_settings(paths), default_shell_services(paths)}, std::cout, std::cerr);
+  return monitor.run();
+}
+
+int run_with_windows(int argc, char** argv, const cache::RuntimePaths& paths, bool start_hidden) {
   QApplication application(argc, argv);
   QApplication::setApplicationName(qt_text(texts::TRAY_ICON_NAME));
   QApplication::setApplicationDisplayName(qt_text(texts::APP_TITLE));
-  // Hidden windows count as closed; only "Beenden" ends the program.
+  // Hidden windows count as closed; the program ends only when asked to.
   QApplication::setQuitOnLastWindowClosed(false);
-  if (!QSystemTrayIcon::isSystemTrayAvailable()) {
-    // The icon appears once a tray host starts; until then only the window leads anywhere.
-    std::cerr << "Stimmwaage Monitor: this desktop shows no tray icons (yet); "
-                 "without --hidden the main window still comes up, and --headless needs no desktop.\n";
+  const std::optional<cache::InstanceLock> lock = cache::InstanceLock::try_acquire(paths);
+  if (!lock) {
+    if (ask_running_instance_to_show(paths.ROOT)) {
+      std::cout << fmt::format(fmt::runtime(texts::ALREADY_RUNNING_RAISED), paths.ROOT.string()) << std::endl;
+      return 0;
+    }
+    std::cerr << cache::root_in_use_message(paths) << '\n';
+    return EXIT_ROOT_IN_USE;
   }
-  StimmwaageTrayApp app({backend, shell_settings(paths), default_shell_services()}, options.start_hidden());
-  app.start();
-  end_process(0);
+  cache::ensure_runtime_files(paths);
+  support::remove_stale_temporary_files(paths.ROOT);
+  CacheBackend backend(paths);
+  StimmwaageTrayApp app({backend, shell_settings(paths), default_shell_services(paths)}, start_hidden);
+  const InstanceChannel channel(paths.ROOT, [&app] { app.show_window(); });
+  // The same signals as without a desktop: a session's end or a stop button ends it in order.
+  const ProcessSignals handlers([&app](int signal) {
+    if (signal == SIGUSR1) {
+      app.check_now();
+    } else if (signal == SIGHUP) {
+      app.reload_settings();
+    } else {
+      app.exit_app();
+    }
+  });
+  return app.start();
+}
+
+}  // namespace
+
+int run_tray_program(int argc, char** argv) {
+  const auto options = parse_command_line(std::vector<std::string>(argv + 1, argv + argc));
+  if (options.help) {
+    std::cout << usage_text();
+    return 0;
+  }
+  if (options.version) {
+    std::cout << support::version_line("stimmwaage_tray_app");
+    return 0;
+  }
+  for (const std::string& problem : cache::configure_settings(options.config).problems) std::cerr << problem << '\n';
+  const cache::RuntimePaths& paths = cache::runtime_paths();
+  if (options.self_test) return run_self_test(paths);
+  if (options.headless) return run_headless(argc, argv, paths);
+  if (const auto reason = missing_display_reason()) {
+    std::cerr << texts::NO_DISPLAY << " (" << *reason << ")\n";
+    return EXIT_NO_DISPLAY;
+  }
+  return run_with_windows(argc, argv, paths, options.start_hidden());
 }
 
 }  // namespace stimmwaage::tray

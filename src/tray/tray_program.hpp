@@ -2,12 +2,10 @@
 
 namespace stimmwaage::tray {
 
-// The tray program behind main: the self-test, the program without a desktop, or the tray
-// icon with its windows. Ends the process itself once the event loop has ended, without
-// waiting for a check that is still running; returns only the self-test's status.
+// The tray program behind main: --help and --version, the self-test, the program without a
+// desktop, or the tray icon with its windows. Returns the exit status once everything it
+// started has ended: 0, 1 when the start failed, 2 without a display, 3 when the root is
+// held by a program that cannot be asked to show itself.
 int run_tray_program(int argc, char** argv);
-
-// Flushes the output and ends the process at once, leaving background threads behind.
-[[noreturn]] void end_process(int status);
 
 }  // namespace stimmwaage::tray

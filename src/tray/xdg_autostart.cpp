@@ -6,6 +6,7 @@
 
 #include <fmt/format.h>
 
+#include "cache/store/settings_location.hpp"
 #include "support/atomic_file.hpp"
 
 namespace stimmwaage::tray {
@@ -121,13 +122,9 @@ void XdgAutostart::disable() {
 }
 
 std::optional<fs::path> xdg_autostart_entry_file(const cache::EnvironmentLookup& environment) {
-  const auto file = fs::path("autostart") / (std::string(APP_REG_NAME) + ".desktop");
-  // The XDG rules count only an absolute XDG_CONFIG_HOME.
-  if (const auto config = cache::non_empty_variable(environment, "XDG_CONFIG_HOME"); config && fs::path(*config).is_absolute()) {
-    return fs::path(*config) / file;
-  }
-  if (const auto home = cache::non_empty_variable(environment, "HOME")) return fs::path(*home) / ".config" / file;
-  return std::nullopt;
+  const auto config = cache::user_config_folder(environment);
+  if (!config) return std::nullopt;
+  return *config / "autostart" / (std::string(APP_REG_NAME) + ".desktop");
 }
 
 std::string desktop_exec_command(const fs::path& executable) {

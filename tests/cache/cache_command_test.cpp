@@ -6,10 +6,12 @@
 
 #include <chrono>
 #include <filesystem>
+#include <optional>
 #include <regex>
 #include <sstream>
 #include <string>
 #include <thread>
+#include <unistd.h>
 #include <vector>
 
 #include "cache/cli/cache_command.hpp"
@@ -17,6 +19,7 @@
 #include "cache/monitor/change_check.hpp"
 #include "cache/monitor/page_manifest.hpp"
 #include "cache/publish/publish_log.hpp"
+#include "cache/store/instance_lock.hpp"
 #include "cache/store/json_store.hpp"
 #include "scrape/pages.hpp"
 #include "common/child_program.hpp"
@@ -142,7 +145,7 @@ TEST_F(CacheCommandTest, UnknownArgumentsGetTheUsageAndCodeTwo) {
         {"check", "--root", ""}, {"run", "--target"}, {"run", "--mirror"}}) {
     const Outcome outcome = run(arguments);
     EXPECT_EQ(outcome.code, 2) << arguments.front();
-    EXPECT_THAT(outcome.err, StartsWith("usage: stimmwaage_cache [--root DIR] [--resources DIR] [COMMAND]\n"));
+    EXPECT_THAT(outcome.err, StartsWith("usage: stimmwaage_cache [--root DIR] [--resources DIR] [--config FILE] [COMMAND]\n"));
     EXPECT_THAT(outcome.err, HasSubstr("  check "));
     EXPECT_EQ(outcome.out, "");
   }
@@ -151,6 +154,76 @@ TEST_F(CacheCommandTest, UnknownArgumentsGetTheUsageAndCodeTwo) {
 
 // Run from the build tree, the shipped folders are the build's resources with the starting
 // database that the build read from the fixture mirror.
+TEST_F(CacheCommandTest, HelpAndVersionAnswerWithCodeZeroWithoutTouchingTheRoot) {
+  const struct {
+    std::vector<std::string> arguments;
+    std::string starts_with;
+  } cases[] = {{{"--help"}, "usage: stimmwaage_cache "},
+               {{"-h"}, "usage: stimmwaage_cache "},
+               {at_root({"check", "--help"}), "usage: stimmwaage_cache "},
+               {{"--version"}, "stimmwaage_cache "},
+               {at_root({"publish", "--version"}), "stimmwaage_cache "}};
+  for (const auto& c : cases) {
+    const Outcome outcome = run(c.arguments);
+    EXPECT_EQ(outcome.code, 0) << c.arguments.back();
+    EXPECT_THAT(outcome.out, StartsWith(c.starts_with));
+    EXPECT_EQ(outcome.err, "");
+  }
+  EXPECT_FALSE(fs::exists(paths_.CACHE_DIR));
+  EXPECT_FALSE(fs::exists(paths_.DATA_DIR / "stimmwaage.sqlite"));
+}
+
+// While another program holds the root, a command waits for it: it goes on once the lock is
+// free, and gives up after ten seconds with code 3 and the holder's process id.
+TEST_F(CacheCommandTest, ACommandWaitsForTheProgramHoldingTheRootAndGivesUpWithCodeThree) {
+  seed();
+  std::optional<InstanceLock> held = InstanceLock::try_acquire(paths_);
+  ASSERT_TRUE(held);
+  std::thread release([&] {
+    std::this_thread::sleep_for(std::chrono::milliseconds(800));
+    held.reset();
+  });
+  const Outcome waited = run(at_root({"export"}));
+  release.join();
+  EXPECT_EQ(waited.code, 0) << waited.err;
+
+  held = InstanceLock::try_acquire(paths_);
+  ASSERT_TRUE(held);
+  const auto started = std::chrono::steady_clock::now();
+  const Outcome refused = run(at_root({"check"}));
+  EXPECT_EQ(refused.code, 3);
+  EXPECT_GE(std::chrono::steady_clock::now() - started, std::chrono::seconds(10));
+  EXPECT_EQ(refused.err, paths_.ROOT.string() + " wird bereits von Prozess " + std::to_string(::getpid()) +
+                             " benutzt\n");
+  // Reading the last publication's label writes nothing and does not wait.
+  EXPECT_EQ(run(at_root({"label"})).code, 0);
+}
+
+TEST_F(CacheCommandTest, TheSettingsFileNamesThePublishTargetAndABrokenOneIsReportedWithTheDefaults) {
+  seed();
+  const fs::path config = paths_.ROOT / "settings.json";
+  const fs::path target = paths_.ROOT.parent_path() / "published-by-settings";
+  support::write_file_atomically(config, Json{{"publish_target", target.string()}, {"mirror", false}}.dump());
+  const Outcome published = run(at_root({"--config", config.string(), "publish"}));
+  EXPECT_EQ(published.code, 0) << published.err;
+  EXPECT_THAT(published.out, HasSubstr("\"target\": \"" + target.string() + "\""));
+  EXPECT_TRUE(fs::exists(target / "publish-log.json"));
+  EXPECT_EQ(published.err, "");
+
+  support::write_file_atomically(config, "{\"check_interval_minutes\": 5, \"site_url\": \"ftp://x\"}");
+  const Outcome odd = run(at_root({"--config", config.string(), "label"}));
+  EXPECT_EQ(odd.code, 0);
+  EXPECT_THAT(odd.err, HasSubstr("Einstellungsdatei " + config.string() + ": „site_url“ muss eine http- oder "
+                                 "https-Adresse sein; es gilt der Standardwert."));
+  EXPECT_THAT(odd.err, HasSubstr("„check_interval_minutes“ muss eine ganze Zahl von 15 bis 10080"));
+
+  support::write_file_atomically(config, "{ not json");
+  const Outcome broken = run(at_root({"--config", config.string(), "label"}));
+  EXPECT_EQ(broken.code, 0);
+  EXPECT_THAT(broken.err, StartsWith("Einstellungsdatei " + config.string() + " ist fehlerhaft ("));
+  EXPECT_THAT(broken.err, HasSubstr("es gelten die Standardwerte."));
+}
+
 TEST_F(CacheCommandTest, AFreshRootStartsFromTheStartingDatabase) {
   const fs::path fresh = dir_.path() / "fresh";
   const Outcome outcome = run({"--root", fresh.string(), "init"});

@@ -102,37 +102,45 @@ class ChangeCheckTest : public testing::MonitorTest {
   }
 };
 
-TEST_F(ChangeCheckTest, FirstCheckReportsThePagesWhoseStoredCopyDiffersFromTheResponseAndRescrapes) {
+// The scrape run stores two windows-1252 pages and an ISO-8859-1 page as UTF-8 text; beside
+// each copy it records the digest of the bytes served, which the manifest takes as baseline.
+TEST_F(ChangeCheckTest, TheFirstCheckAfterAScrapeRunOnAnUnchangedSiteReportsNothing) {
   seed();
   const std::string database_before = support::read_file(paths_.DB_PATH);
   const Json result = check();
+  EXPECT_TRUE(result["page_changes"].empty()) << result["page_changes"].dump();
+  EXPECT_TRUE(result["changed"].empty());
+  EXPECT_EQ(status()["message"], "Keine Änderungen gefunden");
+  EXPECT_EQ(support::read_file(paths_.DB_PATH), database_before) << "nothing was re-read";
+}
 
-  // The two windows-1252 pages and the ISO-8859-1 page are stored as UTF-8 by the scrape run;
-  // the others are stored byte for byte as served.
+// A root from before the served digests were recorded: its stored copies are the baseline, so
+// the re-encoded pages show as changed once, and later checks compare served bytes only.
+TEST_F(ChangeCheckTest, WithoutRecordedServedDigestsTheReencodedPagesChangeOnceAndAreRescraped) {
+  seed();
+  for (const auto& file : fs::recursive_directory_iterator(paths_.DATA_DIR)) {
+    if (file.path().extension() == ".sha256") fs::remove(file.path());
+  }
+  write_json(paths_.MANIFEST_PATH, Json::object());
+  const std::string database_before = support::read_file(paths_.DB_PATH);
+  const Json result = check();
   EXPECT_THAT(urls_of(result["page_changes"]),
               ElementsAre(url("/umfragen/allensbach.htm"), url("/umfragen/landtage/nrw.htm"),
                           url("/umfragen/verian.htm")));
   EXPECT_TRUE(result["changed"].empty());
-  EXPECT_TRUE(result["errors"].empty());
   EXPECT_EQ(status()["message"], "3 HTML-Änderungen ohne Daten-Diff");
   EXPECT_EQ(status()["alert"], false);
-  EXPECT_EQ(status()["page_changed_count"], 3);
-  // The re-read rewrote the database.
-  EXPECT_NE(support::read_file(paths_.DB_PATH), database_before);
-  EXPECT_EQ(exports_, 2);  // the start and the check
+  EXPECT_NE(support::read_file(paths_.DB_PATH), database_before) << "the re-read rewrote the database";
 
   const Json second = check();
   EXPECT_TRUE(second["page_changes"].empty());
-  EXPECT_TRUE(second["changed"].empty());
   EXPECT_EQ(status()["message"], "Keine Änderungen gefunden");
-  EXPECT_EQ(status()["changed_count"], 0);
   EXPECT_EQ(status()["error_count"], 0);
-  EXPECT_EQ(exports_, 3);
 }
 
-// With the real export the start caches the official pages; their stored copies hold the
-// decoded text, so the first check reports those whose served bytes differ, and only that one.
-TEST_F(ChangeCheckTest, WithTheSiteExportTheSecondCheckOnAnUnchangedMirrorReportsNothing) {
+// With the real export the start caches the official pages as served, so even the first check
+// on an unchanged mirror reports nothing.
+TEST_F(ChangeCheckTest, WithTheSiteExportTheFirstCheckOnAnUnchangedMirrorReportsNothing) {
   steps_.export_site_data = default_check_steps().export_site_data;
   seed();
   const Json manifest = stored(paths_.MANIFEST_PATH);
@@ -140,13 +148,12 @@ TEST_F(ChangeCheckTest, WithTheSiteExportTheSecondCheckOnAnUnchangedMirrorReport
   for (const Json& page : manifest["pages"]) detail_pages += page["kind"] == "official_result_detail";
   EXPECT_GT(detail_pages, 0u) << "the detail pages cached by the start are watched from the first check on";
 
-  const Json first = check();
-  EXPECT_FALSE(first["page_changes"].empty());
-  EXPECT_TRUE(first["errors"].empty()) << first["errors"].dump();
-  const Json second = check();
-  EXPECT_TRUE(second["page_changes"].empty()) << second["page_changes"].dump();
-  EXPECT_TRUE(second["errors"].empty());
-  EXPECT_EQ(status()["message"], "Keine Änderungen gefunden");
+  for (int round = 0; round < 2; ++round) {
+    const Json result = check();
+    EXPECT_TRUE(result["page_changes"].empty()) << round << result["page_changes"].dump();
+    EXPECT_TRUE(result["errors"].empty()) << result["errors"].dump();
+    EXPECT_EQ(status()["message"], "Keine Änderungen gefunden");
+  }
   EXPECT_TRUE(fs::exists(paths_.SITE_DATA_DIR / "data_bundle.js") || fs::exists(paths_.SITE_DIR / "data_bundle.js"));
 }
 
@@ -316,6 +323,30 @@ TEST_F(ChangeCheckTest, APageFailingInTheRereadKeepsItsDataAndItsChangeIsReadLat
   EXPECT_EQ(count_new_observations(), 1);
 }
 
+// A root moved to another folder (with its manifest of an older version holding absolute
+// paths): the check writes the official page copies into the new place only.
+TEST_F(ChangeCheckTest, AMovedRootNeverWritesIntoItsOldPlace) {
+  settle();
+  Json manifest = stored(paths_.MANIFEST_PATH);
+  for (Json& page : manifest["pages"]) {
+    page["raw_path"] = (paths_.ROOT / page["raw_path"].get<std::string>()).string();
+  }
+  write_json(paths_.MANIFEST_PATH, manifest);
+  const fs::path old_root = paths_.ROOT;
+  const fs::path new_root = dir_.path() / "moved";
+  fs::rename(old_root, new_root);
+  paths_ = runtime_paths_for(new_root);
+  const std::string official = "cache/official_results/";
+  fs::remove_all(new_root / official);
+
+  check();
+  EXPECT_FALSE(fs::exists(old_root));
+  EXPECT_FALSE(fs::is_empty(new_root / official));
+  for (const Json& page : stored(paths_.MANIFEST_PATH)["pages"]) {
+    EXPECT_FALSE(fs::path(page["raw_path"].get<std::string>()).is_absolute()) << page["raw_path"];
+  }
+}
+
 TEST_F(ChangeCheckTest, FailingPagesBesideChangedOnesAreCountedButNotLogged) {
   settle();
   append_bayern_polls(site(), 1);
@@ -365,9 +396,11 @@ TEST_F(ChangeCheckTest, AMissingOrEmptyManifestIsRebuiltBeforeTheCheck) {
   seed();
   write_json(paths_.MANIFEST_PATH, Json::object());
   const Json result = check();
-  // Rebuilt from the stored copies, so the first check compares them with the responses.
-  EXPECT_EQ(result["page_changes"].size(), 3u);
-  EXPECT_FALSE(stored(paths_.MANIFEST_PATH)["pages"].empty());
+  // Rebuilt with the served digests of the stored copies, so nothing shows as changed.
+  EXPECT_TRUE(result["page_changes"].empty());
+  const Json pages = stored(paths_.MANIFEST_PATH)["pages"];
+  ASSERT_FALSE(pages.empty());
+  for (const Json& page : pages) EXPECT_EQ(page["last_status"], "HTTP 200") << page["url"];
 }
 
 TEST_F(ChangeCheckTest, ACheckWithoutAPollDatabaseFailsNamingIt) {

@@ -85,7 +85,9 @@ TEST_F(OfficialPageSourceTest, CacheFilesReadInTheirOwnEncodingWithLfLineEnds) {
   }
 }
 
-TEST_F(OfficialPageSourceTest, AFetchedPageIsCachedDecodedAsUtf8) {
+// The cache file holds the bytes as served, as the change check stores them, and reads back
+// as the same text.
+TEST_F(OfficialPageSourceTest, AFetchedPageIsCachedAsServedAndReadsBackTheSame) {
   const struct {
     std::string path;
     std::optional<std::string> header_charset;
@@ -104,7 +106,8 @@ TEST_F(OfficialPageSourceTest, AFetchedPageIsCachedDecodedAsUtf8) {
     EXPECT_TRUE(contains(html, c.expected)) << c.path;
     EXPECT_FALSE(contains(html, "\uFFFD")) << c.path;
     ASSERT_TRUE(fs::exists(file_of(page))) << c.path;
-    EXPECT_EQ(support::read_file(file_of(page)), html) << c.path;
+    EXPECT_EQ(support::read_file(file_of(page)), support::read_file(testing::MirrorServer::default_root() / c.path))
+        << c.path;
     EXPECT_EQ(read(page), html) << c.path;
   }
 }

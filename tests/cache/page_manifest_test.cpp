@@ -63,7 +63,7 @@ TEST_F(PageManifestTest, AFreshManifestWatchesThePollPagesWithTheirStoredDigests
                   {"kind", "bundestag_overview"},
                   {"title", "Sonntagsfrage"},
                   {"enabled", true},
-                  {"raw_path", (paths_.ROOT / "data/raw_html/umfragen.html").string()},
+                  {"raw_path", "data/raw_html/umfragen.html"},
                   {"last_hash", support::sha256_bytes("<html>overview</html>")},
                   {"last_checked_at", nullptr},
                   {"last_changed_at", nullptr},

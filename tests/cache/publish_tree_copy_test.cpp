@@ -9,6 +9,8 @@
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/types.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
@@ -16,6 +18,7 @@
 #include "cache/publish/publish_errors.hpp"
 #include "cache/publish_test_files.hpp"
 #include "common/temp_dir.hpp"
+#include "support/atomic_file.hpp"
 
 namespace stimmwaage::cache {
 namespace {
@@ -87,6 +90,22 @@ TEST_F(TreeCopyTest, WithoutMirrorWhatOnlyTheTargetHoldsStays) {
   EXPECT_EQ(result["removed"], 0);
   EXPECT_EQ(bytes_of(target / "stats" / "visits.log"), "1");
   EXPECT_EQ(bytes_of(target / "index.html"), "<html>Start</html>");
+}
+
+// A file still being written in the site folder is never published; what a killed
+// publication left half-copied in the target goes at the next one.
+TEST_F(TreeCopyTest, TemporaryFilesAreNeverCopiedAndStaleOnesLeaveTheTarget) {
+  put(support::temporary_path_for(source / "data" / "summary.json"), "{\"pol");
+  const pid_t child = fork();
+  if (child == 0) _exit(0);
+  waitpid(child, nullptr, 0);
+  const std::string stale = ".index.html." + std::to_string(child) + "-0123456789abcdef.stimmwaage-tmp";
+  put(target / stale, "<html>St");
+
+  const support::Json result = copy_tree_contents(source, target, false);
+  EXPECT_EQ(result["files"], 3);
+  EXPECT_THAT(tree(target), ElementsAre(".hidden", ".hidden/.htaccess", "data", "data/summary.json", "empty",
+                                        "index.html"));
 }
 
 struct SurplusCase {

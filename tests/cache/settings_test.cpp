@@ -41,7 +41,6 @@ TEST(SettingsTest, PollingSiteBaseEndsWithASlashAndFixedValuesHold) {
   const Settings s = settings_from(fake({}));
   ASSERT_FALSE(s.STIMMWAAGE_BASE.empty());
   EXPECT_EQ(s.STIMMWAAGE_BASE.back(), '/');
-  EXPECT_EQ(&settings(), &settings());
   EXPECT_EQ(APP_NAME, "StimmwaageMonitor");
   EXPECT_EQ(POLL_INTERVAL_SECONDS, 3 * 60 * 60);
   EXPECT_EQ(ARCHIVE_CUTOFF_DATE, "2021-08-01");

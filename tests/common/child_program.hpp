@@ -50,6 +50,7 @@ class ChildProgram {
   ChildProgram(const ChildProgram&) = delete;
   ChildProgram& operator=(const ChildProgram&) = delete;
 
+  pid_t pid() const { return pid_; }
   void kill_now() { kill(pid_, SIGKILL); }
   void send_signal(int signal) { kill(pid_, signal); }
   // The exit code, or 128 + signal for a killed program.

@@ -216,7 +216,6 @@ TEST_F(PollDatabaseTest, RewriteHoldsOnlyTheNewRunAndRemovesOldCompanionFiles) {
   run.write(db_path);
   std::ofstream(dir / "stimmwaage.sqlite-wal") << "stale write-ahead log";
   std::ofstream(dir / "stimmwaage.sqlite-shm") << "stale shared memory";
-  std::ofstream(dir / "stimmwaage.sqlite.new") << "left by a crashed write";
 
   ScrapeRun second;
   second.observations.resize(1);

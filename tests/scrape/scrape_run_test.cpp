@@ -492,7 +492,14 @@ TEST_F(ScrapeRun, KilledRunLeavesTheDatabaseReadableAndComplete) {
       {"during discovery", [&](std::size_t at_start, ino_t) { return requests() >= at_start + 4; }},
       {"while fetching pages", [&](std::size_t at_start, ino_t) { return requests() >= at_start + 15; }},
       {"while the database is built",
-       [](std::size_t, ino_t) { return fs::exists("data/stimmwaage.sqlite.new"); }},
+       [](std::size_t, ino_t) {
+         std::error_code missing;
+         for (const auto& entry : fs::directory_iterator("data", missing)) {
+           const std::string name = entry.path().filename().string();
+           if (name.starts_with(".stimmwaage.sqlite.") && support::is_temporary_name(name)) return true;
+         }
+         return false;
+       }},
       {"after the database was replaced", [](std::size_t, ino_t old) { return inode_of(DB) != old; }},
   };
   for (const Moment& moment : moments) {

@@ -13,7 +13,7 @@ const { promisify } = require("node:util");
 const { launch } = require("./support/browser.js");
 const { outputDir, SOURCE_SITE } = require("./support/site_root.js");
 const { previewServerProgram, startPreviewServer } = require("./support/preview_server.js");
-const { openSite, siteAddress, foreignRequests, screenshotSections, SECTIONS } = require("./support/page_session.js");
+const { openSite, siteAddress, foreignRequests, screenshotSections, phoneLayoutFaults, SECTIONS } = require("./support/page_session.js");
 
 const run = promisify(execFile);
 const SOURCE_DIR = path.dirname(SOURCE_SITE);
@@ -120,6 +120,18 @@ describe("site on a real export of the local mirror", { skip: missing.length ? `
       assert.match(feed.titles[1], /^Neue Beobachtung: Landtag /);
       assert.equal(feed.titles.length, 2, "only data changes");
       assert.equal(new Set(feed.ids).size, 2);
+    } finally {
+      await context.close();
+    }
+  });
+
+  it("fits a phone with the mirror's wide tables and long texts", async () => {
+    const { page, context } = await openSite(browser, siteAddress("file", siteDir, preview), { viewport: { width: 390, height: 844 } });
+    try {
+      const layout = await phoneLayoutFaults(page);
+      assert.deepEqual(layout.wide, [], "nothing but a scrollable table is wider than the screen");
+      assert.deepEqual(layout.uncued, [], "every table that scrolls says so");
+      assert.deepEqual(layout.tall, [], "no table row is taller than 200 px");
     } finally {
       await context.close();
     }

@@ -8,7 +8,7 @@ const { launch } = require("./support/browser.js");
 const { makeSiteRoot, readFixture } = require("./support/site_root.js");
 const { serve } = require("./support/static_server.js");
 const { previewServerProgram, startPreviewServer } = require("./support/preview_server.js");
-const { openSite, siteAddress, foreignRequests, screenshotSections, SECTIONS } = require("./support/page_session.js");
+const { openSite, siteAddress, foreignRequests, screenshotSections, phoneLayoutFaults, SECTIONS } = require("./support/page_session.js");
 
 const text = (page, selector) => page.locator(selector).first().innerText();
 const rowTexts = (page, selector) => page.locator(`${selector} tbody tr`).allInnerTexts();
@@ -252,24 +252,7 @@ for (const mode of MODES) {
     it("fits a phone: only scrollable tables are wider, with a cue, no row is taller than 200 px, the menu stays", async () => {
       const { page, context } = await openSite(browser, address, { viewport: { width: 390, height: 844 } });
       try {
-        const layout = await page.evaluate(() => {
-          const width = window.innerWidth;
-          const wide = [];
-          for (const node of document.querySelectorAll("body *")) {
-            const rect = node.getBoundingClientRect();
-            if (rect.width === 0 || rect.right <= width + 1) continue;
-            const scroller = node.closest(".table-scroll");
-            if (scroller && scroller.scrollWidth > scroller.clientWidth) continue;
-            wide.push(`${node.tagName.toLowerCase()}.${node.className} ${Math.round(rect.right)}`);
-          }
-          const uncued = [...document.querySelectorAll(".table-scroll")]
-            .filter((s) => s.scrollWidth > s.clientWidth + 1)
-            .filter((s) => { const cue = s.parentNode.querySelector(".scroll-cue"); return !cue || cue.hidden || !cue.offsetParent; })
-            .map((s) => s.getAttribute("aria-label"));
-          const tall = [...document.querySelectorAll("tr")].filter((r) => r.getBoundingClientRect().height > 200)
-            .map((r) => `${r.closest("section").id}: ${Math.round(r.getBoundingClientRect().height)} px ${r.textContent.slice(0, 60)}`);
-          return { wide, uncued, tall };
-        });
+        const layout = await phoneLayoutFaults(page);
         assert.deepEqual(layout.wide, [], "nothing but a scrollable table is wider than the screen");
         assert.deepEqual(layout.uncued, [], "every table that scrolls says so");
         assert.deepEqual(layout.tall, [], "no table row is taller than 200 px");

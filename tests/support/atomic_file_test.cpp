@@ -7,6 +7,10 @@
 #include <vector>
 
 #include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <fmt/format.h>
 
 #include <gtest/gtest.h>
 
@@ -21,6 +25,46 @@ std::vector<std::string> names_in(const fs::path& folder) {
   std::vector<std::string> names;
   for (const auto& entry : fs::directory_iterator(folder)) names.push_back(entry.path().filename().string());
   return names;
+}
+
+// A process id that no running process has: a child that has ended and been reaped.
+pid_t ended_process() {
+  const pid_t child = fork();
+  if (child == 0) _exit(0);
+  waitpid(child, nullptr, 0);
+  return child;
+}
+
+TEST(TemporaryNames, AreRecognisedWithTheirWriterAndNothingElseIs) {
+  const fs::path made = temporary_path_for("/srv/root/data/stimmwaage.sqlite");
+  EXPECT_EQ(made.parent_path(), fs::path("/srv/root/data"));
+  EXPECT_EQ(temporary_writer(made.filename().string()), getpid());
+  EXPECT_EQ(temporary_writer(made.filename().string() + "-wal"), getpid());
+  EXPECT_EQ(temporary_writer(".status.json.4711-0123456789abcdef.stimmwaage-tmp"), 4711);
+  for (const char* other : {"status.json", ".status.json.4711-0123456789abcdef.tmp", "status.json.4711-0123456789abcdef.stimmwaage-tmp",
+                            ".status.json.x4711-0123456789abcdef.stimmwaage-tmp", ".status.json.4711-0123456789abcdeg.stimmwaage-tmp",
+                            ".4711-0123456789abcdef.stimmwaage-tmp", ".status.json.0-0123456789abcdef.stimmwaage-tmp"}) {
+    EXPECT_FALSE(is_temporary_name(other)) << other;
+  }
+}
+
+TEST(TemporaryNames, StaleOnesOfEndedWritersAreRemovedThoseOfRunningOnesStay) {
+  testing::TempDir dir;
+  const pid_t gone = ended_process();
+  const std::string stale = fmt::format(".page.html.{}-00000000000000aa.stimmwaage-tmp", gone);
+  const std::string stale_folder = fmt::format(".data.{}-00000000000000bb.stimmwaage-tmp", gone);
+  const fs::path live = temporary_path_for(dir / "site" / "data" / "status.json");
+  write_file_atomically(dir / "data" / "raw_html" / stale, "half");
+  write_file_atomically(dir / "data" / (".x.sqlite." + std::to_string(gone) + "-00000000000000cc.stimmwaage-tmp-wal"), "");
+  write_file_atomically(dir / stale_folder / "inner.html", "half");
+  write_file_atomically(live, "being written");
+  write_file_atomically(dir / "data" / "raw_html" / "page.html", "whole");
+
+  EXPECT_EQ(remove_stale_temporary_files(dir.path()).size(), 3u);
+  EXPECT_EQ(names_in(dir / "data" / "raw_html"), std::vector<std::string>{"page.html"});
+  EXPECT_EQ(names_in(dir / "data"), std::vector<std::string>{"raw_html"});
+  EXPECT_FALSE(fs::exists(dir / stale_folder));
+  EXPECT_TRUE(fs::exists(live));
 }
 
 TEST(WriteFileAtomically, CreatesParentsAndReplacesContentsWithoutLeavingTemporaryFiles) {

@@ -48,6 +48,7 @@ TEST_F(TrayOnTheCacheTest, AChangedFigureFoundByACheckIsPublishedAlertedAndAckno
   CacheBackend backend(paths_, steps_, target_);
   auto app = make_app(backend);
   app->launch();
+  ASSERT_TRUE(testing::process_events_until([&] { return app->cache_ready(); }, 60000));
   EXPECT_EQ(cache::read_json(paths_.STATUS_PATH, support::Json())["message"], "Bereit");
   // A first check makes the stored pages agree with the mirror's answers.
   app->check_now();

@@ -25,15 +25,20 @@ ShellTimings short_timings() {
 
 const WallTime START = WallTime{} + std::chrono::hours(24 * 365 * 55);
 
+ShellSettings test_settings() {
+  ShellSettings settings;
+  settings.site_domain = "stimmwaage.example";
+  settings.public_site_url = "https://public.example/";
+  settings.publish_target = "/publish";
+  settings.site_dir = "/site";
+  return settings;
+}
+
 class CheckCycleTest : public ::testing::Test {
  protected:
   CheckCycleTest() {
     testing::qt_application();
-    settings.site_domain = "stimmwaage.example";
-    settings.public_site_url = "https://public.example/";
-    settings.publish_target = "/publish";
-    settings.site_dir = "/site";
-    state.next_check_at = START + timings.poll_interval;
+    state.next_check_at = START + settings.check_interval;
   }
 
   void run_check_on_a_thread() {
@@ -49,7 +54,7 @@ class CheckCycleTest : public ::testing::Test {
   MonitorState state;
   QObject context;
   UiPoster poster{&context};
-  ShellSettings settings;
+  ShellSettings settings = test_settings();
   ShellTimings timings = short_timings();
   std::atomic<WallTime> clock{START};
   CheckCycle cycle{backend, settings, state, poster, view, timings, [this] { return clock.load(); }};
@@ -213,18 +218,27 @@ TEST_F(CheckCycleTest, ASecondRequestWhileACheckRunsIsRefusedAndTheFirstCarriesO
   EXPECT_EQ(backend.count("check_for_page_changes"), 1u);
 }
 
-TEST_F(CheckCycleTest, TheSchedulerRunsNoCheckBeforeTheDueTimeAndOneOnceItHasPassed) {
-  std::thread scheduler([this] { cycle.schedule_loop(); });
-  std::this_thread::sleep_for(60ms);
+TEST_F(CheckCycleTest, APublicationByHandIsShownLikeACheckOneAndLoggedWithTheManualTrigger) {
+  std::thread thread([this] { cycle.publish_now(); });
+  thread.join();
+  testing::process_pending_events();
+  EXPECT_EQ(backend.count("rebuild_and_publish_website manual"), 1u);
   EXPECT_EQ(backend.count("check_for_page_changes"), 0u);
-  clock = START + timings.poll_interval;
-  const bool checked = testing::process_events_until([this] { return backend.count("check_for_page_changes") == 1; });
-  state.stop_event.set();
-  scheduler.join();
-  EXPECT_TRUE(checked);
-  // The completed check moved the due time, so no second check followed.
-  EXPECT_EQ(backend.count("check_for_page_changes"), 1u);
-  EXPECT_EQ(state.next_check_at.load(), START + 2 * timings.poll_interval);
+  ASSERT_EQ(view.publish_calls.size(), 2u);
+  EXPECT_EQ(view.publish_calls[0].stage, PublishStage::building);
+  EXPECT_EQ(view.publish_calls[0].entries[0]["title"], "Veröffentlichung von Hand");
+  EXPECT_EQ(view.publish_calls[1].stage, PublishStage::done);
+  EXPECT_EQ(final_status(), "Veröffentlichung von Hand; Webseite veröffentlicht");
+  EXPECT_EQ(state.next_check_at.load(), START + settings.check_interval) << "a publication is no check";
+
+  backend.publish = []() -> Json { throw std::runtime_error("target is read-only"); };
+  std::thread failing([this] { cycle.publish_now(); });
+  failing.join();
+  testing::process_pending_events();
+  EXPECT_EQ(backend.count("append_publish_log_entry manual"), 1u);
+  EXPECT_EQ(view.publish_calls.back().stage, PublishStage::error);
+  EXPECT_EQ(final_status(), "Veröffentlichung von Hand; Veröffentlichung fehlgeschlagen");
+  EXPECT_TRUE(state.alert.load());
 }
 
 }  // namespace

@@ -35,10 +35,12 @@ TEST(HeadlessMonitor, StartsLikeTheTrayProgramRunsScheduledChecksAndEndsCleanlyO
   ShellTimings timings;
   timings.schedule_wake = 10ms;
   std::ostringstream out;
-  HeadlessMonitor monitor({backend, settings, recorder.services(8799), timings, [&] { return clock.load(); }}, out);
+  std::ostringstream err;
+  HeadlessMonitor monitor({backend, settings, recorder.services(8799), timings, [&] { return clock.load(); }}, out,
+                          err);
 
   QTimer::singleShot(0, [&] {
-    clock = clock.load() + timings.poll_interval;
+    clock = clock.load() + settings.check_interval;
     // Ends the program once the scheduled check has reported.
     auto* poll = new QTimer();
     QObject::connect(poll, &QTimer::timeout, [&, poll] {
@@ -60,13 +62,18 @@ TEST(HeadlessMonitor, StartsLikeTheTrayProgramRunsScheduledChecksAndEndsCleanlyO
   EXPECT_TRUE(monitor.state().stop_event.is_set());
   const auto lines = lines_of(out.str());
   ASSERT_GE(lines.size(), 7u);
-  const std::regex stamped(R"(\d{4}-\d\d-\d\d \d\d:\d\d:\d\d (.*))");
+  // Every line starts with its local time; status lines end with the next check's time.
+  const std::regex stamped(R"(\d{4}-\d\d-\d\d \d\d:\d\d:\d\d (.*?)( \(nächste Prüfung: [^)]+\))?)");
   std::vector<std::string> texts;
+  std::vector<bool> names_next_check;
   for (const auto& line : lines) {
     std::smatch match;
     ASSERT_TRUE(std::regex_match(line, match, stamped)) << line;
     texts.push_back(match[1]);
+    names_next_check.push_back(match[2].matched);
   }
+  EXPECT_TRUE(names_next_check[1]) << lines[1];
+  EXPECT_FALSE(names_next_check[0]) << lines[0];
   EXPECT_EQ(std::vector<std::string>(texts.begin(), texts.begin() + 7),
             (std::vector<std::string>{"Auswertung: http://127.0.0.1:8799/", "Bereit", "Prüfe stimmwaage.example ...",
                                       "Status: Webseite wird gebaut und veröffentlicht ...",

@@ -5,6 +5,7 @@
 #include <QCursor>
 #include <QEnterEvent>
 #include <QEvent>
+#include <QThread>
 
 #include <gtest/gtest.h>
 
@@ -58,19 +59,27 @@ TEST_F(TrayAppTest, TheConstructorBuildsTheHiddenWindowTheTrayIconAndItsMenuWith
   EXPECT_EQ(text_of(window->status_label), "Initialisiere Cache ...");
   EXPECT_EQ(text_of(window->next_label), "");
   EXPECT_EQ(text_of(window->autostart_label), "");
+  EXPECT_EQ(text_of(window->last_check_label), "Letzte Prüfung: noch keine");
   EXPECT_EQ(text_of(window->url_label), "http://127.0.0.1:8765/");
+  EXPECT_FALSE(window->notes_label->isVisibleTo(window));
   EXPECT_EQ(text_of(window->last_publish_label), "Letzte Veröffentlichung: 01.03.2025 10:01 | ok");
   EXPECT_EQ(backend.calls(), std::vector<std::string>{"format_publish_label"});
 
   std::vector<std::string> buttons;
   for (auto* button : window->buttons) buttons.push_back(button->text().toStdString());
-  EXPECT_EQ(buttons, (std::vector<std::string>{"Auswertung öffnen", "Jetzt prüfen", "Update-Meldung testen",
-                                                "Änderungen quittieren", "Autostart ein/aus", "In Tray minimieren"}));
+  EXPECT_EQ(buttons, (std::vector<std::string>{"Auswertung öffnen", "Jetzt prüfen", "Jetzt veröffentlichen",
+                                                "Update-Meldung testen", "Änderungen quittieren", "Autostart ein/aus",
+                                                "Einstellungen …", "In Tray minimieren", "Beenden"}));
+  // The toolkit's own tooltips; the autostart one names the platform's autostart.
+  for (auto* button : window->buttons) EXPECT_FALSE(button->toolTip().isEmpty()) << button->text().toStdString();
+  EXPECT_EQ(window->buttons[5]->toolTip().toStdString(),
+            "Autostart beim Anmelden (~/.config/autostart) für den Stimmwaage Monitor umschalten");
   std::vector<std::string> items;
-  for (auto* action : app->tray_menu().actions()) items.push_back(action->text().toStdString());
-  EXPECT_EQ(items, (std::vector<std::string>{"Auswertung öffnen", "Jetzt prüfen", "Update-Meldung testen",
-                                              "Änderungen quittieren", "Autostart umschalten", "Fenster anzeigen",
-                                              "Beenden"}));
+  for (auto* action : app->tray_menu().actions()) items.push_back(action->isSeparator() ? "---" : action->text().toStdString());
+  EXPECT_EQ(items, (std::vector<std::string>{"Auswertung öffnen", "---", "Jetzt prüfen", "Jetzt veröffentlichen",
+                                              "Update-Meldung testen", "Änderungen quittieren", "---", "Autostart",
+                                              "Einstellungen …", "Fenster anzeigen", "---", "Beenden"}));
+  EXPECT_TRUE(app->autostart_action().isCheckable());
   EXPECT_EQ(app->tray_menu().defaultAction()->text().toStdString(), "Auswertung öffnen");
   EXPECT_EQ(app->tray_icon().toolTip().toStdString(), "Stimmwaage Monitor");
   EXPECT_EQ(app->tray_icon().objectName().toStdString(), "StimmwaageMonitor");
@@ -78,37 +87,85 @@ TEST_F(TrayAppTest, TheConstructorBuildsTheHiddenWindowTheTrayIconAndItsMenuWith
   EXPECT_EQ(recorder.server_starts, 0);
 }
 
-TEST_F(TrayAppTest, LaunchInitialisesTheCacheStartsTheServerShowsReadyAndTheWindowAfterTheDelay) {
+TEST_F(TrayAppTest, LaunchShowsTheWindowFirstPreparesTheCacheOnTheWorkerThenServesAndSchedules) {
   recorder.autostart_enabled = true;
+  testing::Gate initialised;
+  std::atomic<bool> on_ui_thread{true};
+  backend.initialize = [&] {
+    on_ui_thread = QThread::currentThread() == QCoreApplication::instance()->thread();
+    initialised.arrive_and_wait();
+  };
   auto app = make_app();
   app->launch();
   MainWindow* window = app->main_window();
-  EXPECT_EQ(backend.calls().at(1), "initialize_cache");
-  EXPECT_EQ(recorder.server_starts, 1);
-  EXPECT_EQ(text_of(window->status_label), "Bereit");
+  EXPECT_EQ(text_of(window->status_label), "Cache wird vorbereitet …");
   EXPECT_EQ(text_of(window->autostart_label), "Autostart: aktiv");
+  EXPECT_TRUE(app->autostart_action().isChecked());
   EXPECT_EQ(text_of(window->next_label), "Nächste automatische Prüfung in 03:00:00");
-  EXPECT_FALSE(window->isVisible());
+  // The window comes up while the cache is still being prepared.
   EXPECT_TRUE(process_events_until([&] { return window->isVisible(); }));
+  initialised.wait_for_arrival();
+  EXPECT_FALSE(on_ui_thread.load());
+  EXPECT_EQ(recorder.server_starts, 0);
+  initialised.open();
+  EXPECT_TRUE(process_events_until([&] { return text_of(window->status_label) == "Bereit"; }));
+  EXPECT_EQ(recorder.server_starts, 1);
 
   clock = clock.load() + 1s;
   EXPECT_TRUE(process_events_until([&] { return text_of(window->next_label) == "Nächste automatische Prüfung in 02:59:59"; }));
-  // Once due, the scheduler's check runs, and the countdown stays at zero until it completes.
+  // Once due, the schedule's check runs, and the countdown stays at zero until it completes.
   testing::Gate gate;
   backend.check = [&] {
     gate.arrive_and_wait();
     return check_result(0, 0, 0);
   };
   clock = clock.load() + 4h;
-  gate.wait_for_arrival();
+  // The schedule is a timer of the UI event loop.
+  ASSERT_TRUE(process_events_until([&] { return backend.count("check_for_page_changes") == 1; }));
   EXPECT_TRUE(process_events_until([&] { return text_of(window->next_label) == "Nächste automatische Prüfung in 00:00:00"; }));
   gate.open();
   EXPECT_TRUE(process_events_until([&] { return text_of(window->next_label) == "Nächste automatische Prüfung in 03:00:00"; }));
   EXPECT_TRUE(process_events_until([&] { return text_of(window->status_label) == "Keine Änderungen gefunden"; }));
+  EXPECT_NE(text_of(window->last_check_label).find("Letzte Prüfung: "), std::string::npos);
+  EXPECT_NE(text_of(window->last_check_label).find(" Uhr"), std::string::npos) << text_of(window->last_check_label);
 
   app->exit_app();
   EXPECT_EQ(recorder.server_shutdowns, 1);
   EXPECT_EQ(app->main_window(), nullptr);
+}
+
+TEST_F(TrayAppTest, AFailedStartShowsItsReasonAndKeepsTheWindowWithoutServerOrSchedule) {
+  backend.initialize = [] { throw std::runtime_error("Missing database: /root/data/stimmwaage.sqlite"); };
+  auto app = make_app();
+  app->launch();
+  EXPECT_TRUE(process_events_until([&] {
+    return text_of(app->main_window()->status_label) ==
+           "Start fehlgeschlagen: Missing database: /root/data/stimmwaage.sqlite";
+  }));
+  EXPECT_EQ(recorder.server_starts, 0);
+  EXPECT_FALSE(app->cache_ready());
+}
+
+TEST_F(TrayAppTest, EndingDuringACheckStopsItAtItsNextPageJoinsTheWorkerAndStopsTheServer) {
+  std::atomic<bool> check_returned{false};
+  backend.check = [&] {
+    // Stands for the page loop: it asks before each page whether the program is ending.
+    while (!backend.stop_requested.load()) std::this_thread::sleep_for(1ms);
+    check_returned = true;
+    return check_result(0, 0, 0);
+  };
+  auto app = make_app();
+  app->launch();
+  ASSERT_TRUE(process_events_until([&] { return app->cache_ready(); }));
+  app->check_now();
+  ASSERT_TRUE(process_events_until([&] { return backend.count("check_for_page_changes") == 1; }));
+  app->exit_app();
+  EXPECT_TRUE(check_returned.load()) << "the worker was joined";
+  EXPECT_EQ(recorder.server_shutdowns, 1);
+  EXPECT_TRUE(app->state().stop_event.is_set());
+  app->check_now();
+  process_pending_events();
+  EXPECT_EQ(backend.count("check_for_page_changes"), 1u) << "nothing runs after the end";
 }
 
 TEST_F(TrayAppTest, StartedHiddenTheWindowStaysHiddenUntilShown) {
@@ -191,6 +248,7 @@ TEST_F(TrayAppTest, ThePublishWindowShowsEachStageWithItsButtonsAndComesUpTopmos
 TEST_F(TrayAppTest, TheUpdatePromptTestPlaysBothStagesRaisesTheAlertAndClosingClearsItAtOnce) {
   auto app = make_app();
   app->launch();
+  ASSERT_TRUE(process_events_until([&] { return app->cache_ready(); }));
   app->simulate_update_prompt();
   PublishWindow* window = app->publish_window();
   ASSERT_NE(window, nullptr);
@@ -203,7 +261,7 @@ TEST_F(TrayAppTest, TheUpdatePromptTestPlaysBothStagesRaisesTheAlertAndClosingCl
   EXPECT_TRUE(window->online_button->isEnabled());
   EXPECT_EQ(backend.count("rebuild_and_publish_website auto"), 0u);
 
-  // The blink thread alternates the images while the alert is on.
+  // The blink timer alternates the images while the alert is on.
   EXPECT_TRUE(process_events_until([&] { return app->tray_shows_alert_image(); }));
   EXPECT_TRUE(process_events_until([&] { return !app->tray_shows_alert_image(); }));
   EXPECT_TRUE(process_events_until([&] { return app->tray_shows_alert_image(); }));
@@ -253,6 +311,7 @@ TEST_F(TrayAppTest, TogglingAutostartSwitchesTheEntryTheLineAndTheStatusKeepingT
 TEST_F(TrayAppTest, MenuItemsPostTheirActionsAndRunThemInOrder) {
   auto app = make_app();
   app->launch();
+  ASSERT_TRUE(process_events_until([&] { return app->cache_ready(); }));
   app->menu_open();
   app->menu_ack();
   app->menu_autostart();
@@ -260,6 +319,7 @@ TEST_F(TrayAppTest, MenuItemsPostTheirActionsAndRunThemInOrder) {
   process_pending_events();
   EXPECT_EQ(recorder.opened, std::vector<std::string>{"http://127.0.0.1:8765/"});
   EXPECT_EQ(text_of(app->main_window()->status_label), "Autostart aktiviert");
+  EXPECT_TRUE(app->autostart_action().isChecked());
   app->tray_icon().activated(QSystemTrayIcon::Trigger);
   process_pending_events();
   EXPECT_EQ(recorder.opened.size(), 2u);
@@ -270,12 +330,21 @@ TEST_F(TrayAppTest, MenuItemsPostTheirActionsAndRunThemInOrder) {
 }
 
 TEST_F(TrayAppTest, ACheckWithDataChangesEndsInThePublishedStatusTheAlertAndANotification) {
-  backend.check = [] { return check_result(2, 3, 1); };
+  testing::Gate gate;
+  backend.check = [&] {
+    gate.arrive_and_wait();
+    return check_result(2, 3, 1);
+  };
   backend.label = "Letzte Veröffentlichung: neu";
   auto app = make_app();
   app->launch();
+  ASSERT_TRUE(process_events_until([&] { return app->cache_ready(); }));
   backend.label = "Letzte Veröffentlichung: 01.03.2025 10:01 | ok";
   app->check_now();
+  gate.wait_for_arrival();
+  app->check_now();
+  EXPECT_EQ(text_of(app->main_window()->status_label), "Prüfung läuft bereits");
+  gate.open();
   EXPECT_TRUE(process_events_until([&] {
     return text_of(app->main_window()->status_label) == "2 relevante Datenänderungen gefunden; Webseite veröffentlicht";
   }));
@@ -288,22 +357,95 @@ TEST_F(TrayAppTest, ACheckWithDataChangesEndsInThePublishedStatusTheAlertAndANot
   app->exit_app();
 }
 
-TEST_F(TrayAppTest, TheTooltipShowsBelowAndRightOfItsButtonWhileThePointerIsOverIt) {
+TEST_F(TrayAppTest, PublishingByHandShowsThePublishWindowAndEndsInItsStatus) {
   auto app = make_app();
-  app->show_window();
+  app->launch();
+  ASSERT_TRUE(process_events_until([&] { return app->cache_ready(); }));
+  app->main_window()->buttons[2]->click();
+  EXPECT_TRUE(process_events_until([&] {
+    return text_of(app->main_window()->status_label) == "Veröffentlichung von Hand; Webseite veröffentlicht";
+  }));
+  process_pending_events();
+  EXPECT_EQ(backend.count("rebuild_and_publish_website manual"), 1u);
+  ASSERT_NE(app->publish_window(), nullptr);
+  EXPECT_EQ(text_of(app->publish_window()->status_label), "Status: Webseite ist fertig gebaut und veröffentlicht");
+  EXPECT_NE(text_of(app->publish_window()->summary_label).find("Veröffentlichung von Hand"), std::string::npos);
+}
+
+TEST_F(TrayAppTest, WithoutATrayHiddenIsIgnoredMinimisingKeepsTheWindowAndClosingAsksBeforeEnding) {
+  recorder.tray_available = false;
+  auto app = make_app(true);
   MainWindow* window = app->main_window();
-  ToolTip* tip = window->tooltips.at(1);
-  EXPECT_EQ(tip->text().toStdString(), "Stimmwaage-Datenseiten sofort abrufen und mit dem Cache vergleichen");
-  QWidget* button = tip->widget();
-  QEnterEvent enter(QPointF(1, 1), QPointF(1, 1), QPointF(1, 1));
-  QApplication::sendEvent(button, &enter);
-  ASSERT_NE(tip->window(), nullptr);
-  const QPoint corner = button->mapToGlobal(QPoint(0, 0));
-  EXPECT_EQ(tip->window()->pos(), QPoint(corner.x() + 16, corner.y() + button->height() + 8));
-  EXPECT_TRUE(tip->window()->windowFlags() & Qt::FramelessWindowHint);
-  QEvent leave(QEvent::Leave);
-  QApplication::sendEvent(button, &leave);
-  EXPECT_EQ(tip->window(), nullptr);
+  EXPECT_EQ(window->buttons[7]->text().toStdString(), "Minimieren");
+  EXPECT_EQ(text_of(window->notes_label),
+            "Dieser Desktop zeigt keinen Infobereich: --hidden wird ignoriert, das Fenster bleibt erreichbar.");
+  app->launch();
+  EXPECT_TRUE(process_events_until([&] { return window->isVisible(); }));
+  EXPECT_FALSE(app->tray_icon().isVisible());
+
+  window->buttons[7]->click();
+  process_events_until([] { return false; }, 60);
+  EXPECT_TRUE(window->isMinimized());
+  EXPECT_TRUE(window->isVisible()) << "it stays in the task bar";
+  app->show_window();
+
+  window->close();
+  EXPECT_EQ(recorder.exit_questions, 1);
+  EXPECT_NE(app->main_window(), nullptr) << "the user said no";
+  recorder.confirm_exit = true;
+  window->close();
+  EXPECT_EQ(recorder.exit_questions, 2);
+  EXPECT_EQ(app->main_window(), nullptr);
+  EXPECT_TRUE(app->state().stop_event.is_set());
+}
+
+TEST_F(TrayAppTest, TheSettingsDialogSavesOnlyValuesThatPassAndTheWindowTakesTheNewSettings) {
+  auto app = make_app();
+  app->open_settings();
+  SettingsDialog* dialog = app->settings_dialog();
+  ASSERT_NE(dialog, nullptr);
+  EXPECT_TRUE(dialog->isVisible());
+  const struct {
+    std::string site, target, public_site, problem;
+  } refused[] = {
+      {"ftp://mirror.example/", "", "", "Adresse des Umfrageportals: nur http- und https-Adressen sind möglich"},
+      {"", "", "www.example.org", "Öffentliche Adresse der Auswertung: keine Adresse mit http:// oder https://"},
+      {"", "/", "", "Veröffentlichungsziel abgelehnt: the root of a file system"},
+  };
+  for (const auto& c : refused) {
+    dialog->site_url->setText(QString::fromStdString(c.site));
+    dialog->publish_target->setText(QString::fromStdString(c.target));
+    dialog->public_site_url->setText(QString::fromStdString(c.public_site));
+    dialog->save_button->click();
+    EXPECT_EQ(text_of(dialog->problem_label), c.problem);
+    EXPECT_TRUE(dialog->isVisible());
+  }
+  EXPECT_TRUE(recorder.saved.empty());
+
+  recorder.reread.public_site_url = "https://public.example/neu/";
+  recorder.reread.publish_target = "/srv/neu";
+  recorder.reread.check_interval = 45min;
+  recorder.reread.notes = {"STIMMWAAGE_PUBLISH_TARGET ist gesetzt und gilt statt der Einstellung"};
+  dialog->site_url->clear();
+  dialog->publish_target->setText("/srv/neu");
+  dialog->public_site_url->setText("https://public.example/neu/");
+  dialog->interval->setValue(45);
+  dialog->mirror->setCurrentIndex(2);
+  dialog->save_button->click();
+  ASSERT_EQ(recorder.saved.size(), 1u);
+  const cache::SettingsFile& saved = recorder.saved[0];
+  EXPECT_FALSE(saved.site_url);
+  EXPECT_EQ(saved.publish_target, std::filesystem::path("/srv/neu"));
+  EXPECT_EQ(saved.public_site_url, "https://public.example/neu/");
+  EXPECT_EQ(saved.check_interval_minutes, 45);
+  EXPECT_EQ(saved.mirror, false);
+  process_pending_events();
+  EXPECT_EQ(app->settings_dialog(), nullptr);
+  EXPECT_EQ(text_of(app->main_window()->status_label), "Einstellungen gespeichert");
+  EXPECT_EQ(text_of(app->main_window()->notes_label),
+            "STIMMWAAGE_PUBLISH_TARGET ist gesetzt und gilt statt der Einstellung");
+  EXPECT_EQ(text_of(app->main_window()->next_label), "Nächste automatische Prüfung in 00:45:00");
+  EXPECT_EQ(app->settings().site_domain, "stimmwaage.example") << "the polling site stays that of the start";
 }
 
 }  // namespace

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <atomic>
 #include <condition_variable>
 #include <functional>
 #include <mutex>
@@ -127,6 +128,9 @@ class FakeBackend final : public MonitorBackend {
     }
     log_entry(record_value);
   }
+  void request_stop() override { stop_requested = true; }
+  std::atomic<bool> stop_requested{false};
+
   std::string format_publish_label() override {
     record("format_publish_label");
     std::lock_guard lock(mutex_);
@@ -225,6 +229,12 @@ struct RecordingServices {
   bool autostart_fails = false;
   int server_starts = 0;
   int server_shutdowns = 0;
+  bool tray_available = true;
+  bool confirm_exit = false;
+  int exit_questions = 0;
+  // What reload_settings hands back, and what was saved.
+  ShellSettings reread;
+  std::vector<cache::SettingsFile> saved;
 
   ShellServices services(int port = 8765) {
     ShellServices result;
@@ -244,6 +254,20 @@ struct RecordingServices {
       autostart_enabled = enable;
     };
     result.open_url = [this](const std::string& address) { opened.push_back(address); };
+    result.tray_available = [this] { return tray_available; };
+    result.confirm_exit = [this](QWidget*) {
+      ++exit_questions;
+      return confirm_exit;
+    };
+    result.autostart_place = "Autostart beim Anmelden (~/.config/autostart)";
+    result.reload_settings = [this] { return reread; };
+    result.save_settings = [this](const std::filesystem::path&, const cache::SettingsFile& values) {
+      saved.push_back(values);
+    };
+    result.publish_target_problem = [](const std::filesystem::path& target) -> std::optional<std::string> {
+      if (target == "/") return "the root of a file system";
+      return std::nullopt;
+    };
     return result;
   }
 };

@@ -1,5 +1,7 @@
 // The built tray program in a folder of its own, as a user starts it.
 #include <csignal>
+#include <cstdlib>
+#include <optional>
 #include <chrono>
 #include <regex>
 #include <thread>
@@ -14,6 +16,7 @@
 #include "common/temp_dir.hpp"
 #include "scrape/scrape_run.hpp"
 #include "support/atomic_file.hpp"
+#include "support/json_text.hpp"
 #include "support/working_directory.hpp"
 
 namespace stimmwaage::tray {
@@ -48,6 +51,23 @@ class TrayProgramTest : public ::testing::Test {
   testing::ChildProgram start(std::vector<std::string> arguments) {
     return testing::ChildProgram(root_ / PROGRAM.filename(), temp_.path(), std::move(arguments));
   }
+  // A second program beside the first, with its output in a folder of its own.
+  testing::ChildProgram start_another(const std::string& name, std::vector<std::string> arguments) {
+    const fs::path folder = temp_.path() / name;
+    fs::create_directories(folder);
+    return testing::ChildProgram(root_ / PROGRAM.filename(), folder, std::move(arguments));
+  }
+
+  // Waits until the output file holds the text; the whole output.
+  static std::string wait_for_output(testing::ChildProgram& program, const fs::path& folder, const std::string& text) {
+    std::string out;
+    for (int attempt = 0; attempt < 600; ++attempt) {
+      out = fs::exists(folder / "stdout.txt") ? program.out() : "";
+      if (out.find(text) != std::string::npos) break;
+      std::this_thread::sleep_for(50ms);
+    }
+    return out;
+  }
 
   testing::TempDir temp_;
   fs::path root_;
@@ -61,7 +81,10 @@ TEST_F(TrayProgramTest, TheSelfTestInitialisesTheCacheWritesItsReportAndStartsNo
   EXPECT_NE(report.find("\"manifest_exists\": true"), std::string::npos) << report;
   EXPECT_NE(report.find("\"database_exists\": true"), std::string::npos);
   EXPECT_TRUE(fs::exists(root_ / "cache" / "status.json"));
-  EXPECT_EQ(program.out(), "");
+  // One line on standard output: the report, compact.
+  const std::string out = program.out();
+  EXPECT_EQ(out.find('\n'), out.size() - 1) << out;
+  EXPECT_EQ(support::Json::parse(out)["manifest_exists"], true) << out;
 }
 
 TEST_F(TrayProgramTest, WithoutAPollDatabaseTheStartReadsThePollingSiteFirst) {
@@ -84,10 +107,10 @@ TEST_F(TrayProgramTest, WithoutADesktopItServesThePreviewPrintsItsStatusAndEndsC
   for (int attempt = 0; attempt < 600; ++attempt) {
     // The child creates its output file itself, a moment after it started.
     out = fs::exists(temp_.path() / "stdout.txt") ? program.out() : "";
-    if (out.find(" Bereit\n") != std::string::npos) break;
+    if (out.find( " Bereit (") != std::string::npos) break;
     std::this_thread::sleep_for(50ms);
   }
-  ASSERT_NE(out.find(" Bereit\n"), std::string::npos) << out << program.err();
+  ASSERT_NE(out.find( " Bereit ("), std::string::npos) << out << program.err();
   ASSERT_TRUE(std::regex_search(out, found, address)) << out;
 
   httplib::Client client("127.0.0.1", std::stoi(found[1]));
@@ -98,6 +121,101 @@ TEST_F(TrayProgramTest, WithoutADesktopItServesThePreviewPrintsItsStatusAndEndsC
 
   program.send_signal(SIGTERM);
   EXPECT_EQ(program.wait(), 0) << program.err();
+}
+
+// Sets or removes environment variables for the children started while it lives.
+class ScopedEnvironment {
+ public:
+  explicit ScopedEnvironment(std::vector<std::pair<std::string, std::optional<std::string>>> changes) {
+    for (auto& [name, value] : changes) {
+      const char* before = std::getenv(name.c_str());
+      saved_.emplace_back(name, before ? std::optional<std::string>(before) : std::nullopt);
+      value ? ::setenv(name.c_str(), value->c_str(), 1) : ::unsetenv(name.c_str());
+    }
+  }
+  ~ScopedEnvironment() {
+    for (auto& [name, value] : saved_) value ? ::setenv(name.c_str(), value->c_str(), 1) : ::unsetenv(name.c_str());
+  }
+
+ private:
+  std::vector<std::pair<std::string, std::optional<std::string>>> saved_;
+};
+
+TEST_F(TrayProgramTest, HelpAndVersionPrintAndEndWithZeroWithoutCreatingAnyFolder) {
+  for (const auto& [option, first_words] : {std::pair{"--help", "usage: stimmwaage_tray_app"},
+                                             std::pair{"--version", "stimmwaage_tray_app "}}) {
+    auto program = start({option, "--headless"});
+    EXPECT_EQ(program.wait(), 0) << option;
+    EXPECT_EQ(program.out().rfind(first_words, 0), 0u) << program.out();
+  }
+  EXPECT_EQ(std::distance(fs::directory_iterator(root_), fs::directory_iterator()), 1) << "only the program";
+}
+
+TEST_F(TrayProgramTest, WithoutADisplayItSaysSoWithTheReasonAndEndsWithTwo) {
+  const struct {
+    std::optional<std::string> display;
+    std::string reason;
+  } cases[] = {{std::nullopt, "weder DISPLAY noch WAYLAND_DISPLAY ist gesetzt"},
+               {":31999", "DISPLAY=:31999: der X-Server nimmt keine Verbindung an"}};
+  for (const auto& c : cases) {
+    const ScopedEnvironment environment({{"DISPLAY", c.display}, {"WAYLAND_DISPLAY", std::nullopt},
+                                         {"QT_QPA_PLATFORM", std::nullopt}});
+    auto program = start({});
+    EXPECT_EQ(program.wait(), 2) << c.reason;
+    EXPECT_EQ(program.err().rfind("Keine grafische Oberfläche gefunden – mit --headless starten (" + c.reason, 0), 0u)
+        << program.err();
+  }
+  EXPECT_FALSE(fs::exists(root_ / "cache")) << "nothing was prepared";
+}
+
+// Headless: SIGUSR1 checks now (a second one while it runs is refused), SIGHUP reads the
+// settings again, SIGTERM ends it with one line; a second program on the root gives up.
+TEST_F(TrayProgramTest, TheHeadlessProgramIsDrivenBySignalsAndHoldsItsRootAgainstASecondStart) {
+  give_poll_database();
+  const fs::path config = temp_.path() / "settings.json";
+  support::write_file_atomically(config, R"({"check_interval_minutes": 60})");
+  auto program = start({"--headless", "--config", config.string()});
+  std::string out = wait_for_output(program, temp_.path(), " Bereit (");
+  ASSERT_NE(out.find(" Bereit (nächste Prüfung: "), std::string::npos) << out << program.err();
+
+  auto second = start_another("second", {"--headless"});
+  EXPECT_EQ(second.wait(), 3);
+  EXPECT_EQ(second.err(), root_.string() + " wird bereits von Prozess " + std::to_string(program.pid()) + " benutzt\n");
+
+  // A slow page keeps the check running while the second request comes.
+  testing::mirror_site().delay("/ergebnisse/bayern.htm", 1500ms);
+  program.send_signal(SIGUSR1);
+  out = wait_for_output(program, temp_.path(), "Prüfe 127.0.0.1 ...");
+  program.send_signal(SIGUSR1);
+  out = wait_for_output(program, temp_.path(), "Keine Änderungen gefunden (nächste Prüfung: ");
+  testing::mirror_site().reset("/ergebnisse/bayern.htm");
+  EXPECT_NE(out.find("Prüfung läuft bereits"), std::string::npos) << out;
+
+  support::write_file_atomically(config, R"({"check_interval_minutes": 3})");
+  program.send_signal(SIGHUP);
+  out = wait_for_output(program, temp_.path(), "Einstellungen neu gelesen");
+  EXPECT_NE(out.find("„check_interval_minutes“ muss eine ganze Zahl von 15 bis 10080"), std::string::npos) << out;
+
+  program.send_signal(SIGTERM);
+  EXPECT_EQ(program.wait(), 0) << program.err();
+  out = program.out();
+  EXPECT_NE(out.find(" Stimmwaage Monitor beendet (SIGTERM)\n"), std::string::npos) << out;
+  EXPECT_EQ(out.find("beendet"), out.rfind("beendet")) << "one closing line";
+}
+
+// With windows (here on the offscreen platform) a second start on the same root asks the
+// first to show its window and ends with zero.
+TEST_F(TrayProgramTest, ASecondTrayProgramOnTheRootBringsTheFirstOnesWindowForwardAndEnds) {
+  give_poll_database();
+  auto first = start({"--hidden"});
+  for (int attempt = 0; attempt < 600 && !fs::exists(root_ / "cache" / "status.json"); ++attempt) {
+    std::this_thread::sleep_for(50ms);
+  }
+  auto second = start_another("second", {});
+  EXPECT_EQ(second.wait(), 0) << second.err();
+  EXPECT_NE(second.out().find("läuft bereits für " + root_.string()), std::string::npos) << second.out();
+  first.send_signal(SIGTERM);
+  first.wait();
 }
 
 }  // namespace

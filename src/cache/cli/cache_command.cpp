@@ -1,5 +1,6 @@
 #include "cache/cli/cache_command.hpp"
 
+#include <chrono>
 #include <exception>
 #include <filesystem>
 #include <optional>
@@ -9,8 +10,12 @@
 #include <fmt/format.h>
 
 #include "cache/cli/cache_commands.hpp"
+#include "cache/store/instance_lock.hpp"
 #include "cache/store/runtime_files.hpp"
 #include "cache/store/runtime_paths.hpp"
+#include "cache/store/settings.hpp"
+#include "support/atomic_file.hpp"
+#include "support/program_version.hpp"
 
 namespace stimmwaage::cache {
 
@@ -18,9 +23,13 @@ namespace {
 
 namespace fs = std::filesystem;
 
+// How long a command waits for another program on the same root before it gives up.
+constexpr std::chrono::seconds INSTANCE_PATIENCE{10};
+
 struct Invocation {
   std::optional<fs::path> root;
   std::optional<fs::path> resources;
+  std::optional<fs::path> config;
   const CacheCommand* command = nullptr;
   std::span<const std::string> options;
 };
@@ -34,9 +43,13 @@ const CacheCommand* find_command(std::string_view name) {
 
 std::string usage_text() {
   std::string text =
-      "usage: stimmwaage_cache [--root DIR] [--resources DIR] [COMMAND]\n"
+      "usage: stimmwaage_cache [--root DIR] [--resources DIR] [--config FILE] [COMMAND]\n"
+      "The Stimmwaage Monitor without its tray: the stores, the change check, the site data and the\n"
+      "publication, for servers, cron and the shell.\n"
       "  --root DIR       the application folder (default: beside the program, see README)\n"
       "  --resources DIR  the folder holding the shipped \"data\" and \"site\" folders\n"
+      "  --config FILE    the settings file (default: $XDG_CONFIG_HOME/StimmwaageMonitor/settings.json)\n"
+      "  --help, --version\n"
       "commands:\n";
   for (const CacheCommand& command : cache_commands()) {
     text += fmt::format("  {:<8} {}\n", command.name, command.summary);
@@ -50,9 +63,11 @@ std::optional<Invocation> parse(const std::vector<std::string>& arguments) {
   Invocation invocation;
   for (std::size_t i = 0; i < arguments.size(); ++i) {
     const std::string& argument = arguments[i];
-    if (argument == "--root" || argument == "--resources") {
+    if (argument == "--root" || argument == "--resources" || argument == "--config") {
       if (i + 1 >= arguments.size() || arguments[i + 1].empty()) return std::nullopt;
-      (argument == "--root" ? invocation.root : invocation.resources) = fs::path(arguments[++i]);
+      auto& folder = argument == "--root" ? invocation.root : argument == "--resources" ? invocation.resources
+                                                                                         : invocation.config;
+      folder = fs::path(arguments[++i]);
     } else if (const CacheCommand* command = find_command(argument); command && !invocation.command) {
       invocation.command = command;
       if (command->options_valid != nullptr) {
@@ -83,9 +98,16 @@ int run_cache_command(const std::vector<std::string>& arguments, std::ostream& o
 
 int run_cache_command(const std::vector<std::string>& arguments, std::ostream& out, std::ostream& err,
                       const CheckSteps& steps, bool err_is_terminal) {
-  if (arguments.size() == 1 && (arguments[0] == "--help" || arguments[0] == "-h")) {
-    out << usage_text();
-    return 0;
+  // Answered before anything else, without touching any folder.
+  for (const std::string& argument : arguments) {
+    if (argument == "--help" || argument == "-h") {
+      out << usage_text();
+      return 0;
+    }
+    if (argument == "--version") {
+      out << support::version_line("stimmwaage_cache");
+      return 0;
+    }
   }
   const std::optional<Invocation> invocation = parse(arguments);
   if (!invocation) {
@@ -95,8 +117,17 @@ int run_cache_command(const std::vector<std::string>& arguments, std::ostream& o
   std::string_view prefix = invocation->command->failure_prefix;
   support::TerminalProgress terminal(err);
   try {
+    for (const std::string& problem : configure_settings(invocation->config).problems) err << problem << "\n";
     const RuntimePaths paths = chosen_paths(*invocation);
+    const bool locks = invocation->command->needs_instance_lock;
+    const std::optional<InstanceLock> lock =
+        locks ? InstanceLock::acquire_within(paths, INSTANCE_PATIENCE) : std::nullopt;
+    if (locks && !lock) {
+      err << root_in_use_message(paths) << std::endl;
+      return 3;
+    }
     ensure_runtime_files(paths);
+    support::remove_stale_temporary_files(paths.ROOT);
     invocation->command->run(
         CommandContext{paths, out, err, steps, invocation->options, err_is_terminal ? &terminal : nullptr});
   } catch (const ReportedCommandFailure&) {

@@ -18,7 +18,7 @@ std::span<const CacheCommand> cache_commands() {
                    "rebuild the site data and publish the site; options: [--target DIR] "
                    "[--mirror|--no-mirror] [--no-rebuild] [--trigger auto|manual]",
                    "", run_publish_command, publish_options_valid},
-      CacheCommand{"label", "print the last publication's label", "", run_label_command},
+      CacheCommand{"label", "print the last publication's label", "", run_label_command, nullptr, false},
   };
   return commands;
 }

@@ -40,6 +40,8 @@ struct CacheCommand {
   // For a command with options of its own: every word after its name is one of them, and
   // words it does not accept give the usage text before anything is touched.
   bool (*options_valid)(std::span<const std::string> options) = nullptr;
+  // Writes into the root, so it waits for the one program that may do so at a time.
+  bool needs_instance_lock = true;
 };
 
 // Thrown by a command that has already printed its outcome and only has to end the program

@@ -19,7 +19,9 @@ namespace {
 
 Json failure_records(const std::filesystem::path& csv_file) {
   std::string text = support::read_file(csv_file);
-  if (!support::is_valid_utf8(text)) throw std::runtime_error("the file is not valid UTF-8 text");
+  if (const auto at = support::first_invalid_utf8(text)) {
+    throw std::runtime_error(support::invalid_utf8_file_text(csv_file.string(), *at));
+  }
   // Read as text: a line break inside a quoted field comes back as "\n" whichever platform
   // wrote the file.
   scrape::replace_every(text, "\r\n", "\n");

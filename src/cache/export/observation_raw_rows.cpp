@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "cache/export/site_data_queries.hpp"
+#include "cache/store/stored_paths.hpp"
 #include "scrape/html_table_reader.hpp"
 #include "scrape/table_reader.hpp"
 #include "support/atomic_file.hpp"
@@ -199,8 +200,7 @@ class StoredPage {
 };
 
 fs::path stored_copy(const RuntimePaths& paths, const std::string& raw_path) {
-  const fs::path path(raw_path);
-  return path.is_absolute() ? path : paths.ROOT / path;
+  return resolve_stored_path(paths, raw_path);
 }
 
 }  // namespace

@@ -9,13 +9,14 @@
 
 #include "cache/official/official_result_row.hpp"
 #include "cache/store/settings.hpp"
+#include "support/site_address.hpp"
 
 namespace stimmwaage::cache {
 namespace {
 
 using support::Json;
 
-std::string page_url(std::string_view path) { return settings().STIMMWAAGE_BASE + std::string(path); }
+std::string page_url(std::string_view path) { return support::site_address().base_with_slash + std::string(path); }
 
 // The members that overview and detail rows share, in their order.
 Json page_row(int id, const std::string& url, std::string_view kind, const Json& title,
@@ -83,7 +84,7 @@ std::optional<std::string_view> detail_slug(std::string_view jurisdiction) {
 
 std::filesystem::path official_cache_path(const RuntimePaths& paths, std::string_view url) {
   std::string rest(url);
-  remove_every(rest, settings().STIMMWAAGE_BASE);
+  remove_every(rest, support::site_address().base_with_slash);
   const auto first = rest.find_first_not_of('/');
   rest = first == std::string::npos ? std::string() : rest.substr(first, rest.find_last_not_of('/') - first + 1);
   std::replace(rest.begin(), rest.end(), '/', '_');

@@ -17,6 +17,7 @@
 #include "cache/monitor/site_access.hpp"
 #include "cache/store/json_store.hpp"
 #include "cache/store/runtime_files.hpp"
+#include "cache/store/stored_paths.hpp"
 #include "support/atomic_file.hpp"
 #include "support/digest.hpp"
 #include "support/http_client.hpp"
@@ -45,8 +46,7 @@ bool is_official_page(const Json& page) {
 void store_official_copy(const RuntimePaths& paths, const Json& page, const std::string& body) {
   const std::string raw = text_member(page, "raw_path");
   if (!is_official_page(page) || raw.empty()) return;
-  const fs::path path(raw);
-  support::write_file_atomically(path.is_absolute() ? path : paths.ROOT / path, body);
+  support::write_file_atomically(resolve_stored_path(paths, raw), body);
 }
 
 void check_page(const RuntimePaths& paths, support::HttpClient& client, const std::string& checked_at,
@@ -76,12 +76,14 @@ bool is_enabled(const Json& page) {
   return found == page.end() || !found->is_boolean() || found->get<bool>();
 }
 
-PageRound check_pages(const RuntimePaths& paths, const Json& manifest, const std::string& checked_at) {
+PageRound check_pages(const RuntimePaths& paths, const CheckSteps& steps, const Json& manifest,
+                      const std::string& checked_at) {
   support::HttpClient client{std::string(MONITOR_USER_AGENT)};
   PageRound round;
   const auto pages = manifest.find("pages");
   if (pages == manifest.end() || !pages->is_array()) return round;
   for (Json page : *pages) {
+    if (steps.stop_requested && steps.stop_requested()) throw CheckCancelled();
     if (page.is_object() && is_enabled(page)) check_page(paths, client, checked_at, page, round);
     round.pages.push_back(std::move(page));
   }
@@ -176,7 +178,7 @@ Json check_for_page_changes(const RuntimePaths& paths, const CheckSteps& steps) 
   finish_pending_check(paths);
   const Json manifest = loaded_or_new_manifest(paths);
   const std::string checked_at = support::utc_now();
-  PageRound round = check_pages(paths, manifest, checked_at);
+  PageRound round = check_pages(paths, steps, manifest, checked_at);
 
   // The new digests stay in memory until the data they describe are in: a check that fails
   // or is killed before its commit leaves the manifest as it was, so the next one sees the

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <functional>
+#include <stdexcept>
 #include <vector>
 
 #include "cache/store/runtime_paths.hpp"
@@ -21,6 +22,15 @@ using RefreshedPages = std::vector<scrape::FetchFailure>;
 struct CheckSteps {
   std::function<RefreshedPages(const RuntimePaths&, const ReadProgress&)> refresh_extracted_data;
   std::function<void(const RuntimePaths&)> export_site_data;
+  // Asked before each page of a check; true ends the check there with CheckCancelled. The
+  // program sets it when it is ending.
+  std::function<bool()> stop_requested;
+};
+
+// A check that ended early because the program is ending; nothing of it was recorded.
+class CheckCancelled : public std::runtime_error {
+ public:
+  CheckCancelled() : std::runtime_error("Prüfung abgebrochen: das Programm wird beendet") {}
 };
 
 CheckSteps default_check_steps();

@@ -6,6 +6,7 @@
 #include <string>
 #include <unordered_map>
 #include <unordered_set>
+#include <vector>
 
 #include <fmt/format.h>
 #include <fmt/ranges.h>
@@ -137,28 +138,77 @@ std::unordered_map<std::string_view, const Json*> index_members(const Json& obje
   return index;
 }
 
-// A record's contents apart from where it stands in its table: a new poll at the top of a
-// table moves every row below it, and those rows have not changed.
-std::string contents_text(const Json& record) {
-  Json contents = Json::object();
-  for (const auto& [name, value] : record.items()) {
-    if (name != "table_index" && name != "row_index" && name != "signature" && name != "key") contents[name] = value;
-  }
-  return support::json_spaced(contents, /*sort_keys=*/true);
+bool is_position_member(const std::string& name) {
+  return name == "table_index" || name == "row_index" || name == "signature" || name == "key";
 }
 
-// How often each position-free contents occurs among the old records, less the new records
-// that kept their signature (those are matched already).
-std::unordered_map<std::string, std::size_t> unmatched_old_contents(const Json& old_records, const Json& new_records,
-                                                                    const std::unordered_set<std::string>& old_signatures) {
-  std::unordered_map<std::string, std::size_t> counts;
-  for (const auto& [key, record] : old_records.items()) ++counts[contents_text(record)];
-  for (const auto& [key, record] : new_records.items()) {
-    if (!old_signatures.contains(text_member(record, "signature"))) continue;
-    const auto found = counts.find(contents_text(record));
-    if (found != counts.end() && found->second > 0) --found->second;
+// Whether two records agree in everything but where they stand in their table: a new poll at
+// the top of a table moves every row below it, and those rows have not changed.
+bool same_apart_from_position(const Json& a, const Json& b) {
+  if (!a.is_object() || !b.is_object() || a.size() != b.size()) return false;
+  for (const auto& [name, value] : a.items()) {
+    if (is_position_member(name)) continue;
+    const auto other = b.find(name);
+    if (other == b.end() || *other != value) return false;
   }
-  return counts;
+  return true;
+}
+
+// The key without its count: the records that a recount can file under each other's keys.
+std::string_view key_base(std::string_view key) { return key.substr(0, key.rfind('#')); }
+
+// The key base with a hash of the values: two records can only be the same when both agree.
+struct ContentsBucket {
+  std::string_view key_base;
+  std::size_t values_hash = 0;
+  bool operator==(const ContentsBucket&) const = default;
+};
+
+struct ContentsBucketHash {
+  std::size_t operator()(const ContentsBucket& bucket) const {
+    return std::hash<std::string_view>{}(bucket.key_base) ^ (bucket.values_hash * 0x9e3779b97f4a7c15ULL);
+  }
+};
+
+ContentsBucket bucket_of(std::string_view key, const Json& record) {
+  std::size_t hash = 0;
+  for (const auto& [party, percent] : member_or_empty(record, "values").items()) {
+    const std::size_t value = percent.is_number() ? std::hash<double>{}(percent.get<double>()) : 1;
+    hash = hash * 31 + (std::hash<std::string_view>{}(party) ^ value);
+  }
+  return {key_base(key), hash};
+}
+
+// The old records that no new record under the same key accounts for: a record that moved may
+// also have been filed under another count of its key.
+using Unaccounted = std::unordered_map<ContentsBucket, std::vector<const Json*>, ContentsBucketHash>;
+
+Unaccounted unaccounted_old_records(const Json& old_records,
+                                    const std::unordered_map<std::string_view, const Json*>& new_records) {
+  Unaccounted unaccounted;
+  for (const auto& [key, record] : old_records.items()) {
+    const auto found = new_records.find(key);
+    if (found != new_records.end() && (text_member(*found->second, "signature") == text_member(record, "signature") ||
+                                       same_apart_from_position(*found->second, record))) {
+      continue;
+    }
+    unaccounted[bucket_of(key, record)].push_back(&record);
+  }
+  return unaccounted;
+}
+
+// Uses up an unaccounted old record with the same contents as the new one, if there is one.
+bool take(Unaccounted& unaccounted, std::string_view key, const Json& record) {
+  const auto found = unaccounted.find(bucket_of(key, record));
+  if (found == unaccounted.end()) return false;
+  auto& candidates = found->second;
+  for (auto it = candidates.begin(); it != candidates.end(); ++it) {
+    if (same_apart_from_position(**it, record)) {
+      candidates.erase(it);
+      return true;
+    }
+  }
+  return false;
 }
 
 void append_record_entries(Json& entries, const Json& old_snapshot, const Json& new_snapshot,
@@ -166,16 +216,19 @@ void append_record_entries(Json& entries, const Json& old_snapshot, const Json& 
   const std::unordered_set<std::string> old_signatures = signature_set(old_snapshot);
   const Json& new_records = member_or_empty(new_snapshot, "records");
   const auto old_records = index_members(member_or_empty(old_snapshot, "records"));
-  auto moved = unmatched_old_contents(member_or_empty(old_snapshot, "records"), new_records, old_signatures);
+  Unaccounted unaccounted = unaccounted_old_records(member_or_empty(old_snapshot, "records"), index_members(new_records));
   for (const auto& [key, record] : new_records.items()) {
-    if (old_signatures.contains(text_member(record, "signature"))) continue;
-    const auto same_contents = moved.find(contents_text(record));
-    if (same_contents != moved.end() && same_contents->second > 0) {
-      --same_contents->second;
+    const std::string signature = text_member(record, "signature");
+    const auto old_record = old_records.find(key);
+    const bool same_key_old = old_record != old_records.end();
+    if (old_signatures.contains(signature)) {
+      // Unchanged; when it was filed under another key, that old record is used up.
+      if (!same_key_old || text_member(*old_record->second, "signature") != signature) take(unaccounted, key, record);
       continue;
     }
-    const auto old_record = old_records.find(key);
-    if (old_record != old_records.end()) {
+    if (same_key_old && same_apart_from_position(*old_record->second, record)) continue;
+    if (take(unaccounted, key, record)) continue;
+    if (same_key_old) {
       entries.push_back(value_changed_entry(detected_at, *old_record->second, record));
     } else {
       entries.push_back(new_observation_entry(detected_at, record));

@@ -19,8 +19,7 @@ using support::Json;
 // The copy is finished beside the target, time included, and then renamed into place, so the
 // web site never sees a half-copied file or one with the wrong time.
 void copy_keeping_time(const fs::path& source, const fs::path& target) {
-  fs::path partial = target;
-  partial += ".partial";
+  const fs::path partial = support::temporary_path_for(target);
   try {
     fs::copy_file(source, partial, fs::copy_options::overwrite_existing);
     fs::last_write_time(partial, fs::last_write_time(source));

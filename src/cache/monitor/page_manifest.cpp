@@ -16,7 +16,9 @@
 #include "cache/store/row_json.hpp"
 #include "cache/store/runtime_files.hpp"
 #include "cache/store/settings.hpp"
+#include "cache/store/stored_paths.hpp"
 #include "support/digest.hpp"
+#include "support/response_digest.hpp"
 #include "support/time_stamps.hpp"
 
 namespace stimmwaage::cache {
@@ -52,14 +54,21 @@ std::unordered_map<std::string, const Json*> pages_by_url(const Json& manifest) 
 std::optional<fs::path> absolute_raw_path(const RuntimePaths& paths, const Json& row) {
   const std::string raw = text_member(row, "raw_path");
   if (raw.empty()) return std::nullopt;
-  const fs::path path(raw);
-  return path.is_absolute() ? path : paths.ROOT / path;
+  return resolve_stored_path(paths, raw);
 }
 
 Json previous_or_null(const Json* previous, const char* name) {
   if (previous == nullptr) return nullptr;
   const auto found = previous->find(name);
   return found == previous->end() ? Json(nullptr) : *found;
+}
+
+// What the site served for a stored copy: the digest recorded beside a copy that holds the
+// decoded text, else (a root from before such records, a copy of the bytes themselves) the
+// copy's own digest.
+std::optional<std::string> served_digest(const fs::path& stored_copy) {
+  if (auto recorded = support::recorded_response_digest(stored_copy)) return recorded;
+  return support::sha256_file(stored_copy);
 }
 
 Json manifest_entry(const RuntimePaths& paths, const Json& row, const Json* previous) {
@@ -72,11 +81,11 @@ Json manifest_entry(const RuntimePaths& paths, const Json& row, const Json* prev
   entry["kind"] = row.value("kind", Json(nullptr));
   entry["title"] = row.value("title", Json(nullptr));
   entry["enabled"] = previous_enabled.is_boolean() ? previous_enabled.get<bool>() : true;
-  entry["raw_path"] = raw_path ? raw_path->string() : std::string();
+  entry["raw_path"] = raw_path ? stored_path(paths, *raw_path) : std::string();
   if (!previous_hash.empty()) {
     entry["last_hash"] = previous_hash;
   } else {
-    const std::optional<std::string> digest = raw_path ? support::sha256_file(*raw_path) : std::nullopt;
+    const std::optional<std::string> digest = raw_path ? served_digest(*raw_path) : std::nullopt;
     entry["last_hash"] = digest ? Json(*digest) : Json(nullptr);
   }
   entry["last_checked_at"] = previous_or_null(previous, "last_checked_at");

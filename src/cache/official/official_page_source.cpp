@@ -3,9 +3,7 @@
 #include <filesystem>
 
 #include "cache/official/official_result_row.hpp"
-#include "scrape/text_parsing.hpp"
 #include "support/atomic_file.hpp"
-#include "support/line_end.hpp"
 #include "support/page_decoding.hpp"
 
 namespace stimmwaage::cache {
@@ -13,20 +11,16 @@ namespace {
 
 namespace fs = std::filesystem;
 
-std::string with_platform_line_ends(std::string_view text) {
-  std::string out = support::with_lf_line_ends(text);
-  if (support::LINE_END != "\n") scrape::replace_every(out, "\n", support::LINE_END);
-  return out;
-}
-
 // The fetched page's text; no value when the request fails or the cache cannot take it.
 std::optional<std::string> fetch_and_cache(const std::string& url, const fs::path& cache_file,
                                            support::HttpClient& client) {
   try {
     const support::HttpResponse response = client.get(url);
     std::string text = support::decode_fetched_page(response.body, response.content_type);
-    // Written whole or not at all: a failed write leaves no file to be mistaken for the page.
-    support::write_file_atomically(cache_file, with_platform_line_ends(text));
+    // The bytes as served, as the change check stores them, so that its first comparison
+    // with this copy finds it unchanged. Written whole or not at all: a failed write leaves
+    // no file to be mistaken for the page.
+    support::write_file_atomically(cache_file, response.body);
     return text;
   } catch (const std::runtime_error&) {
     // A request error, and every failure to create or write the file.

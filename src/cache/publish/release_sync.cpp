@@ -1,6 +1,7 @@
 #include "cache/publish/release_sync.hpp"
 
 #include "cache/publish/tree_copy.hpp"
+#include "cache/store/settings.hpp"
 
 namespace stimmwaage::cache {
 
@@ -10,6 +11,8 @@ std::filesystem::path sync_release_website(const RuntimePaths& paths) {
   return paths.RELEASE_WEBSITE_DIR;
 }
 
-bool mirrors_by_default(const RuntimePaths& paths) { return std::filesystem::exists(paths.RELEASE_WEBSITE_DIR); }
+bool mirrors_by_default(const RuntimePaths& paths) {
+  return settings().MIRROR.value_or(std::filesystem::exists(paths.RELEASE_WEBSITE_DIR));
+}
 
 }  // namespace stimmwaage::cache

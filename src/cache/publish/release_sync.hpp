@@ -12,8 +12,8 @@ namespace stimmwaage::cache {
 // release folder is the source. Otherwise the site folder itself, and nothing is copied.
 std::filesystem::path sync_release_website(const RuntimePaths& paths);
 
-// Whether a publish without its own mirror choice makes the target an exact copy: exactly
-// when a release folder exists.
+// Whether a publish without its own mirror choice makes the target an exact copy: as the
+// settings' "mirror" says, else exactly when a release folder exists.
 bool mirrors_by_default(const RuntimePaths& paths);
 
 }  // namespace stimmwaage::cache

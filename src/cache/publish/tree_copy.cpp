@@ -38,7 +38,13 @@ void copy_link(const fs::path& from, const fs::path& to) {
 CopyCounts copy_entries(const fs::path& source, const fs::path& target) {
   CopyCounts counts;
   // Without following folder links: a linked folder is copied as a link, not walked.
-  for (const fs::directory_entry& entry : fs::recursive_directory_iterator(source)) {
+  for (auto walk = fs::recursive_directory_iterator(source); walk != fs::recursive_directory_iterator(); ++walk) {
+    const fs::directory_entry& entry = *walk;
+    // A file being written (or left by a killed writer) is never published.
+    if (support::is_temporary_name(entry.path().filename().string())) {
+      if (entry.is_directory()) walk.disable_recursion_pending();
+      continue;
+    }
     const fs::path relative = entry.path().lexically_relative(source);
     counts.source_entries.insert(relative);
     const fs::path to = target / relative;
@@ -91,6 +97,8 @@ support::Json copy_tree_contents(const fs::path& source, const fs::path& target,
   if (!fs::is_directory(source)) throw WebsiteSourceMissing(fmt::format(SOURCE_MISSING, source.string()));
   if (auto reason = overlap_refusal(source, target)) throw PublishRefused(*reason);
   fs::create_directories(target);
+  // What a killed publication left half-copied in the target.
+  support::remove_stale_temporary_files(target);
   const CopyCounts counts = copy_entries(source, target);
   const std::int64_t removed = mirror ? remove_surplus(target, counts.source_entries) : 0;
   return support::Json{

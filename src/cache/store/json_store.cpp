@@ -1,8 +1,10 @@
 #include "cache/store/json_store.hpp"
 
+#include <stdexcept>
 #include <system_error>
 
 #include "support/atomic_file.hpp"
+#include "support/utf8.hpp"
 
 namespace stimmwaage::cache {
 
@@ -17,7 +19,11 @@ support::Json read_json(const fs::path& path, const support::Json& fallback) {
     throw fs::filesystem_error("cannot read JSON file", path,
                                std::make_error_code(std::errc::is_a_directory));
   }
-  auto parsed = support::parse_json(support::read_file(path));
+  const std::string bytes = support::read_file(path);
+  if (const auto at = support::first_invalid_utf8(bytes)) {
+    throw std::runtime_error(support::invalid_utf8_file_text(path.string(), *at));
+  }
+  auto parsed = support::parse_json(bytes);
   return parsed ? std::move(*parsed) : fallback;
 }
 

@@ -5,6 +5,8 @@
 #include <utility>
 #include <vector>
 
+#include "support/atomic_file.hpp"
+
 namespace stimmwaage::cache {
 
 namespace fs = std::filesystem;
@@ -38,9 +40,7 @@ void copy_tree_keeping_times(const fs::path& source, const fs::path& target) {
 void copy_shipped_folder(const fs::path& source, const fs::path& target) {
   if (fs::exists(fs::symlink_status(target))) return;
   if (!fs::is_directory(source) || same_path(source, target)) return;
-  fs::path partial = target;
-  partial += ".partial";
-  fs::remove_all(partial);
+  const fs::path partial = support::temporary_path_for(target);
   try {
     copy_tree_keeping_times(source, partial);
     fs::rename(partial, target);

@@ -1,25 +1,142 @@
 #include "cache/store/settings.hpp"
 
 #include <cstdlib>
+#include <mutex>
 
+#include <fmt/format.h>
+
+#include "cache/store/json_store.hpp"
+#include "cache/store/settings_location.hpp"
+#include "support/atomic_file.hpp"
+#include "support/json_text.hpp"
 #include "support/site_address.hpp"
 
 namespace stimmwaage::cache {
 
 namespace {
 
-std::filesystem::path default_publish_target(const EnvironmentLookup& environment) {
+namespace fs = std::filesystem;
+using support::Json;
+
+fs::path default_publish_target(const EnvironmentLookup& environment) {
 #ifdef _WIN32
   (void)environment;
-  return std::filesystem::path(R"(N:\webpages\larmo-software\StimmwaageMonitor)");
+  return fs::path(R"(N:\webpages\larmo-software\StimmwaageMonitor)");
 #else
   const auto home = non_empty_variable(environment, "HOME");
-  const std::filesystem::path base = home ? std::filesystem::path(*home) : std::filesystem::path();
+  const fs::path base = home ? fs::path(*home) : fs::path();
   return base / std::string(APP_NAME) / "publish";
 #endif
 }
 
+std::string member_problem(const fs::path& file, std::string_view member, std::string_view why) {
+  return fmt::format("Einstellungsdatei {}: „{}“ {}; es gilt der Standardwert.", file.string(), member, why);
+}
+
+std::optional<std::string> address_member(const Json& object, const char* name, const fs::path& file,
+                                          std::vector<std::string>& problems) {
+  const auto found = object.find(name);
+  if (found == object.end() || found->is_null()) return std::nullopt;
+  if (found->is_string()) {
+    const std::string address = found->get<std::string>();
+    if (const auto problem = address_problem(address); !problem) return address;
+  }
+  problems.push_back(member_problem(file, name, "muss eine http- oder https-Adresse sein"));
+  return std::nullopt;
+}
+
+SettingsFile settings_of(const Json& object, const fs::path& file, std::vector<std::string>& problems) {
+  SettingsFile values;
+  values.site_url = address_member(object, "site_url", file, problems);
+  values.public_site_url = address_member(object, "public_site_url", file, problems);
+  if (const auto target = object.find("publish_target"); target != object.end() && !target->is_null()) {
+    if (target->is_string() && !target->get<std::string>().empty()) {
+      values.publish_target = fs::path(target->get<std::string>());
+    } else {
+      problems.push_back(member_problem(file, "publish_target", "muss ein Ordnerpfad sein"));
+    }
+  }
+  if (const auto minutes = object.find("check_interval_minutes"); minutes != object.end() && !minutes->is_null()) {
+    if (minutes->is_number_integer() && minutes->get<std::int64_t>() >= MINIMUM_CHECK_INTERVAL_MINUTES &&
+        minutes->get<std::int64_t>() <= 7 * 24 * 60) {
+      values.check_interval_minutes = minutes->get<int>();
+    } else {
+      problems.push_back(member_problem(
+          file, "check_interval_minutes",
+          fmt::format("muss eine ganze Zahl von {} bis 10080 (Minuten) sein", MINIMUM_CHECK_INTERVAL_MINUTES)));
+    }
+  }
+  if (const auto mirror = object.find("mirror"); mirror != object.end() && !mirror->is_null()) {
+    if (mirror->is_boolean()) {
+      values.mirror = mirror->get<bool>();
+    } else {
+      problems.push_back(member_problem(file, "mirror", "muss true oder false sein"));
+    }
+  }
+  return values;
+}
+
+struct ProcessSettings {
+  std::mutex mutex;
+  std::optional<LoadedSettings> loaded;
+  std::optional<fs::path> chosen_file;
+};
+
+ProcessSettings& process_settings() {
+  static ProcessSettings state;
+  return state;
+}
+
+LoadedSettings load_process_settings(const std::optional<fs::path>& file) {
+  return load_settings(file ? file : default_settings_file(process_environment), process_environment);
+}
+
 }  // namespace
+
+std::optional<std::string> address_problem(std::string_view address) {
+  const auto scheme_end = address.find("://");
+  if (scheme_end == std::string_view::npos) return "keine Adresse mit http:// oder https://";
+  std::string scheme(address.substr(0, scheme_end));
+  for (char& c : scheme) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  if (scheme != "http" && scheme != "https") return "nur http- und https-Adressen sind möglich";
+  const std::string_view rest = address.substr(scheme_end + 3);
+  if (rest.empty() || rest.front() == '/' || rest.find_first_of(" \t\r\n") != std::string_view::npos) {
+    return "die Adresse nennt keinen Rechner";
+  }
+  return std::nullopt;
+}
+
+SettingsFileRead read_settings_file(const fs::path& file) {
+  SettingsFileRead read;
+  std::error_code error;
+  if (!fs::exists(file, error)) return read;
+  Json object;
+  try {
+    object = Json::parse(support::read_file(file));
+  } catch (const std::exception& failure) {
+    read.problems.push_back(fmt::format("Einstellungsdatei {} ist fehlerhaft ({}); es gelten die Standardwerte.",
+                                        file.string(), failure.what()));
+    return read;
+  }
+  if (!object.is_object()) {
+    read.problems.push_back(fmt::format(
+        "Einstellungsdatei {} ist fehlerhaft (kein JSON-Objekt); es gelten die Standardwerte.", file.string()));
+    return read;
+  }
+  read.values = settings_of(object, file, read.problems);
+  return read;
+}
+
+void write_settings_file(const fs::path& file, const SettingsFile& values) {
+  Json object = Json::object();
+  if (values.site_url) object["site_url"] = *values.site_url;
+  if (values.publish_target) object["publish_target"] = values.publish_target->string();
+  if (values.public_site_url) object["public_site_url"] = *values.public_site_url;
+  if (values.check_interval_minutes) object["check_interval_minutes"] = *values.check_interval_minutes;
+  if (values.mirror) object["mirror"] = *values.mirror;
+  fs::create_directories(file.parent_path());
+  write_json(file, object);
+}
 
 std::optional<std::string> process_environment(std::string_view name) {
   const char* value = std::getenv(std::string(name).c_str());
@@ -33,21 +150,67 @@ std::optional<std::string> non_empty_variable(const EnvironmentLookup& environme
   return value;
 }
 
-Settings settings_from(const EnvironmentLookup& environment) {
+Settings settings_from(const EnvironmentLookup& environment, const SettingsFile& file) {
   Settings result;
   // An empty value counts as unset: an empty publish target would mean the working folder,
   // which a mirror publish would then clean out.
-  result.PUBLIC_SITE_URL = non_empty_variable(environment, "STIMMWAAGE_PUBLIC_SITE_URL")
-                               .value_or(std::string(DEFAULT_PUBLIC_SITE_URL));
-  const auto target = non_empty_variable(environment, "STIMMWAAGE_PUBLISH_TARGET");
-  result.PUBLISH_TARGET = target ? std::filesystem::path(*target) : default_publish_target(environment);
+  result.PUBLIC_SITE_URL = non_empty_variable(environment, PUBLIC_SITE_URL_VARIABLE)
+                               .value_or(file.public_site_url.value_or(std::string(DEFAULT_PUBLIC_SITE_URL)));
+  if (const auto target = non_empty_variable(environment, PUBLISH_TARGET_VARIABLE)) {
+    result.PUBLISH_TARGET = fs::path(*target);
+  } else {
+    result.PUBLISH_TARGET = file.publish_target.value_or(default_publish_target(environment));
+  }
   result.STIMMWAAGE_BASE = support::site_address().base_with_slash;
+  result.CHECK_INTERVAL_MINUTES = file.check_interval_minutes.value_or(POLL_INTERVAL_SECONDS / 60);
+  result.MIRROR = file.mirror;
   return result;
 }
 
-const Settings& settings() {
-  static const Settings once = settings_from(process_environment);
-  return once;
+LoadedSettings load_settings(const std::optional<fs::path>& file, const EnvironmentLookup& environment) {
+  LoadedSettings loaded;
+  if (file) {
+    loaded.file = *file;
+    SettingsFileRead read = read_settings_file(*file);
+    loaded.file_values = std::move(read.values);
+    loaded.problems = std::move(read.problems);
+  }
+  for (const std::string_view variable : {SITE_URL_VARIABLE, PUBLIC_SITE_URL_VARIABLE, PUBLISH_TARGET_VARIABLE}) {
+    if (non_empty_variable(environment, variable)) loaded.from_environment.emplace_back(variable);
+  }
+  loaded.values = settings_from(environment, loaded.file_values);
+  return loaded;
 }
+
+const LoadedSettings& configure_settings(const std::optional<fs::path>& file) {
+  ProcessSettings& state = process_settings();
+  std::lock_guard lock(state.mutex);
+  state.chosen_file = file;
+  // The polling site's address is fixed for the process once it is first asked for; the
+  // settings file names it only where the environment does not.
+  LoadedSettings loaded = load_process_settings(file);
+  if (loaded.file_values.site_url && !non_empty_variable(process_environment, SITE_URL_VARIABLE)) {
+    support::use_site_url(*loaded.file_values.site_url);
+  }
+  loaded.values.STIMMWAAGE_BASE = support::site_address().base_with_slash;
+  state.loaded = std::move(loaded);
+  return *state.loaded;
+}
+
+LoadedSettings reload_settings() {
+  ProcessSettings& state = process_settings();
+  std::lock_guard lock(state.mutex);
+  state.loaded = load_process_settings(state.chosen_file);
+  return *state.loaded;
+}
+
+LoadedSettings loaded_settings() {
+  ProcessSettings& state = process_settings();
+  std::lock_guard lock(state.mutex);
+  if (!state.loaded) state.loaded = load_process_settings(state.chosen_file);
+  return *state.loaded;
+}
+
+Settings settings() { return loaded_settings().values; }
 
 }  // namespace stimmwaage::cache

@@ -5,24 +5,62 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace stimmwaage::cache {
 
 inline constexpr std::string_view APP_NAME = "StimmwaageMonitor";
-// Time between two scheduled change checks; also written into the manifest and the status.
+// Time between two scheduled change checks by default; also written into the manifest and
+// the status.
 inline constexpr int POLL_INTERVAL_SECONDS = 10800;
+// The shortest interval the settings file may ask for, to spare the polling site.
+inline constexpr int MINIMUM_CHECK_INTERVAL_MINUTES = 15;
 // From this date on the polling site's running coverage is dense; shown by the web site only.
 inline constexpr std::string_view ARCHIVE_CUTOFF_DATE = "2021-08-01";
 
 inline constexpr std::string_view DEFAULT_PUBLIC_SITE_URL =
     "https://larmo-software.example/larmo-software/StimmwaageMonitor/";
 
-// The settings that may come from the environment, plus the polling site's base address.
+// The variables that win over the settings file.
+inline constexpr std::string_view SITE_URL_VARIABLE = "STIMMWAAGE_BASE_URL";
+inline constexpr std::string_view PUBLIC_SITE_URL_VARIABLE = "STIMMWAAGE_PUBLIC_SITE_URL";
+inline constexpr std::string_view PUBLISH_TARGET_VARIABLE = "STIMMWAAGE_PUBLISH_TARGET";
+
+// What the program runs with: the settings file's values, the environment's where it sets
+// them, the defaults for the rest; plus the polling site's base address.
 struct Settings {
   std::string PUBLIC_SITE_URL;
   std::filesystem::path PUBLISH_TARGET;
   std::string STIMMWAAGE_BASE;  // ends in "/"
+  int CHECK_INTERVAL_MINUTES = POLL_INTERVAL_SECONDS / 60;
+  // Whether a publication makes the target an exact copy; none: exactly when a release
+  // folder exists.
+  std::optional<bool> MIRROR;
 };
+
+// The members of the settings file, each optional; a missing one means the default.
+struct SettingsFile {
+  std::optional<std::string> site_url;
+  std::optional<std::filesystem::path> publish_target;
+  std::optional<std::string> public_site_url;
+  std::optional<int> check_interval_minutes;
+  std::optional<bool> mirror;
+};
+
+// A settings file as read: the members that are usable and, in German, what was wrong with
+// the others (each naming the file and saying that the default applies). A missing file is
+// no problem; an unreadable or broken one gives one problem and no values.
+struct SettingsFileRead {
+  SettingsFile values;
+  std::vector<std::string> problems;
+};
+
+SettingsFileRead read_settings_file(const std::filesystem::path& file);
+// Replaces the file atomically with the given members (parent folders created).
+void write_settings_file(const std::filesystem::path& file, const SettingsFile& values);
+
+// Why the text is no usable web address (http or https with a host); no value when it is.
+std::optional<std::string> address_problem(std::string_view address);
 
 // Looks up one environment variable; no value when it is not set.
 using EnvironmentLookup = std::function<std::optional<std::string>(std::string_view name)>;
@@ -32,11 +70,32 @@ std::optional<std::string> process_environment(std::string_view name);
 // The variable's value; no value when it is unset or set to the empty text.
 std::optional<std::string> non_empty_variable(const EnvironmentLookup& environment, std::string_view name);
 
-// STIMMWAAGE_PUBLIC_SITE_URL and STIMMWAAGE_PUBLISH_TARGET replace the defaults when set to
-// a non-empty value.
-Settings settings_from(const EnvironmentLookup& environment);
+// The file's values with STIMMWAAGE_PUBLIC_SITE_URL and STIMMWAAGE_PUBLISH_TARGET replacing
+// them when set to a non-empty value.
+Settings settings_from(const EnvironmentLookup& environment, const SettingsFile& file = {});
 
-// Read from the process environment once, on first use; later changes have no effect.
-const Settings& settings();
+// The settings of the process and where they came from.
+struct LoadedSettings {
+  Settings values;
+  std::filesystem::path file;             // the settings file read (it may not exist)
+  SettingsFile file_values;               // what it held that was usable
+  std::vector<std::string> problems;      // what was wrong with it
+  std::vector<std::string> from_environment;  // the variables that won over it
+};
+
+LoadedSettings load_settings(const std::optional<std::filesystem::path>& file, const EnvironmentLookup& environment);
+
+// Chooses the settings file of the process (none: the platform's default place) and reads it
+// with the process environment; call it before anything else asks for a setting, since the
+// polling site's address is fixed from then on. Without a call the default file is read on
+// first use.
+const LoadedSettings& configure_settings(const std::optional<std::filesystem::path>& file);
+
+// Reads the chosen file again; the polling site's address stays as it was at the start.
+LoadedSettings reload_settings();
+
+// The current settings; safe to call from any thread.
+Settings settings();
+LoadedSettings loaded_settings();
 
 }  // namespace stimmwaage::cache

@@ -55,4 +55,27 @@ async function screenshotSections(page, name) {
   return dir;
 }
 
-module.exports = { openSite, siteAddress, foreignRequests, screenshotSections, SECTIONS };
+// What breaks a phone layout: elements wider than the screen outside a table that scrolls
+// sideways, scrolling tables without their cue, and table rows taller than 200 px.
+function phoneLayoutFaults(page) {
+  return page.evaluate(() => {
+    const width = window.innerWidth;
+    const wide = [];
+    for (const node of document.querySelectorAll("body *")) {
+      const rect = node.getBoundingClientRect();
+      if (rect.width === 0 || rect.right <= width + 1) continue;
+      const scroller = node.closest(".table-scroll");
+      if (scroller && scroller.scrollWidth > scroller.clientWidth) continue;
+      wide.push(`${node.tagName.toLowerCase()}.${node.className} ${Math.round(rect.right)}`);
+    }
+    const uncued = [...document.querySelectorAll(".table-scroll")]
+      .filter((s) => s.scrollWidth > s.clientWidth + 1)
+      .filter((s) => { const cue = s.parentNode.querySelector(".scroll-cue"); return !cue || cue.hidden || !cue.offsetParent; })
+      .map((s) => s.getAttribute("aria-label"));
+    const tall = [...document.querySelectorAll("tr")].filter((r) => r.getBoundingClientRect().height > 200)
+      .map((r) => `${r.closest("section").id}: ${Math.round(r.getBoundingClientRect().height)} px ${r.textContent.slice(0, 60)}`);
+    return { wide, uncued, tall };
+  });
+}
+
+module.exports = { openSite, siteAddress, foreignRequests, screenshotSections, phoneLayoutFaults, SECTIONS };
