@@ -1,7 +1,8 @@
 // First view of the evaluation site for a large bundle: the time from the start of navigation
 // until the overview and the latest polls are on the page (the page's own performance mark
 // "stimmwaage-first-view"), until every section is rendered, and the frame times while the
-// whole page is scrolled through. From the file system and over a local HTTP server.
+// whole page is scrolled through, and how long the sections that compute when first opened
+// (house effects, accuracy) take. From the file system and over a local HTTP server.
 // Usage: node bench/site_first_view.js [MEGABYTES] [RUNS]   (NODE_PATH must reach playwright-core)
 "use strict";
 const path = require("node:path");
@@ -42,9 +43,12 @@ async function oneRun(browser, address) {
     };
     requestAnimationFrame(step);
   }));
+  // The analyses that compute when first opened (the scroll above has opened them).
+  const compute = await page.evaluate(() => Object.fromEntries(["effects", "accuracy"].map((name) =>
+    [name, performance.getEntriesByName(`stimmwaage-compute-${name}`)[0]?.duration ?? NaN])));
   await context.close();
   frames.sort((a, b) => a - b);
-  return { firstView, loaded, complete, p95: frames[Math.floor(frames.length * 0.95)], worst: frames[frames.length - 1] };
+  return { firstView, loaded, complete, p95: frames[Math.floor(frames.length * 0.95)], worst: frames[frames.length - 1], compute };
 }
 
 async function main() {
@@ -61,7 +65,8 @@ async function main() {
       const results = [];
       for (let i = 0; i < runs; i += 1) results.push(await oneRun(browser, address));
       console.log(`${mode}: bundle loaded ${fmt(results.map((r) => r.loaded))}; first view ${fmt(results.map((r) => r.firstView))}; all sections ${fmt(results.map((r) => r.complete))}; ` +
-        `scroll frames p95 ${median(results.map((r) => r.p95)).toFixed(1)} ms, worst ${Math.max(...results.map((r) => r.worst)).toFixed(1)} ms`);
+        `scroll frames p95 ${median(results.map((r) => r.p95)).toFixed(1)} ms, worst ${Math.max(...results.map((r) => r.worst)).toFixed(1)} ms; ` +
+        `computed when opened: house effects ${fmt(results.map((r) => r.compute.effects))}, accuracy ${fmt(results.map((r) => r.compute.accuracy))}`);
     }
   } finally {
     await browser.close();

@@ -70,5 +70,19 @@
     return list.sort(Format.compareParties);
   }
 
-  root.StimmwaageWidgets = { register, swatch, partyName, figures, chosenView, parliamentOptions, note, parties };
+  // A row of buttons of which one is pressed; options: [{value, label}]. onPick(value) runs
+  // when another one is pressed.
+  function segmented(label, options, current, onPick) {
+    const group = el("div", { className: "segmented", role: "group", "aria-label": label }, options.map((o) => {
+      const b = el("button", { type: "button", "aria-pressed": String(current === o.value) }, o.label);
+      b.addEventListener("click", () => {
+        for (const other of group.children) other.setAttribute("aria-pressed", String(other === b));
+        onPick(o.value);
+      });
+      return b;
+    }));
+    return group;
+  }
+
+  root.StimmwaageWidgets = { register, swatch, partyName, figures, chosenView, parliamentOptions, note, parties, segmented };
 })(window);

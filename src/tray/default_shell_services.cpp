@@ -1,6 +1,7 @@
 #include "tray/shell_services.hpp"
 
 #include <memory>
+#include <stdexcept>
 #include <optional>
 
 #include <QDesktopServices>
@@ -69,6 +70,7 @@ ShellServices default_shell_services(const cache::RuntimePaths& paths) {
     return shell_settings(paths);
   };
   services.save_settings = [](const std::filesystem::path& file, const cache::SettingsFile& values) {
+    if (file.empty()) throw std::runtime_error("kein Ort für die Einstellungsdatei: weder XDG_CONFIG_HOME noch HOME ist gesetzt");
     cache::write_settings_file(file, values);
   };
   services.publish_target_problem = [paths](const std::filesystem::path& target) {

@@ -104,7 +104,8 @@ void StimmwaageTrayApp::build_window() {
   actions.toggle_autostart = [this] { toggle_autostart(); };
   actions.open_settings = [this] { open_settings(); };
   actions.hide_window = [this] { hide_window(); };
-  actions.exit_app = [this] { exit_app(); };
+  // Later, since the main window that holds the button goes with the program.
+  actions.exit_app = [this] { post([this] { exit_app(); }); };
   MainWindowLook look;
   look.site_domain = QString::fromStdString(settings_.site_domain);
   look.tray_available = tray_available_;
@@ -302,8 +303,9 @@ void StimmwaageTrayApp::on_close_request() {
     hide_window();
     return;
   }
-  // Without a tray, closing the window is the only way to end the program.
-  if (services_.confirm_exit && services_.confirm_exit(root_.get())) exit_app();
+  // Without a tray, closing the window is the only way to end the program; it ends once the
+  // window's own close handling is over.
+  if (services_.confirm_exit && services_.confirm_exit(root_.get())) post([this] { exit_app(); });
 }
 
 void StimmwaageTrayApp::on_unmap() {

@@ -5,6 +5,10 @@
 
 #include <gtest/gtest.h>
 
+#include "cache/store/settings_location.hpp"
+#include "common/temp_dir.hpp"
+#include "support/atomic_file.hpp"
+
 namespace stimmwaage::cache {
 namespace {
 
@@ -44,6 +48,80 @@ TEST(SettingsTest, PollingSiteBaseEndsWithASlashAndFixedValuesHold) {
   EXPECT_EQ(APP_NAME, "StimmwaageMonitor");
   EXPECT_EQ(POLL_INTERVAL_SECONDS, 3 * 60 * 60);
   EXPECT_EQ(ARCHIVE_CUTOFF_DATE, "2021-08-01");
+}
+
+TEST(SettingsTest, TheFileSetsWhatTheEnvironmentLeavesAndTheEnvironmentWinsAndIsNamed) {
+  testing::TempDir temp;
+  const auto file = temp.path() / "StimmwaageMonitor" / "settings.json";
+  SettingsFile values;
+  values.publish_target = "/srv/www/stimmwaage";
+  values.public_site_url = "https://example.org/stimmwaage/";
+  values.check_interval_minutes = 60;
+  values.mirror = true;
+  write_settings_file(file, values);
+
+  const LoadedSettings from_file = load_settings(file, fake({{"HOME", "/home/anna"}}));
+  EXPECT_TRUE(from_file.problems.empty());
+  EXPECT_EQ(from_file.values.PUBLISH_TARGET, std::filesystem::path("/srv/www/stimmwaage"));
+  EXPECT_EQ(from_file.values.PUBLIC_SITE_URL, "https://example.org/stimmwaage/");
+  EXPECT_EQ(from_file.values.CHECK_INTERVAL_MINUTES, 60);
+  EXPECT_EQ(from_file.values.MIRROR, true);
+  EXPECT_TRUE(from_file.from_environment.empty());
+
+  const LoadedSettings overridden =
+      load_settings(file, fake({{"HOME", "/home/anna"}, {"STIMMWAAGE_PUBLISH_TARGET", "/mnt/web"}}));
+  EXPECT_EQ(overridden.values.PUBLISH_TARGET, std::filesystem::path("/mnt/web"));
+  EXPECT_EQ(overridden.values.PUBLIC_SITE_URL, "https://example.org/stimmwaage/");
+  EXPECT_EQ(overridden.from_environment, std::vector<std::string>{"STIMMWAAGE_PUBLISH_TARGET"});
+
+  const LoadedSettings missing = load_settings(temp.path() / "none.json", fake({{"HOME", "/home/anna"}}));
+  EXPECT_TRUE(missing.problems.empty());
+  EXPECT_EQ(missing.values.CHECK_INTERVAL_MINUTES, 180);
+  EXPECT_FALSE(missing.values.MIRROR);
+}
+
+TEST(SettingsTest, BrokenFilesAndOddMembersNameTheFileAndFallBackToTheDefaults) {
+  testing::TempDir temp;
+  const auto file = temp.path() / "settings.json";
+  const struct {
+    std::string text;
+    std::string problem;  // the start of the one line expected
+  } cases[] = {
+      {"{ kein json", "Einstellungsdatei " + file.string() + " ist fehlerhaft ("},
+      {"[1, 2]", "Einstellungsdatei " + file.string() + " ist fehlerhaft (kein JSON-Objekt)"},
+      {R"({"site_url": "ftp://x.example/"})", "Einstellungsdatei " + file.string() + ": „site_url“"},
+      {R"({"public_site_url": 7})", "Einstellungsdatei " + file.string() + ": „public_site_url“"},
+      {R"({"check_interval_minutes": 14})", "Einstellungsdatei " + file.string() + ": „check_interval_minutes“"},
+      {R"({"check_interval_minutes": "60"})", "Einstellungsdatei " + file.string() + ": „check_interval_minutes“"},
+      {R"({"mirror": "ja"})", "Einstellungsdatei " + file.string() + ": „mirror“"},
+      {R"({"publish_target": ""})", "Einstellungsdatei " + file.string() + ": „publish_target“"},
+  };
+  for (const auto& c : cases) {
+    support::write_file_atomically(file, c.text);
+    const SettingsFileRead read = read_settings_file(file);
+    ASSERT_EQ(read.problems.size(), 1u) << c.text;
+    EXPECT_EQ(read.problems[0].rfind(c.problem, 0), 0u) << read.problems[0];
+    EXPECT_FALSE(read.values.site_url || read.values.public_site_url || read.values.check_interval_minutes ||
+                 read.values.mirror || read.values.publish_target)
+        << c.text;
+  }
+  // The members that are fine still count beside one that is not.
+  support::write_file_atomically(file, R"({"check_interval_minutes": 5, "mirror": false})");
+  const SettingsFileRead mixed = read_settings_file(file);
+  EXPECT_EQ(mixed.problems.size(), 1u);
+  EXPECT_EQ(mixed.values.mirror, false);
+}
+
+TEST(SettingsTest, TheFileLivesInTheUsersConfigurationFolder) {
+#ifndef _WIN32
+  EXPECT_EQ(default_settings_file(fake({{"HOME", "/home/anna"}})),
+            std::filesystem::path("/home/anna/.config/StimmwaageMonitor/settings.json"));
+  EXPECT_EQ(default_settings_file(fake({{"HOME", "/home/anna"}, {"XDG_CONFIG_HOME", "/etc/anna"}})),
+            std::filesystem::path("/etc/anna/StimmwaageMonitor/settings.json"));
+  EXPECT_EQ(default_settings_file(fake({{"HOME", "/home/anna"}, {"XDG_CONFIG_HOME", "relative"}})),
+            std::filesystem::path("/home/anna/.config/StimmwaageMonitor/settings.json"));
+  EXPECT_EQ(default_settings_file(fake({})), std::nullopt);
+#endif
 }
 
 }  // namespace

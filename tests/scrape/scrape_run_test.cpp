@@ -436,12 +436,18 @@ struct Program : testing::ChildProgram {
       : ChildProgram(PROGRAM, folder, std::move(arguments)) {}
 };
 
-TEST_F(ScrapeRun, ProgramRejectsArgumentsWithAUsageLine) {
+TEST_F(ScrapeRun, ProgramRejectsArgumentsWithAUsageLineButAnswersHelpAndVersion) {
   Program program(folder.path(), {"--now"});
   EXPECT_EQ(program.wait(), 2);
   EXPECT_THAT(program.err(), HasSubstr("usage:"));
   EXPECT_EQ(program.out(), "");
-  EXPECT_FALSE(fs::exists("data"));
+  for (const auto& [option, first_words] : {std::pair{"--help", "usage: scrape_stimmwaage"},
+                                             std::pair{"--version", "scrape_stimmwaage "}}) {
+    Program answering(folder.path(), {option});
+    EXPECT_EQ(answering.wait(), 0) << option;
+    EXPECT_THAT(answering.out(), ::testing::StartsWith(first_words));
+  }
+  EXPECT_FALSE(fs::exists(folder.path() / "data"));
 }
 
 TEST_F(ScrapeRun, ProgramPrintsTheCountsAndDatabasePathAndNoProgressOffATerminal) {

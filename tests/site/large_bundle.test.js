@@ -53,6 +53,12 @@ describe("site with a large generated bundle", () => {
         assert.match(await page.locator("#pages .table-status").innerText(), /von 300/);
         await page.fill("#pages input[type='search']", "Umfrageseite 299");
         await page.waitForFunction(() => /^1 Eintrag$/.test(document.querySelector("#pages .table-status").textContent));
+        for (const id of ["effects", "accuracy"]) {
+          await page.evaluate((target) => { location.hash = target; }, `#${id}`);
+          await page.waitForSelector(`#${id} [data-computed='true'] table`);
+        }
+        assert.equal(await page.locator("#effects tbody tr").count(), 10, "one row per institute");
+        assert.match(await page.locator("#accuracy").innerText(), /Rangfolge über alle Wahlen/);
         assert.deepEqual(foreignRequests(record, mode, server), []);
         assert.deepEqual(record.errors.filter((e) => !/^HTTP 404: .*\/publish-log\.json$/.test(e)), [], "only the publish log is missing");
         if (mode === "file") {

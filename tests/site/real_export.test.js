@@ -102,7 +102,8 @@ describe("site on a real export of the local mirror", { skip: missing.length ? `
       await page.waitForSelector("#trends .average-table");
       const rows = await page.locator("#trends .average-table tbody tr").allInnerTexts();
       const shown = (Math.round(Number(cdu[5]) * 10) / 10).toLocaleString("de-DE", { minimumFractionDigits: 1, maximumFractionDigits: 1 });
-      assert.ok(rows.includes(`CDU/CSU\t${shown} %\t${cdu[6]}`), `${rows.join(" | ")} / ${cdu}`);
+      // The trend's two columns follow the average's.
+      assert.ok(rows.some((r) => r.startsWith(`CDU/CSU\t${shown} %\t${cdu[6]}\t`)), `${rows.join(" | ")} / ${cdu}`);
 
       // The feed: linked from the page head, valid XML in the Atom namespace, the data changes newest first.
       assert.equal(await page.getAttribute("link[rel='alternate'][type='application/atom+xml']", "href"), "feed.xml");

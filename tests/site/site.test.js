@@ -147,6 +147,7 @@ for (const mode of MODES) {
       };
       try {
         await page.waitForSelector("#trends .average-table");
+        await page.uncheck("#trends input[id$='-trend']");
         // 20.01.2025: Forsa's poll of that day (32 / 15) replaces its poll of 01.01.; INSA's of
         // 10.01. (29 / 17) counts; YouGov's of 01.12.2024 is 50 days old. The overview's
         // average column (99 %) is no poll. CDU/CSU (32 + 29) / 2 = 30.5, SPD (15 + 17) / 2 = 16.

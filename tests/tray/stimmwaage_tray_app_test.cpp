@@ -211,6 +211,13 @@ TEST_F(TrayAppTest, ClosingOrMinimisingTheWindowHidesItAndTheProgramKeepsRunning
   app->show_window();
   EXPECT_TRUE(window->isVisible());
   EXPECT_FALSE(window->isMinimized());
+
+  // "Beenden" in the window ends the program, once the click is over.
+  window->buttons.back()->click();
+  EXPECT_NE(app->main_window(), nullptr);
+  process_pending_events();
+  EXPECT_EQ(app->main_window(), nullptr);
+  EXPECT_TRUE(app->state().stop_event.is_set());
 }
 
 TEST_F(TrayAppTest, ThePublishWindowShowsEachStageWithItsButtonsAndComesUpTopmostOnlyAtFirst) {
@@ -410,6 +417,7 @@ TEST_F(TrayAppTest, WithoutATrayHiddenIsIgnoredMinimisingKeepsTheWindowAndClosin
   recorder.confirm_exit = true;
   window->close();
   EXPECT_EQ(recorder.exit_questions, 2);
+  process_pending_events();
   EXPECT_EQ(app->main_window(), nullptr);
   EXPECT_TRUE(app->state().stop_event.is_set());
 }

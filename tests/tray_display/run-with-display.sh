@@ -30,9 +30,12 @@ done
 [ -s "$work/display" ] || { echo "run-with-display.sh: Xvfb did not start" >&2; exit 1; }
 export DISPLAY=":$(tr -d '[:space:]' <"$work/display")"
 
-trayer --edge bottom --align right --widthtype request --height 40 --transparent false \
-  --tint 0xd8d8d8 --SetDockType true >"$work/trayer.log" 2>&1 &
-trayer_pid=$!
+# STIMMWAAGE_NO_TRAY_HOST=1: a desktop without a tray, as a stock GNOME session is.
+if [ -z "${STIMMWAAGE_NO_TRAY_HOST:-}" ]; then
+  trayer --edge bottom --align right --widthtype request --height 40 --transparent false \
+    --tint 0xd8d8d8 --SetDockType true >"$work/trayer.log" 2>&1 &
+  trayer_pid=$!
+fi
 
 export QT_QPA_PLATFORM=xcb
 "$@"

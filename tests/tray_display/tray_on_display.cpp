@@ -42,6 +42,12 @@ bool area_holds_colour(const QImage& image, const QRect& area, QColor colour) {
   return false;
 }
 
+void save_screen(const std::filesystem::path& file) {
+  std::filesystem::create_directories(file.parent_path());
+  ASSERT_TRUE(QGuiApplication::primaryScreen()->grabWindow(0).toImage().save(QString::fromStdString(file.string())));
+  std::cout << "Screenshot: " << file.string() << '\n';
+}
+
 TEST(TrayOnDisplay, TheTrayHostShowsTheIconAndTheMainWindowComesUp) {
   testing::qt_application();
   ASSERT_TRUE(testing::process_events_until([] { return QSystemTrayIcon::isSystemTrayAvailable(); }, 15000))
@@ -58,7 +64,7 @@ TEST(TrayOnDisplay, TheTrayHostShowsTheIconAndTheMainWindowComesUp) {
   StimmwaageTrayApp app({backend, settings, services, timings}, false);
   app.launch();
 
-  ASSERT_TRUE(testing::process_events_until([&] { return app.main_window()->isVisible(); }));
+  ASSERT_TRUE(testing::process_events_until([&] { return app.main_window()->isVisible() && app.cache_ready(); }));
   ASSERT_TRUE(testing::process_events_until([&] { return app.tray_icon().geometry().width() > 0; }, 15000));
   // Let the tray host and the window paint.
   testing::process_events_until([] { return false; }, 1500);
@@ -86,6 +92,46 @@ TEST(TrayOnDisplay, TheTrayHostShowsTheIconAndTheMainWindowComesUp) {
   const auto publish_file = folder / "publish_window.png";
   ASSERT_TRUE(QGuiApplication::primaryScreen()->grabWindow(0).toImage().save(QString::fromStdString(publish_file.string())));
   std::cout << "Screenshot: " << publish_file.string() << '\n';
+  app.close_publish_window();
+
+  // The tray menu, opened where a right click on the icon opens it.
+  app.tray_menu().popup(app.tray_icon().geometry().topLeft());
+  ASSERT_TRUE(testing::process_events_until([&] { return app.tray_menu().isVisible(); }));
+  testing::process_events_until([] { return false; }, 500);
+  save_screen(folder / "tray_menu.png");
+  app.tray_menu().hide();
+
+  app.open_settings();
+  ASSERT_TRUE(testing::process_events_until([&] { return app.settings_dialog() && app.settings_dialog()->isVisible(); }));
+  app.settings_dialog()->site_url->setText("ftp://falsch.example/");
+  app.settings_dialog()->save();
+  testing::process_events_until([] { return false; }, 500);
+  save_screen(folder / "settings_dialog.png");
+  EXPECT_TRUE(app.settings_dialog()->problem_label->isVisible());
+  app.exit_app();
+}
+
+// Started by run-with-display.sh without a tray host: the program sees that the desktop shows
+// no tray icons, and the window takes over.
+TEST(TrayOnDisplay, WithoutATrayHostTheWindowStaysTheProgramsFace) {
+  testing::qt_application();
+  testing::process_events_until([] { return false; }, 1000);
+  ASSERT_FALSE(QSystemTrayIcon::isSystemTrayAvailable());
+  testing::FakeBackend backend;
+  testing::RecordingServices recorder;
+  ShellServices services = recorder.services();
+  services.make_icon = [](bool alert, int size) { return make_icon(alert, size); };
+  services.tray_available = [] { return QSystemTrayIcon::isSystemTrayAvailable(); };
+  ShellSettings settings;
+  settings.site_domain = "stimmwaage.example";
+  StimmwaageTrayApp app({backend, settings, services, ShellTimings{}}, true);
+  app.launch();
+  ASSERT_TRUE(testing::process_events_until([&] { return app.main_window()->isVisible() && app.cache_ready(); }))
+      << "--hidden is ignored";
+  testing::process_events_until([] { return false; }, 800);
+  save_screen(artefact_folder() / "main_window_without_tray.png");
+  EXPECT_FALSE(app.tray_available());
+  EXPECT_TRUE(app.main_window()->notes_label->isVisible());
   app.exit_app();
 }
 

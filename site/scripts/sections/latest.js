@@ -12,7 +12,9 @@
 
   function valueCell(obs, party) {
     const value = obs.values.get(party);
-    return el("td", { className: "num", dataset: { sort: Format.isNumber(value) ? String(value) : "" } }, Format.decimal(value, 1));
+    // A poll's share carries its party for the margin of error shown on hover.
+    const poll = obs.row_kind === "poll" && Format.isNumber(value);
+    return el("td", { className: "num", dataset: { sort: Format.isNumber(value) ? String(value) : "", ...(poll ? { party } : {}) } }, Format.decimal(value, 1));
   }
 
   function pollRow(obs, parties, className) {
@@ -20,7 +22,7 @@
     const institute = election ? "Wahlergebnis" : Format.text(obs.institute);
     // An election result has no sample; a poll's sample comes from its own column.
     const sample = election ? null : obs.sample_size;
-    return el("tr", { className },
+    return el("tr", { className, dataset: obs.row_kind === "poll" ? { observation: String(obs.observation_id) } : null },
       el("th", { scope: "row" }, obs.url ? link(obs.url, institute) : institute),
       el("td", null, election ? Format.DASH : Format.text(obs.client)),
       el("td", { className: "date", dataset: { sort: obs.publication_date || "" } }, Format.date(obs.publication_date)),
@@ -33,7 +35,7 @@
       parties.map((p) => valueCell(obs, p)));
   }
 
-  function parliamentCard(scope) {
+  function parliamentCard(scope, latestValues) {
     const newest = scope.polls[0] ? Format.dayNumber(scope.polls[0].publication_date) : null;
     const recent = [], older = [];
     for (const poll of scope.polls) {
@@ -67,6 +69,7 @@
           W.partyName(p))),
         hasOthers ? el("th", { scope: "col", className: "num", title: "Summe der Parteien ohne eigene Spalte" }, "Übrige") : null)),
       body);
+    root.StimmwaageMarginHover.attach(table, new Map([...rows, ...older].map((o) => [o.observation_id, o])), latestValues);
     const card = el("article", { className: "card parliament", id: `latest-${slug(scope.key)}` },
       el("h3", null, title),
       root.StimmwaageTable.scrollBox(root.StimmwaageTable.sortable(table, { keep: (tr) => tr.classList.contains("election-row") }), title));
@@ -93,11 +96,12 @@
         return;
       }
       append(body,
-        W.note("Je Parlament die neueste Umfrage jedes Instituts, Werte in Prozent; darunter das letzte Wahlergebnis, sofern vorhanden."),
+        W.note("Je Parlament die neueste Umfrage jedes Instituts, Werte in Prozent; darunter das letzte Wahlergebnis, sofern vorhanden. " +
+          "Zeigt man auf einen Wert, erscheinen seine Fehlermarge (95 %) und die Änderung seit der vorigen Umfrage des Instituts."),
         el("nav", { className: "jump-list", "aria-label": "Parlamente" },
           el("ul", null, scopes.map((s) => el("li", null, el("a", { href: `#latest-${slug(s.key)}` }, Format.parliament(s.election_type, s.jurisdiction)))))),
         el("button", { type: "button", className: "print-button", onclick: () => root.print() }, "Druckansicht"),
-        scopes.map(parliamentCard));
+        scopes.map((s) => parliamentCard(s, ctx.latestValues)));
     },
   });
 })(window);

@@ -5,6 +5,8 @@
   const Format = root.StimmwaageFormat;
   const Model = root.StimmwaageModel;
   const W = root.StimmwaageWidgets;
+  const Trend = root.StimmwaageTrend;
+  const Margins = root.StimmwaageMargins;
 
   // Above these sizes the chart draws a thinned selection (the table below stays exact).
   const MAX_POLL_POINTS = 4000;
@@ -105,9 +107,10 @@
     };
   }
 
-  // What the chart shows under the pointer: the day's average of every party and, on a
-  // poll's dot, that poll's values.
-  function hoverText(slots, idx, parties) {
+  // What the chart shows under the pointer: the day's average of every party, the trend with
+  // its 90 % band when it is on, and, on a poll's dot, that poll's values with their margins
+  // of error.
+  function hoverText(slots, idx, parties, trends) {
     if (idx === null || idx === undefined || !slots[idx]) return null;
     let at = idx;
     for (let step = 0; step < slots.length && !slots[at].average; step += 1) {
@@ -122,10 +125,20 @@
       const parts = parties.filter((p) => average.has(p)).map((p) => `${Format.partyLabel(p)} ${Format.percent(average.get(p).mean)}`);
       lines.push({ head: `Durchschnitt am ${Format.date(Format.isoFromDay(Math.floor(slots[at].x / 86400)))}`, text: parts.join(" · ") || "keine Umfrage in den 30 Tagen" });
     }
+    if (trends) {
+      const trendDay = Math.floor(slots[at].x / 86400);
+      const parts = parties.map((p) => [p, Trend.trendAt(trends.get(p), trendDay)]).filter(([, t]) => t)
+        .map(([p, t]) => `${Format.partyLabel(p)} ${Format.percent(t.value)} (${Format.decimal(t.low, 1)}–${Format.decimal(t.high, 1)})`);
+      if (parts.length) lines.push({ head: `Trend am ${Format.date(Format.isoFromDay(trendDay))} (90-%-Band)`, text: parts.join(" · ") });
+    }
     const poll = slots[idx].poll;
     if (poll) {
-      const parts = parties.filter((p) => typeof poll.values.get(p) === "number").map((p) => `${Format.partyLabel(p)} ${Format.percent(poll.values.get(p))}`);
-      lines.push({ head: `${Format.text(poll.institute)}, ${Format.date(poll.publication_date)}`, text: parts.join(" · ") });
+      const parts = parties.filter((p) => typeof poll.values.get(p) === "number").map((p) => {
+        const margin = Margins.margin(poll.values.get(p), poll.sample_size);
+        return `${Format.partyLabel(p)} ${Format.percent(poll.values.get(p))}${margin === null ? "" : ` ± ${Format.decimal(margin, 1)}`}`;
+      });
+      const sample = Margins.margin(50, poll.sample_size) === null ? ", ohne Befragtenzahl, daher keine Fehlermarge" : `, ${Format.integer(poll.sample_size)} Befragte (± 95-%-Fehlermarge)`;
+      lines.push({ head: `${Format.text(poll.institute)}, ${Format.date(poll.publication_date)}${sample}`, text: parts.join(" · ") });
     }
     return { day, lines };
   }
@@ -133,20 +146,26 @@
   function legend(parties) {
     return el("ul", { className: "chart-legend", "aria-label": "Legende" },
       parties.map((p) => el("li", null, el("span", { className: "legend-line", style: `background:${Format.partyColor(p)}` }), Format.partyLabel(p))),
-      el("li", { className: "muted" }, "Linie: Durchschnitt · Punkte: einzelne Umfragen"));
+      el("li", { className: "muted" }, "Linie: Durchschnitt · gestrichelt: Trend mit 90-%-Band · Punkte: einzelne Umfragen"));
   }
 
-  function averageTable(polls, day, parties) {
+  // The average of a day and, when trends are given, each party's trend with its 90 % band.
+  function averageTable(polls, day, parties, trends) {
     const [average] = Model.pollingAverage(polls, [day]);
-    const rows = parties.filter((p) => average.has(p)).map((p) => ({ party: p, ...average.get(p) }));
+    const trendOf = (p) => (trends ? Trend.trendAt(trends.get(p), day) : null);
+    const rows = parties.filter((p) => average.has(p) || trendOf(p)).map((p) => ({ party: p, ...average.get(p), trend: trendOf(p) }));
+    const trendCells = (r) => (trends ? [el("td", { className: "num" }, r.trend ? Format.percent(r.trend.value) : Format.DASH),
+      el("td", { className: "num" }, r.trend ? `${Format.decimal(r.trend.low, 1)}–${Format.decimal(r.trend.high, 1)}` : Format.DASH)] : null);
+    const columns = trends ? 5 : 3;
     return el("table", { className: "average-table" },
-      el("caption", null, `Umfragedurchschnitt am ${Format.date(Format.isoFromDay(day))}`),
+      el("caption", null, `${trends ? "Umfragedurchschnitt und Trend" : "Umfragedurchschnitt"} am ${Format.date(Format.isoFromDay(day))}`),
       el("thead", null, el("tr", null, el("th", { scope: "col" }, "Partei"), el("th", { scope: "col", className: "num" }, "Durchschnitt"),
-        el("th", { scope: "col", className: "num" }, "Institute"))),
+        el("th", { scope: "col", className: "num" }, "Institute"),
+        trends ? [el("th", { scope: "col", className: "num" }, "Trend"), el("th", { scope: "col", className: "num" }, "90-%-Band")] : null)),
       el("tbody", null, rows.length
         ? rows.map((r) => el("tr", { dataset: { party: r.party } }, el("th", { scope: "row" }, W.partyName(r.party)),
-          el("td", { className: "num" }, Format.percent(r.mean)), el("td", { className: "num" }, Format.integer(r.institutes))))
-        : el("tr", null, el("td", { colspan: "3", className: "empty" }, "Keine Umfrage in den 30 Tagen bis zu diesem Tag."))));
+          el("td", { className: "num" }, Format.percent(r.mean)), el("td", { className: "num" }, Format.integer(r.institutes)), trendCells(r)))
+        : el("tr", null, el("td", { colspan: String(columns), className: "empty" }, "Keine Umfrage in den 30 Tagen bis zu diesem Tag."))));
   }
 
   function scopeView(scope, state) {
@@ -167,6 +186,9 @@
     const tableHolder = el("div", { className: "average-holder" });
     const dateInput = el("input", { type: "date", id: `trend-day-${Math.random().toString(36).slice(2, 8)}`, value: Format.isoFromDay(lastDay) });
     let plot = null;
+    // The trend runs over all polls whatever the range shown; it is computed once, when first shown.
+    let trends = null;
+    const trendsOn = () => (state.showTrend ? (trends = trends || Trend.trends(polls, [...new Set([...parties, ...tableParties])])) : null);
 
     function draw() {
       if (plot) plot.destroy();
@@ -175,8 +197,9 @@
       const { data, slots, thinned } = chartData(polls, firstDay, lastDay, parties);
       const width = Math.max(280, holder.clientWidth || view.clientWidth || 800);
       const options = chartOptions(parties, width, state.showPolls);
+      if (trendsOn()) root.StimmwaageTrendChart.addTrend(options, data, trends, parties);
       options.hooks = { setCursor: [(u) => {
-        const shown = hoverText(slots, u.cursor.idx, parties);
+        const shown = hoverText(slots, u.cursor.idx, parties, trendsOn());
         hover.hidden = !shown;
         if (!shown) return;
         clear(hover);
@@ -190,27 +213,29 @@
     function showTable() {
       const day = Format.dayNumber(dateInput.value);
       clear(tableHolder);
-      if (day !== null) tableHolder.appendChild(averageTable(polls, day, tableParties));
+      if (day !== null) tableHolder.appendChild(root.StimmwaageTable.scrollBox(averageTable(polls, day, tableParties, trendsOn()), "Umfragedurchschnitt"));
     }
     dateInput.addEventListener("change", showTable);
 
-    const rangeButtons = el("div", { className: "segmented", role: "group", "aria-label": "Zeitraum" }, RANGES.map((r) => {
-      const b = el("button", { type: "button", "aria-pressed": String(state.range === r.value) }, r.label);
-      b.addEventListener("click", () => {
-        state.range = r.value;
-        for (const other of rangeButtons.children) other.setAttribute("aria-pressed", String(other === b));
-        draw();
-      });
-      return b;
-    }));
+    const rangeButtons = W.segmented("Zeitraum", RANGES, state.range, (value) => {
+      state.range = value;
+      draw();
+    });
     const pollToggle = el("input", { type: "checkbox", id: `${dateInput.id}-polls`, checked: state.showPolls });
     pollToggle.addEventListener("change", () => {
       state.showPolls = pollToggle.checked;
       draw();
     });
+    const trendToggle = el("input", { type: "checkbox", id: `${dateInput.id}-trend`, checked: state.showTrend });
+    trendToggle.addEventListener("change", () => {
+      state.showTrend = trendToggle.checked;
+      draw();
+      showTable();
+    });
     append(view,
       el("div", { className: "controls" }, rangeButtons,
-        el("label", { className: "check" }, pollToggle, " Einzelumfragen zeigen")),
+        el("label", { className: "check" }, pollToggle, " Einzelumfragen zeigen"),
+        el("label", { className: "check" }, trendToggle, " Trend mit 90-%-Band")),
       holder, hover, legend(parties), info,
       el("div", { className: "chooser" }, el("label", { for: dateInput.id }, "Durchschnitt am"), dateInput),
       tableHolder);
@@ -246,8 +271,10 @@
         body.appendChild(W.note("Noch keine datierten Umfragen im Datenbestand."));
         return;
       }
-      body.appendChild(W.note("Punkte: einzelne Umfragen. Linien: Umfragedurchschnitt – für jeden Tag der Mittelwert der jeweils neuesten Umfrage jedes Instituts aus den letzten 30 Tagen (der Tag selbst und die 29 Tage davor)."));
-      const state = { range: "1461", showPolls: true };
+      body.appendChild(W.note("Punkte: einzelne Umfragen. Linien: Umfragedurchschnitt – für jeden Tag der Mittelwert der jeweils neuesten Umfrage jedes Instituts aus den letzten 30 Tagen (der Tag selbst und die 29 Tage davor). " +
+        "Gestrichelt: der Trend, eine Glättung über alle Umfragen, jede nach ihrer Befragtenzahl gewichtet (lokales lineares Trendmodell, Kalman-Glättung); " +
+        "das Band daneben ist sein 90-%-Intervall."));
+      const state = { range: "1461", showPolls: true, showTrend: true };
       let current = null;
       W.chosenView(body, "Parlament", W.parliamentOptions(scopes), (holder, key) => {
         if (current) current.destroy();

@@ -112,9 +112,11 @@ std::vector<Scope> read_polls(support::Database& db) {
   return scopes;
 }
 
+// Lines written to their file as they come: the polling average of a long series has a line
+// per day, party and parliament, far more than is worth holding.
 class CsvLines {
  public:
-  explicit CsvLines(std::initializer_list<std::string_view> columns) {
+  CsvLines(const std::filesystem::path& path, std::initializer_list<std::string_view> columns) : file_(path) {
     for (const auto column : columns) field(column);
     end_line();
   }
@@ -127,10 +129,19 @@ class CsvLines {
   void end_line() {
     out_ += support::LINE_END;
     first_ = true;
+    if (out_.size() >= CHUNK_BYTES) {
+      file_.write(out_);
+      out_.clear();
+    }
   }
-  const std::string& text() const { return out_; }
+  void commit() {
+    file_.write(out_);
+    file_.commit();
+  }
 
  private:
+  static constexpr std::size_t CHUNK_BYTES = std::size_t{1} << 20;
+  support::AtomicFileWriter file_;
   std::string out_;
   bool first_ = true;
 };
@@ -138,8 +149,8 @@ class CsvLines {
 std::string percent_field(const std::optional<double>& value) { return value ? support::format_real(*value) : ""; }
 
 void write_latest_polls(const std::filesystem::path& path, const std::vector<Scope>& scopes) {
-  CsvLines csv{"election_type", "jurisdiction", "parliament", "institute", "client", "publication_date",
-               "fieldwork_start", "fieldwork_end", "sample_size", "method", "party", "percent", "url"};
+  CsvLines csv(path, {"election_type", "jurisdiction", "parliament", "institute", "client", "publication_date",
+                      "fieldwork_start", "fieldwork_end", "sample_size", "method", "party", "percent", "url"});
   for (const Scope& scope : scopes) {
     std::map<std::string, const Poll*> newest;
     for (const Poll& poll : scope.polls) newest[poll.institute] = &poll;  // the polls are in date order
@@ -160,14 +171,14 @@ void write_latest_polls(const std::filesystem::path& path, const std::vector<Sco
       }
     }
   }
-  support::write_file_atomically(path, csv.text());
+  csv.commit();
 }
 
 // Two places after the point are more than any poll gives.
 std::string rounded(double value) { return support::format_real(std::round(value * 100.0) / 100.0); }
 
 void write_polling_average(const std::filesystem::path& path, const std::vector<Scope>& scopes) {
-  CsvLines csv{"election_type", "jurisdiction", "parliament", "date", "party", "average", "institutes"};
+  CsvLines csv(path, {"election_type", "jurisdiction", "parliament", "date", "party", "average", "institutes"});
   for (const Scope& scope : scopes) {
     std::vector<const Poll*> dated;
     for (const Poll& poll : scope.polls) {
@@ -201,7 +212,7 @@ void write_polling_average(const std::filesystem::path& path, const std::vector<
       }
     }
   }
-  support::write_file_atomically(path, csv.text());
+  csv.commit();
 }
 
 }  // namespace

@@ -8,6 +8,7 @@
 #include <fmt/format.h>
 
 #include "cache/export/change_feed.hpp"
+#include "cache/export/coalition_records.hpp"
 #include "cache/export/directories.hpp"
 #include "cache/export/download_tables.hpp"
 #include "cache/export/fetch_failures.hpp"
@@ -149,7 +150,7 @@ struct SiteData {
 struct StreamedQueries {
   support::Statement latest_values;
   support::Statement poll_values;
-  support::Statement coalitions;
+  CoalitionRecords coalitions;
 };
 
 void read_database(const RuntimePaths& paths, support::Database& db, SiteData& data) {
@@ -194,7 +195,7 @@ void write_site_data(const RuntimePaths& paths, const SiteData& data, StreamedQu
   writer.write_value("summary.json", summary_record(data.counts, data.scopes, data.status));
   writer.write_rows("latest_values.json", streamed.latest_values);
   writer.write_rows("poll_values.json", streamed.poll_values);
-  writer.write_rows("coalitions_named.json", streamed.coalitions);
+  writer.write_records("coalitions_named.json", streamed.coalitions);
   writer.write_value("pages.json", data.pages);
   writer.write_value("institutes.json", data.observations);
   writer.write_value("institute_directory.json", data.institute_directory);
@@ -219,14 +220,19 @@ void export_site_data(const RuntimePaths& paths) {
     // Prepared first, so that a database without the expected tables fails before anything is
     // written; stepped only while their files are written, so that no value is held in memory.
     StreamedQueries streamed{db.prepare(LATEST_VALUES_QUERY), db.prepare(POLL_VALUES_QUERY),
-                             db.prepare(COALITIONS_QUERY)};
-    SiteData data;
-    read_database(paths, db, data);
-    read_stores(paths, data);
-    build_directories(data);
-    write_site_data(paths, data, streamed);
+                             CoalitionRecords(db)};
+    Json changes;
+    {
+      SiteData data;
+      read_database(paths, db, data);
+      read_stores(paths, data);
+      build_directories(data);
+      write_site_data(paths, data, streamed);
+      changes = std::move(data.changes);
+    }
+    // The download tables hold every poll of their own, so the data above is gone first.
     write_download_tables(paths, db);
-    write_change_feed(paths, data.changes);
+    write_change_feed(paths, changes);
   }
   db.close();
 }

@@ -44,6 +44,30 @@ WHERE (c.coalition_name IS NOT NULL OR instr(c.coalition, 'AfD') > 0)
 ORDER BY o.election_type, o.jurisdiction, c.coalition_name, o.publication_date, o.observation_id,
   c.coalition)";
 
+// COALITIONS_QUERY in two steps (CoalitionRecords): the observations it takes, ranked in its
+// order (scope first, then date and id), then the coalition rows sorted by those ranks.
+inline constexpr std::string_view COALITION_OBSERVATIONS_TABLE = R"(CREATE TEMP TABLE export_coalition_observations (
+  observation_id INTEGER PRIMARY KEY, position INTEGER, scope INTEGER, election_type, jurisdiction,
+  publication_date, institute, row_kind, url);
+INSERT INTO temp.export_coalition_observations
+SELECT observation_id,
+  ROW_NUMBER() OVER (ORDER BY election_type, jurisdiction, publication_date, observation_id),
+  DENSE_RANK() OVER (ORDER BY election_type, jurisdiction),
+  election_type, jurisdiction, publication_date, institute, row_kind, url
+FROM poll_observations
+WHERE row_kind IN ('poll', 'election_result') AND publication_date IS NOT NULL)";
+
+inline constexpr std::string_view COALITION_OBSERVATIONS_QUERY = R"(SELECT observation_id, election_type,
+  jurisdiction, publication_date, institute, row_kind, url
+FROM temp.export_coalition_observations
+ORDER BY position)";
+
+inline constexpr std::string_view RANKED_COALITIONS_QUERY = R"(SELECT r.position, c.coalition, c.coalition_name,
+  c.party_count, c.percent_sum, c.eligible_percent_sum, c.seat_estimate, c.parliament_seats_model, c.majority
+FROM coalition_sums c JOIN temp.export_coalition_observations r ON r.observation_id = c.observation_id
+WHERE c.coalition_name IS NOT NULL OR instr(c.coalition, 'AfD') > 0
+ORDER BY r.scope, c.coalition_name, r.position, c.coalition)";
+
 inline constexpr std::string_view DATABASE_PAGES_QUERY = R"(SELECT page_id, url, kind, title, fetched_at
 FROM pages
 WHERE kind IN ('bundestag_overview', 'bundestag_institute', 'bundestag_archive', 'bundestag_laender',

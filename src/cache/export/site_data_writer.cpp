@@ -38,9 +38,8 @@ struct RecordLayout {
   std::vector<std::string> compact_names;   // "name":
   std::vector<NameColumn> name_columns;
 
-  explicit RecordLayout(const support::Statement& statement) {
-    for (int i = 0; i < statement.column_count(); ++i) {
-      const std::string name = statement.column_name(i);
+  explicit RecordLayout(const std::vector<std::string>& names) {
+    for (const std::string& name : names) {
       std::string quoted;
       support::append_json_string(quoted, name);
       indented_names.push_back(std::string(LINE_END) + "    " + quoted + ": ");
@@ -139,13 +138,43 @@ void SiteDataWriter::write_value(std::string_view file_name, const Json& value) 
   bundle_.drain_when_full();
 }
 
+namespace {
+
+// Every result row of a statement.
+class StatementRecords final : public RecordSource {
+ public:
+  explicit StatementRecords(support::Statement& statement) : statement_(statement) {}
+  std::vector<std::string> column_names() const override {
+    std::vector<std::string> names;
+    for (int i = 0; i < statement_.column_count(); ++i) names.push_back(statement_.column_name(i));
+    return names;
+  }
+  bool next(std::vector<support::ValueView>& values) override {
+    if (!statement_.step()) return false;
+    values.resize(static_cast<std::size_t>(statement_.column_count()));
+    for (std::size_t i = 0; i < values.size(); ++i) values[i] = statement_.column_view(static_cast<int>(i));
+    return true;
+  }
+
+ private:
+  support::Statement& statement_;
+};
+
+}  // namespace
+
 void SiteDataWriter::write_rows(std::string_view file_name, support::Statement& statement) {
-  const RecordLayout layout(statement);
+  StatementRecords records(statement);
+  write_records(file_name, records);
+}
+
+void SiteDataWriter::write_records(std::string_view file_name, RecordSource& source) {
+  const RecordLayout layout(source.column_names());
   BufferedFile file(data_dir_ / file_name);
   begin_member("data/" + std::string(file_name));
   std::string scratch;
+  std::vector<support::ValueView> values;
   bool first = true;
-  while (statement.step()) {
+  while (source.next(values)) {
     std::string& text = file.buffer();
     std::string& bundle = bundle_.buffer();
     text += first ? "[" : ",";
@@ -156,7 +185,7 @@ void SiteDataWriter::write_rows(std::string_view file_name, support::Statement& 
     bundle += '{';
     for (std::size_t i = 0; i < layout.name_columns.size(); ++i) {
       scratch.clear();
-      append_value(scratch, statement.column_view(static_cast<int>(i)), layout.name_columns[i], names_);
+      append_value(scratch, values[i], layout.name_columns[i], names_);
       if (i > 0) {
         text += ',';
         bundle += ',';

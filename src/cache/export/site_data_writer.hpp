@@ -61,6 +61,16 @@ class CanonicalNameCache {
 // Which exported columns carry a name that is written in its canonical form.
 enum class NameColumn { none, institute, client };
 
+// Records handed out one at a time as the values of named columns, for a writer that streams
+// them. The views of a record stay valid until the next call.
+class RecordSource {
+ public:
+  virtual ~RecordSource() = default;
+  virtual std::vector<std::string> column_names() const = 0;
+  // False once there is no further record.
+  virtual bool next(std::vector<support::ValueView>& values) = 0;
+};
+
 // Writes the site's data files and, beside them, the bundle that carries the same values under
 // "data/<file name>". Each data file is replaced as it is finished; the bundle only by finish(),
 // so an export that fails half-way leaves the previous bundle in place.
@@ -74,6 +84,8 @@ class SiteDataWriter {
   // named "institute" and "client" are written in their canonical form (a null client stays null,
   // an empty institute stays empty).
   void write_rows(std::string_view file_name, support::Statement& statement);
+  // The same for records from any source.
+  void write_records(std::string_view file_name, RecordSource& source);
   // A member that only the bundle has.
   void add_bundle_member(std::string_view member, const support::Json& value);
   void finish();

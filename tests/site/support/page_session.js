@@ -5,7 +5,7 @@ const path = require("node:path");
 const { pathToFileURL } = require("node:url");
 const { outputDir } = require("./site_root.js");
 
-const SECTIONS = ["overview", "latest", "trends", "coalitions", "changes", "official", "directories", "quality", "pages", "publish"];
+const SECTIONS = ["overview", "latest", "trends", "effects", "accuracy", "coalitions", "changes", "official", "directories", "quality", "pages", "publish"];
 
 async function openSite(browser, base, { hash = "", viewport = { width: 1280, height: 900 }, waitFor = "complete" } = {}) {
   const context = await browser.newContext({ viewport, locale: "de-DE", timezoneId: "Europe/Berlin" });

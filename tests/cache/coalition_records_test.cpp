@@ -1,0 +1,93 @@
+#include "cache/export/coalition_records.hpp"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "cache/export/site_data_queries.hpp"
+#include "common/temp_dir.hpp"
+#include "scrape/poll_database.hpp"
+#include "support/sqlite.hpp"
+
+namespace stimmwaage::cache {
+namespace {
+
+namespace fs = std::filesystem;
+
+std::string text_of(const support::ValueView& value) {
+  if (const auto* integer = std::get_if<std::int64_t>(&value)) return "i" + std::to_string(*integer);
+  if (const auto* real = std::get_if<double>(&value)) return "r" + std::to_string(*real);
+  if (const auto* text = std::get_if<std::string_view>(&value)) return "t" + std::string(*text);
+  return "null";
+}
+
+std::string text_of(const support::Value& value) {
+  if (const auto* integer = std::get_if<std::int64_t>(&value)) return "i" + std::to_string(*integer);
+  if (const auto* real = std::get_if<double>(&value)) return "r" + std::to_string(*real);
+  if (const auto* text = std::get_if<std::string>(&value)) return "t" + *text;
+  return "null";
+}
+
+// Observations of three scopes in a shuffled order of ids and dates, with undated ones, results,
+// averages and equal dates; each with named rows, unnamed rows with and without the AfD, and
+// names that sort before and after each other.
+fs::path write_database(const fs::path& folder) {
+  const char* scopes[][2] = {{"landtag", "Bayern"}, {"bundestag", "Deutschland"}, {"landtag", "Berlin"}};
+  const char* kinds[] = {"poll", "poll", "election_result", "average", "poll"};
+  const char* dates[] = {"2024-03-01", "2023-12-24", "2024-03-01", "", "2021-07-15", "2024-01-09"};
+  std::vector<scrape::Observation> observations;
+  std::vector<scrape::CoalitionRow> rows;
+  for (std::int64_t id = 1; id <= 60; ++id) {
+    scrape::Observation o;
+    o.observation_id = (id * 37) % 61;
+    const auto& scope = scopes[id % 3];
+    o.election_type = scope[0];
+    o.jurisdiction = scope[1];
+    o.row_kind = kinds[id % 5];
+    o.url = "https://www.stimmwaage.example/umfragen/seite-" + std::to_string(id % 4) + ".htm";
+    if (id % 7 != 0) o.institute = "Institut " + std::to_string(id % 3);
+    if (const std::string date = dates[id % 6]; !date.empty()) o.publication_date = date;
+    observations.push_back(o);
+    const std::pair<const char*, std::optional<std::string>> coalitions[] = {
+        {"CDU/CSU+SPD", "Union-SPD"}, {"SPD+GRUENE", "SPD-Gruene"}, {"CDU/CSU+AfD", std::nullopt},
+        {"AfD+BSW+FW", std::nullopt}, {"SPD+GRUENE+FDP", "Ampel"},  {"SPD+LINKE", std::nullopt}};
+    for (std::size_t k = 0; k < 6; ++k) {
+      if ((id + static_cast<std::int64_t>(k)) % 4 == 0) continue;
+      rows.push_back({o.observation_id, coalitions[k].first, coalitions[k].second, 2,
+                      static_cast<double>(id + k) / 4, 1.5, id, 630, id % 2, "Sainte-Lague"});
+    }
+  }
+  const fs::path database = folder / "stimmwaage.sqlite";
+  scrape::write_sqlite({}, {}, observations, {}, rows, database);
+  return database;
+}
+
+TEST(CoalitionRecords, GiveTheRecordsOfTheCoalitionQueryInItsOrder) {
+  testing::TempDir dir;
+  support::Database db(write_database(dir.path()));
+  std::vector<std::string> expected;
+  for (const support::Row& row : db.query(COALITIONS_QUERY)) {
+    std::string line;
+    for (const support::Value& value : row.values()) line += text_of(value) + "|";
+    expected.push_back(line);
+  }
+  ASSERT_GT(expected.size(), 100u);
+
+  CoalitionRecords records(db);
+  support::Statement reference = db.prepare(COALITIONS_QUERY);
+  std::vector<std::string> names;
+  for (int i = 0; i < reference.column_count(); ++i) names.push_back(reference.column_name(i));
+  EXPECT_EQ(records.column_names(), names);
+  std::vector<std::string> got;
+  std::vector<support::ValueView> values;
+  while (records.next(values)) {
+    std::string line;
+    for (const support::ValueView& value : values) line += text_of(value) + "|";
+    got.push_back(line);
+  }
+  EXPECT_EQ(got, expected);
+}
+
+}  // namespace
+}  // namespace stimmwaage::cache

@@ -1,0 +1,64 @@
+#!/usr/bin/env bash
+# make run as a user meets it on a machine without a display, through a make of its own that
+# runs the project's run script on a scratch root: the demo site serves, the first check finds
+# nothing, nothing warns, a second make run is refused, and SIGTERM or SIGHUP to make end the
+# program and the demo site. Usage: make_run_test.sh BUILD_FOLDER SOURCE_FOLDER
+set -uo pipefail
+build=$1
+source_dir=$2
+work=$(mktemp -d)
+make_pid=""
+cleanup() {
+  [ -n "$make_pid" ] && kill -KILL "$make_pid" 2>/dev/null
+  # Whatever the run left behind lives in this test's own folder and is stopped here.
+  pkill -KILL -f -- "$work/scratch/" 2>/dev/null
+  rm -rf "$work"
+}
+trap cleanup EXIT
+fail() { echo "FAILED: $*" >&2; echo "--- output:" >&2; cat "$work/out.txt" >&2; exit 1; }
+
+printf 'run:\n\t@bash %s/scripts/run-main.sh %s\n' "$source_dir" "$build" >"$work/Makefile"
+export STIMMWAAGE_RUN_DIR="$work/scratch"
+unset DISPLAY WAYLAND_DISPLAY
+
+wait_for() {  # text, seconds
+  for _ in $(seq 1 $(($2 * 10))); do
+    grep -qF -- "$1" "$work/out.txt" && return 0
+    sleep 0.1
+  done
+  return 1
+}
+
+for signal in TERM HUP; do
+  (cd "$work" && exec make run) >"$work/out.txt" 2>&1 &
+  make_pid=$!
+  wait_for " Bereit (nächste Prüfung: " 120 || fail "no Bereit line ($signal)"
+  program_pid=$(cat "$work/scratch/cache/instance.lock")
+  kill -0 "$program_pid" || fail "no program behind the lock"
+
+  second=$(cd "$work" && make run 2>&1)
+  case "$second" in *"make run läuft bereits für $work/scratch"*) ;; *) fail "second make run: $second" ;; esac
+  [ -x "$work/scratch/stimmwaage_tray_app" ] || fail "the second make run removed the running one's folder"
+  [ -f "$work/scratch/demo-mirror/README.md" ] || fail "no demo copy"
+  [ ! -e "$work/scratch/demo-mirror/umfragen/ipsos.htm" ] || fail "the demo copy holds a hostile page"
+
+  kill -USR1 "$program_pid"
+  wait_for "Keine Änderungen gefunden (nächste Prüfung: " 60 || fail "the first check found something ($signal)"
+  if grep -qiE "warn|parties of at least|HTML-Änderungen|Fehler" "$work/out.txt"; then fail "a warning line"; fi
+
+  kill "-$signal" "$make_pid"
+  wait "$make_pid" 2>/dev/null
+  make_pid=""
+  for _ in $(seq 1 100); do
+    kill -0 "$program_pid" 2>/dev/null || break
+    sleep 0.1
+  done
+  kill -0 "$program_pid" 2>/dev/null && fail "the program still runs after SIG$signal to make"
+  # The lock is held by everything the run started (the demo site's server too).
+  for _ in $(seq 1 50); do
+    flock -n "$work/scratch.lock" true && break
+    sleep 0.1
+  done
+  flock -n "$work/scratch.lock" true || fail "something the run started still runs after SIG$signal to make"
+  echo "SIG$signal to make: everything ended"
+done
