@@ -101,7 +101,7 @@ void MainWindow::build_window(const QImage& logo, const MainWindowLook& look, co
   autostart_label = add_line(frame, 4);
   last_publish_label = add_line(frame, 4, "#5e3b00", 720);
   url_label = add_line(frame, 4, "#2d5f88");
-  notes_label = add_line(frame, 4, "#9a1f16", 720);
+  notes_label = add_line(frame, 4, "#5e3b00", 720);
   notes_label->hide();
   frame->addSpacing(12 + 8);
 

@@ -76,7 +76,6 @@ StimmwaageTrayApp::StimmwaageTrayApp(TrayAppParts parts, bool start_hidden)
   tray_image_ = std::make_unique<TrayImage>(*tray_icon_, poster_, icon_of(icon_normal_), icon_of(icon_alert_));
 
   build_window();
-  fit_window_height(*root_);
   root_->status_label->setText(qt_text(texts::INITIALISING));
   root_->last_check_label->setText(qt_text(texts::LAST_CHECK_NONE));
   root_->url_label->setText(QString::fromStdString(url_));
@@ -384,7 +383,10 @@ void StimmwaageTrayApp::reload_settings() {
 void StimmwaageTrayApp::refresh_notes() {
   std::vector<std::string> notes = start_notes_;
   notes.insert(notes.end(), settings_.notes.begin(), settings_.notes.end());
-  if (root_) root_->set_notes(notes);
+  if (!root_) return;
+  root_->set_notes(notes);
+  // Each note takes a line, which the window's height has to give.
+  fit_window_height(*root_);
 }
 
 void StimmwaageTrayApp::show_publish_status_window(const Json& entries, const std::string& status_text,
