@@ -1,5 +1,8 @@
 #include "cache/export/coalition_records.hpp"
 
+#include <algorithm>
+#include <climits>
+#include <cstdint>
 #include <stdexcept>
 #include <variant>
 
@@ -26,8 +29,8 @@ void CoalitionRecords::load_observations() {
       } else if (const auto* text = std::get_if<std::string_view>(&value)) {
         cell.kind = Cell::Kind::text;
         cell.offset = texts_.size();
-        cell.size = text->size();
-        texts_ += *text;
+        cell.size = static_cast<std::uint32_t>(std::min<std::size_t>(text->size(), UINT32_MAX));
+        texts_.append(text->substr(0, cell.size));
       }
     }
   }

@@ -29,10 +29,12 @@ class CoalitionRecords final : public RecordSource {
   // One observation column: an integer, a real, a text in texts_ or no value.
   struct Cell {
     enum class Kind : std::uint8_t { null, integer, real, text } kind = Kind::null;
-    std::int64_t integer = 0;
-    double real = 0.0;
-    std::size_t offset = 0;
-    std::size_t size = 0;
+    std::uint32_t size = 0;  // of a text
+    union {
+      std::int64_t integer = 0;
+      double real;
+      std::size_t offset;  // of a text
+    };
   };
 
   void load_observations();
