@@ -5,7 +5,7 @@ BUILD ?= build
 JOBS ?= $(shell nproc)
 CMAKE_FLAGS ?=
 
-.PHONY: all deps configure build test run bench sanitize fuzz clean
+.PHONY: all deps configure build test run bench sanitize tsan fuzz clean
 
 all: build
 
@@ -18,13 +18,15 @@ configure: deps
 build: configure
 	@cmake --build $(BUILD) -j $(JOBS)
 
+# FUZZ=off leaves the fuzz programs out of make test (the sanitizer runs do).
+FUZZ ?= on
 FUZZ_BUILD ?= build-fuzz
 FUZZ_SECONDS ?= 20
 FUZZ_RUNS ?= 20000
 
 test: build
 	@bash scripts/run-tests.sh $(BUILD) $(JOBS)
-	@if command -v clang++ >/dev/null; then $(MAKE) --no-print-directory fuzz && bash scripts/run-fuzz.sh $(FUZZ_BUILD) $(FUZZ_SECONDS) $(FUZZ_RUNS); \
+	@if [ "$(FUZZ)" = off ]; then :; elif command -v clang++ >/dev/null; then $(MAKE) --no-print-directory fuzz && bash scripts/run-fuzz.sh $(FUZZ_BUILD) $(FUZZ_SECONDS) $(FUZZ_RUNS); \
 	 else echo "clang++ is not installed: fuzz programs skipped"; fi
 
 run: build
@@ -34,7 +36,18 @@ bench: build
 	@bash bench/run-all.sh $(BUILD)
 
 sanitize:
-	@$(MAKE) test BUILD=build-asan CMAKE_FLAGS="-DSTIMMWAAGE_SANITIZE=ON -DCMAKE_BUILD_TYPE=Debug"
+	@$(MAKE) test BUILD=build-asan FUZZ=off CMAKE_FLAGS="-DSTIMMWAAGE_SANITIZE=ON -DCMAKE_BUILD_TYPE=Debug"
+
+# The tests of the threads' meeting places under ThreadSanitizer: the tray shell and its
+# preview server, the monitor and publishing (each test program carries a label of its name).
+TSAN_TESTS ?= ^(tray_|cache_(catalogue|change_|check_decision|dataset_|monitor_status|page_manifest|publish_))
+
+tsan: deps
+	@cmake -S . -B build-tsan -G Ninja -DSTIMMWAAGE_TSAN=ON -DSTIMMWAAGE_BUILD_BENCHMARKS=OFF \
+	  -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
+	@cmake --build build-tsan -j $(JOBS)
+	@TSAN_OPTIONS="halt_on_error=1 second_deadlock_stack=1 ignore_noninstrumented_modules=1 $(TSAN_OPTIONS)" \
+	  ctest --test-dir build-tsan --output-on-failure -j $(JOBS) -L '$(TSAN_TESTS)'
 
 fuzz: deps
 	@cmake -S . -B $(FUZZ_BUILD) -G Ninja -DCMAKE_CXX_COMPILER=clang++ -DSTIMMWAAGE_FUZZ=ON \
@@ -42,4 +55,4 @@ fuzz: deps
 	@cmake --build $(FUZZ_BUILD) -j $(JOBS) --target fuzz_targets
 
 clean:
-	@rm -rf $(BUILD) build-asan $(FUZZ_BUILD)
+	@rm -rf $(BUILD) build-asan build-tsan $(FUZZ_BUILD)

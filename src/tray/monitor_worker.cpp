@@ -1,10 +1,8 @@
 #include "tray/monitor_worker.hpp"
 
-#include <QMetaObject>
-
 namespace stimmwaage::tray {
 
-MonitorWorker::MonitorWorker() : context_(new QObject) {
+MonitorWorker::MonitorWorker() : context_(new QueuedCallReceiver) {
   thread_.setObjectName(QStringLiteral("monitor worker"));
   context_->moveToThread(&thread_);
   QObject::connect(&thread_, &QThread::finished, context_, &QObject::deleteLater);
@@ -15,7 +13,7 @@ MonitorWorker::~MonitorWorker() { stop(); }
 
 void MonitorWorker::post(std::function<void()> job) const {
   if (!thread_.isRunning()) return;
-  QMetaObject::invokeMethod(context_, std::move(job), Qt::QueuedConnection);
+  context_->post(std::move(job));
 }
 
 void MonitorWorker::stop() {

@@ -5,6 +5,8 @@
 #include <QObject>
 #include <QThread>
 
+#include "tray/queued_call.hpp"
+
 namespace stimmwaage::tray {
 
 // The one background thread of the shell: the cache start, the checks and the publications
@@ -25,7 +27,7 @@ class MonitorWorker {
 
  private:
   QThread thread_;
-  QObject* context_;  // lives on the thread and dies with it
+  QueuedCallReceiver* context_;  // lives on the thread and dies with it
 };
 
 }  // namespace stimmwaage::tray

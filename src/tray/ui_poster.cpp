@@ -1,14 +1,11 @@
 #include "tray/ui_poster.hpp"
 
-#include <QMetaObject>
 #include <QThread>
 #include <QTimer>
 
 namespace stimmwaage::tray {
 
-void UiPoster::post(std::function<void()> call) const {
-  QMetaObject::invokeMethod(context_, std::move(call), Qt::QueuedConnection);
-}
+void UiPoster::post(std::function<void()> call) const { receiver_->post(std::move(call)); }
 
 void UiPoster::post_later(int milliseconds, std::function<void()> call) const {
   if (on_ui_thread()) {
