@@ -51,6 +51,16 @@ ChildOptions read_only(const RuntimePaths& root) {
   return {};
 }
 
+// A copy of the program that an unprivileged user can start: the build tree may lie in a
+// folder only its owner can enter (a clone in a private temporary folder).
+fs::path program_everyone_can_run(const fs::path& folder) {
+  const fs::path copy = folder / testing::CACHE_PROGRAM.filename();
+  fs::copy_file(testing::CACHE_PROGRAM, copy, fs::copy_options::overwrite_existing);
+  fs::permissions(copy, fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec | fs::perms::others_read |
+                            fs::perms::others_exec);
+  return copy;
+}
+
 void writable_again(const RuntimePaths& root) {
   fs::permissions(root.ROOT, fs::perms::owner_write, fs::perm_options::add);
   for (const auto& entry : fs::recursive_directory_iterator(root.ROOT)) {
@@ -101,7 +111,8 @@ TEST_P(FaultTableTest, EndsInTimeWithItsMessageLosesNothingAndTheNextCheckLogsTh
   fault.breakage.server(server_for(page), page, watched);
   ChildOptions options = fault.breakage.run(root);
   options.environment.emplace_back("STIMMWAAGE_HTTP_DEADLINE_SECONDS", DEADLINE_SECONDS);
-  const Finished broken = run(testing::CACHE_PROGRAM, dir_.path(), at(root, {"check"}), options, fault.deadline);
+  const fs::path program = options.as_nobody ? program_everyone_can_run(dir_.path()) : testing::CACHE_PROGRAM;
+  const Finished broken = run(program, dir_.path(), at(root, {"check"}), options, fault.deadline);
   site().server().reset(page);
   site().server().stop_after(std::nullopt);
   writable_again(root);
