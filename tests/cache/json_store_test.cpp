@@ -5,6 +5,7 @@
 #include <iterator>
 #include <string>
 
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include "common/temp_dir.hpp"
@@ -55,7 +56,10 @@ TEST_F(JsonStoreTest, UnreadableFileOrInvalidUtf8IsAnError) {
   fs::create_directory(dir / "folder.json");
   EXPECT_THROW(read_json(dir / "folder.json", fallback), std::exception);
   put(dir / "latin1.json", "{\"land\": \"Th\xFCringen\"}");
-  EXPECT_THROW(read_json(dir / "latin1.json", fallback), std::exception);
+  // The error names the file and the first byte that is not UTF-8, counted from 1.
+  EXPECT_THAT([&] { read_json(dir / "latin1.json", fallback); },
+              ::testing::ThrowsMessage<std::runtime_error>(
+                  (dir / "latin1.json").string() + ": kein gültiges UTF-8 (Byte 13)"));
 }
 
 TEST_F(JsonStoreTest, WrittenTextIsIndentedUtf8WithoutEscapesOrFinalLineBreak) {
