@@ -26,7 +26,6 @@
 #include "scrape/table_reader.hpp"
 #include "support/atomic_file.hpp"
 #include "support/csv.hpp"
-#include "support/free_memory.hpp"
 #include "support/html_document.hpp"
 #include "support/http_client.hpp"
 #include "support/line_end.hpp"
@@ -201,7 +200,6 @@ Collected fetch_pages(support::HttpClient& client, support::Clock& clock, const 
   DiscoveredPages discovered = discover_pages(client, clock, [&](std::size_t found) {
     progress.report({ScrapeProgress::Stage::discovering, found, 0, 0});
   });
-  support::release_free_memory();
   Collected run;
   run.failures = discovered.failures;
   run.discovered = discovered.urls.size();
@@ -215,9 +213,6 @@ Collected fetch_pages(support::HttpClient& client, support::Clock& clock, const 
     } else {
       keep_previous(run, previous, run.failures.back(), page_id);
     }
-    // A large page's document leaves memory behind that the next page or the writers, on
-    // threads of their own, would not take up again.
-    support::release_free_memory();
     progress.report({ScrapeProgress::Stage::fetching, total, i + 1, total});
   }
   if (run.fetched == 0) nothing_fetched(run);

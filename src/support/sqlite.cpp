@@ -41,6 +41,16 @@ std::string folder_hint(const std::filesystem::path& file, int code) {
 }
 
 // SQLite's message, led by the database file it is about.
+// SQLite counts every allocation in shared statistics behind a global lock unless told not
+// to before it starts; nothing here reads those statistics, and bulk writes allocate per row.
+void configure_once() {
+  static const bool configured = [] {
+    sqlite3_config(SQLITE_CONFIG_MEMSTATUS, 0);  // refused harmlessly once SQLite has started
+    return true;
+  }();
+  (void)configured;
+}
+
 std::string error_text(sqlite3* db) {
   if (db == nullptr) return "out of memory";
   const char* file = sqlite3_db_filename(db, "main");
@@ -172,6 +182,7 @@ std::string Statement::column_name(int index) const {
 }
 
 Database::Database(const std::filesystem::path& path, Mode mode) {
+  configure_once();
   int flags = mode == Mode::read_only ? SQLITE_OPEN_READONLY : SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE;
   if (mode == Mode::single_thread_write) flags |= SQLITE_OPEN_NOMUTEX;
   const int code = sqlite3_open_v2(utf8_path(path).c_str(), &db_, flags, nullptr);
