@@ -1,11 +1,13 @@
 # make run   installs what is missing, builds, and starts the tray monitor (--headless without a display) against the local mirror in build/run
 # make test  installs what is missing, builds, and runs every test (and each fuzz program briefly when clang is there)
 # make fuzz  builds the fuzz programs of fuzz/ with clang in build-fuzz (run them with scripts/run-fuzz.sh)
+# make package  installs what is missing and builds the Debian package in build-package
 BUILD ?= build
+PACKAGE_BUILD ?= build-package
 JOBS ?= $(shell nproc)
 CMAKE_FLAGS ?=
 
-.PHONY: all deps configure build test run bench sanitize tsan fuzz clean
+.PHONY: all deps configure build test run bench sanitize tsan fuzz package clean
 
 all: build
 
@@ -35,6 +37,9 @@ run: build
 bench: build
 	@bash bench/run-all.sh $(BUILD)
 
+package: deps
+	@bash scripts/make-package.sh $(PACKAGE_BUILD) $(JOBS)
+
 sanitize:
 	@$(MAKE) test BUILD=build-asan FUZZ=off CMAKE_FLAGS="-DSTIMMWAAGE_SANITIZE=ON -DCMAKE_BUILD_TYPE=Debug"
 
@@ -55,4 +60,4 @@ fuzz: deps
 	@cmake --build $(FUZZ_BUILD) -j $(JOBS) --target fuzz_targets
 
 clean:
-	@rm -rf $(BUILD) build-asan build-tsan $(FUZZ_BUILD)
+	@rm -rf $(BUILD) build-asan build-tsan $(FUZZ_BUILD) $(PACKAGE_BUILD)

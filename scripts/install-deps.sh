@@ -9,11 +9,13 @@ PACKAGES=(
   libsqlite3-dev sqlite3 nlohmann-json3-dev libssl-dev
   libcpp-httplib-dev libmicrohttpd-dev libfmt-dev libuchardet-dev locales tzdata
   # the tray application (Qt 6 Widgets), its fonts, and a display with a tray host for its tests
-  qt6-base-dev libgl-dev libxcb1-dev fonts-liberation fonts-dejavu-core xvfb xauth trayer x11-apps imagemagick
+  qt6-base-dev qt6-svg-dev libgl-dev libxcb1-dev fonts-liberation fonts-dejavu-core xvfb xauth trayer x11-apps imagemagick
   # the fuzz programs (libFuzzer comes with clang's runtime libraries)
   clang libclang-rt-14-dev
   # browser tests of the evaluation site and the preview server benchmark
   chromium wrk nginx-light
+  # the Debian package (make package) and its checks
+  dpkg-dev file help2man lintian desktop-file-utils appstream systemd
 )
 
 missing=()

@@ -23,7 +23,9 @@ CacheBackend::CacheBackend(const cache::RuntimePaths& paths, cache::CheckSteps s
   steps_.stop_requested = [this] { return stop_.load(); };
 }
 
-void CacheBackend::initialize_cache() { cache::initialize_cache(paths_, steps_); }
+void CacheBackend::initialize_cache(const cache::ProgressText& progress) {
+  cache::initialize_cache(paths_, steps_, progress);
+}
 
 Json CacheBackend::check_for_page_changes() { return cache::check_for_page_changes(paths_, steps_); }
 

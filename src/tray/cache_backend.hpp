@@ -17,7 +17,7 @@ class CacheBackend final : public MonitorBackend {
   explicit CacheBackend(const cache::RuntimePaths& paths, cache::CheckSteps steps = cache::default_check_steps(),
                         std::optional<std::filesystem::path> publish_target = std::nullopt);
 
-  void initialize_cache() override;
+  void initialize_cache(const cache::ProgressText& progress) override;
   Json check_for_page_changes() override;
   void write_status(const std::string& message, bool alert) override;
   Json rebuild_and_publish_website(const std::string& trigger) override;

@@ -34,7 +34,7 @@ void HeadlessMonitor::launch() {
   for (const std::string& note : settings_.notes) print_line(note);
   worker_.post([this] {
     try {
-      backend_.initialize_cache();
+      backend_.initialize_cache([this](const std::string& text) { poster_.post([this, text] { print_line(text); }); });
       poster_.post([this] {
         try {
           server_ = services_.start_server(settings_.site_dir, port_);

@@ -155,18 +155,22 @@ void draw_badge(QPainter& painter, double s, const Measures& m, const Palette& p
 
 int icon_letter_size(int size) { return std::max(11, size / 4); }
 
-QImage make_icon(bool alert, int size, const QRawFont& letters_font) {
-  QImage image(size, size, QImage::Format_ARGB32);
-  image.fill(QColor(0, 0, 0, 0));
+void paint_icon(QPainter& painter, bool alert, int size, const QRawFont& letters_font) {
   const Measures measures(size);
   const Palette palette = palette_for(alert);
   const double s = size;
-  QPainter painter(&image);
   painter.setRenderHint(QPainter::Antialiasing, false);
   draw_paper(painter, s, measures, palette);
   draw_letters(painter, s, letters_font, palette);
   draw_chart(painter, s, measures, palette);
   if (alert) draw_badge(painter, s, measures, palette);
+}
+
+QImage make_icon(bool alert, int size, const QRawFont& letters_font) {
+  QImage image(size, size, QImage::Format_ARGB32);
+  image.fill(QColor(0, 0, 0, 0));
+  QPainter painter(&image);
+  paint_icon(painter, alert, size, letters_font);
   painter.end();
   return image;
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QImage>
+#include <QPainter>
 #include <QRawFont>
 
 namespace stimmwaage::tray {
@@ -16,6 +17,10 @@ inline constexpr int LOGO_SIZE = 88;
 QImage make_icon(bool alert = false, int size = TRAY_ICON_SIZE);
 // The same with the letters in the given font.
 QImage make_icon(bool alert, int size, const QRawFont& letters_font);
+
+// The drawing of make_icon on any paint device of that edge length (an image, or a vector
+// drawing such as an SVG file), which starts out transparent.
+void paint_icon(QPainter& painter, bool alert, int size, const QRawFont& letters_font);
 
 // The letter size in pixels for an edge length.
 int icon_letter_size(int size);

@@ -6,6 +6,7 @@
 #include <vector>
 #include <string>
 
+#include "cache/monitor/first_read.hpp"
 #include "cache/store/settings.hpp"
 #include "support/json_text.hpp"
 
@@ -20,7 +21,9 @@ class MonitorBackend {
  public:
   virtual ~MonitorBackend() = default;
 
-  virtual void initialize_cache() = 0;
+  // Without a poll database the start first reads the polling site; its progress texts
+  // ("Erste Abfrage der Umfrageseiten … 12 von 35") go to `progress`, on the calling thread.
+  virtual void initialize_cache(const cache::ProgressText& progress) = 0;
   // The check result record: `changed`, `page_changes`, `errors`, `checked_at`.
   virtual Json check_for_page_changes() = 0;
   virtual void write_status(const std::string& message, bool alert) = 0;

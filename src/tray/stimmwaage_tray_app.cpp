@@ -169,7 +169,9 @@ void StimmwaageTrayApp::launch() {
   // The start may fetch official pages for the export: it runs on the worker, like the checks.
   worker_.post([this] {
     try {
-      backend_.initialize_cache();
+      // A first start reads the polling site; the status line follows it.
+      backend_.initialize_cache(
+          [this](const std::string& text) { poster_.post([this, text] { set_status(text, state_.alert.load()); }); });
       poster_.post([this, last_check = backend_.last_check_time()] { on_cache_ready(last_check); });
     } catch (...) {
       poster_.post([this, error = error_text(std::current_exception())] { on_cache_failed(error); });

@@ -44,7 +44,7 @@ int run_self_test(const cache::RuntimePaths& paths) {
     cache::ensure_runtime_files(paths);
     support::remove_stale_temporary_files(paths.ROOT);
     CacheBackend backend(paths);
-    backend.initialize_cache();
+    backend.initialize_cache({});
     prepare_scraper();
     write_self_test(paths);
     std::cout << self_test_line(paths) << std::endl;

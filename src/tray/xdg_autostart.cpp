@@ -138,9 +138,10 @@ std::string desktop_entry(const fs::path& executable) {
       "Type=Application\n"
       "Name=Stimmwaage Monitor\n"
       "Exec={}\n"
+      "Icon={}\n"
       "Terminal=false\n"
       "X-GNOME-Autostart-enabled=true\n",
-      escaped_value(desktop_exec_command(executable)));
+      escaped_value(desktop_exec_command(executable)), ICON_NAME);
 }
 
 #ifndef _WIN32

@@ -3,6 +3,7 @@
 #include <filesystem>
 #include <optional>
 #include <string>
+#include <string_view>
 
 #include "cache/store/settings.hpp"
 #include "tray/autostart.hpp"
@@ -36,6 +37,9 @@ std::optional<std::filesystem::path> xdg_autostart_entry_file(const cache::Envir
 // arguments (the same text as the command unless the path holds one of " ` $ \ %), before
 // the escaping that every text value of the file gets.
 std::string desktop_exec_command(const std::filesystem::path& executable);
+
+// The icon theme name of the program's icon, the same for the launcher and the autostart entry.
+inline constexpr std::string_view ICON_NAME = "stimmwaage-monitor";
 
 // The whole desktop entry file for the executable.
 std::string desktop_entry(const std::filesystem::path& executable);

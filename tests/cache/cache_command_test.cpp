@@ -134,7 +134,8 @@ TEST_F(CacheCommandTest, AFirstReadThatReachesNoPageFailsAndLeavesNoDatabaseForT
   }
   const Outcome start = run(at_root({"init"}));
   EXPECT_EQ(start.code, 1);
-  EXPECT_THAT(start.err, HasSubstr(site().server().base_url())) << start.err;
+  EXPECT_EQ(start.err, "Erste Abfrage der Umfrageseiten fehlgeschlagen: keine Seite von " +
+                          site().server().base_url() + " erreichbar\n");
   EXPECT_FALSE(fs::exists(paths_.DB_PATH));
 }
 

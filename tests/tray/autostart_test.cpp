@@ -72,6 +72,7 @@ TEST_F(XdgAutostartTest, EnableAndDisableRoundTrip) {
             "Type=Application\n"
             "Name=Stimmwaage Monitor\n"
             "Exec=\"/opt/Stimmwaage Monitor/stimmwaage_tray_app\" --hidden\n"
+            "Icon=stimmwaage-monitor\n"
             "Terminal=false\n"
             "X-GNOME-Autostart-enabled=true\n");
   autostart_.set_autostart(false);

@@ -134,6 +134,21 @@ TEST_F(TrayAppTest, LaunchShowsTheWindowFirstPreparesTheCacheOnTheWorkerThenServ
   EXPECT_EQ(app->main_window(), nullptr);
 }
 
+TEST_F(TrayAppTest, AFirstReadOfTheSiteShowsItsProgressInTheStatusLineUntilTheCacheIsReady) {
+  backend.progress_texts = {"Erste Abfrage der Umfrageseiten … 12 von 35"};
+  testing::Gate initialised;
+  backend.initialize = [&] { initialised.arrive_and_wait(); };
+  auto app = make_app();
+  app->launch();
+  initialised.wait_for_arrival();
+  EXPECT_TRUE(process_events_until([&] {
+    return text_of(app->main_window()->status_label) == "Erste Abfrage der Umfrageseiten … 12 von 35";
+  }));
+  initialised.open();
+  EXPECT_TRUE(process_events_until([&] { return text_of(app->main_window()->status_label) == "Bereit"; }));
+  app->exit_app();
+}
+
 TEST_F(TrayAppTest, AFailedStartShowsItsReasonAndKeepsTheWindowWithoutServerOrSchedule) {
   backend.initialize = [] { throw std::runtime_error("Missing database: /root/data/stimmwaage.sqlite"); };
   auto app = make_app();

@@ -96,8 +96,12 @@ class FakeBackend final : public MonitorBackend {
   std::function<void(const std::string&, bool)> status = [](const std::string&, bool) {};
   std::string label = "Letzte Veröffentlichung: noch keine";
 
-  void initialize_cache() override {
+  // What a first read would report, handed to the progress before `initialize` runs.
+  std::vector<std::string> progress_texts;
+
+  void initialize_cache(const cache::ProgressText& progress) override {
     record("initialize_cache");
+    for (const std::string& text : progress_texts) progress(text);
     initialize();
   }
   Json check_for_page_changes() override {

@@ -87,15 +87,22 @@ TEST_F(TrayProgramTest, TheSelfTestInitialisesTheCacheWritesItsReportAndStartsNo
   EXPECT_EQ(support::Json::parse(out)["manifest_exists"], true) << out;
 }
 
-TEST_F(TrayProgramTest, WithoutAPollDatabaseTheStartReadsThePollingSiteFirst) {
-  // A portable install whose shipped data holds no database, as every install's does.
+// A portable install whose shipped data holds no database, as every install's does.
+TEST_F(TrayProgramTest, WithoutAPollDatabaseTheStartReadsThePollingSiteFirstAndSaysHowFarItGot) {
   fs::copy(fs::path(STIMMWAAGE_SOURCE_DIR) / "data", root_ / "data", fs::copy_options::recursive);
   fs::create_directories(root_ / "site");
-  auto program = start({"--self-test"});
-  ASSERT_EQ(program.wait(), 0) << program.err();
+  auto program = start({"--headless"});
+  std::string out;
+  for (int attempt = 0; attempt < 1200 && out.find(" Bereit") == std::string::npos; ++attempt) {
+    std::this_thread::sleep_for(50ms);
+    out = fs::exists(temp_.path() / "stdout.txt") ? program.out() : "";
+  }
+  program.send_signal(SIGTERM);
+  EXPECT_EQ(program.wait(), 0) << program.err();
   EXPECT_TRUE(fs::exists(root_ / "data" / "stimmwaage.sqlite"));
-  const std::string report = support::read_file(root_ / "cache" / "self_test.json");
-  EXPECT_NE(report.find("\"database_exists\": true"), std::string::npos) << report;
+  const std::regex last_page(R"( Erste Abfrage der Umfrageseiten … (\d+) von \1\n)");
+  EXPECT_TRUE(std::regex_search(out, last_page)) << out;
+  EXPECT_LT(out.find("Erste Abfrage der Umfrageseiten"), out.find(" Bereit")) << out;
 }
 
 TEST_F(TrayProgramTest, WithoutADesktopItServesThePreviewPrintsItsStatusAndEndsCleanlyOnSigterm) {

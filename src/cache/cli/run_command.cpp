@@ -11,6 +11,7 @@
 #include "cache/publish/publication_run.hpp"
 #include "cache/publish/publish_label.hpp"
 #include "cache/store/json_store.hpp"
+#include "cache/store/settings.hpp"
 
 namespace stimmwaage::cache {
 
@@ -22,6 +23,7 @@ namespace fs = std::filesystem;
 std::optional<PublishRequest> parse_run_options(std::span<const std::string> options) {
   PublishRequest request;
   request.trigger = "auto";
+  request.mirror = settings().MIRROR;  // as the tray program publishes
   if (options.empty()) return request;
   if (options.size() != 2 || options[0] != "--target" || options[1].empty()) return std::nullopt;
   request.target = fs::absolute(options[1]).lexically_normal();
