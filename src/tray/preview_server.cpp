@@ -117,7 +117,6 @@ MHD_Result send_answer(MHD_Connection* connection, PreviewAnswer answer, bool cl
 // ends the connection).
 MHD_Result answer_request(void* handler, MHD_Connection* connection, const char* url, const char* method,
                           const char*, const char*, size_t* upload_size, void** request_state) {
-  static int seen_head;
   const std::string_view target(url);
   if (*request_state == nullptr) {
     if (head_bytes(connection, method, target) > MAX_REQUEST_HEAD_BYTES) {
@@ -136,7 +135,7 @@ MHD_Result answer_request(void* handler, MHD_Connection* connection, const char*
       const PreviewRequest request{method, target, header(connection, MHD_HTTP_HEADER_RANGE)};
       return send_answer(connection, static_cast<const QuietHandler*>(handler)->answer(request), true);
     }
-    *request_state = &seen_head;
+    *request_state = connection;  // any value: the head has been seen
     return MHD_YES;
   }
   if (*upload_size != 0) {  // not announced, so not expected; never read

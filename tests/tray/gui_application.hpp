@@ -2,6 +2,8 @@
 
 #include <QGuiApplication>
 
+#include "tray/leak_suppressions.hpp"
+
 namespace stimmwaage::testing {
 
 // The one application object that drawing text needs, made on first use and kept for the

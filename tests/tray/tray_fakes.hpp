@@ -18,13 +18,7 @@
 #include "tray/monitor_view.hpp"
 #include "tray/shell_services.hpp"
 
-#if defined(__SANITIZE_ADDRESS__)
-// Leaks inside system libraries that no caller can free; each test program includes this
-// header once. Fontconfig keeps a few blocks of its configuration cache until the process
-// ends. libdbus keeps what it allocated for the session bus connection that Qt's tray icon
-// opens (Qt never closes a shared connection) until the process ends.
-extern "C" const char* __lsan_default_suppressions() { return "leak:libfontconfig.so\nleak:libdbus-1.so\n"; }
-#endif
+#include "tray/leak_suppressions.hpp"
 
 namespace stimmwaage::tray::testing {
 
