@@ -342,7 +342,8 @@ TEST_F(ChangeCheckTest, AMovedRootNeverWritesIntoItsOldPlace) {
   check();
   EXPECT_FALSE(fs::exists(old_root));
   EXPECT_FALSE(fs::is_empty(new_root / official));
-  for (const Json& page : stored(paths_.MANIFEST_PATH)["pages"]) {
+  const Json checked = stored(paths_.MANIFEST_PATH);
+  for (const Json& page : checked["pages"]) {
     EXPECT_FALSE(fs::path(page["raw_path"].get<std::string>()).is_absolute()) << page["raw_path"];
   }
 }

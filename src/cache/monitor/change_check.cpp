@@ -52,6 +52,10 @@ void store_official_copy(const RuntimePaths& paths, const Json& page, const std:
 
 void check_page(const RuntimePaths& paths, support::HttpClient& client, const std::string& checked_at,
                 Json& page, PageRound& round) {
+  // The kept path in this root's own form: after the root was moved or copied, an old
+  // absolute path names the file inside the new root, relative to it.
+  const std::string raw = text_member(page, "raw_path");
+  if (!raw.empty()) page["raw_path"] = stored_path(paths, resolve_stored_path(paths, raw));
   try {
     const support::HttpResponse response = client.get(text_member(page, "url"));
     const std::string digest = support::sha256_bytes(response.body);
