@@ -12,6 +12,7 @@
 #include <vector>
 
 #include <fmt/format.h>
+#include <sys/stat.h>
 
 #include "cache/monitor/change_check.hpp"
 #include "cache/monitor/check_commit.hpp"
@@ -23,6 +24,14 @@
 
 namespace stimmwaage::cache {
 namespace {
+
+// The database is built under another name and renamed into place, so a rewrite gives the
+// file a new identity even when its bytes come out the same (fetch times within one second).
+ino_t file_identity(const std::filesystem::path& file) {
+  struct stat status {};
+  if (::stat(file.c_str(), &status) != 0) throw std::runtime_error("cannot stat " + file.string());
+  return status.st_ino;
+}
 
 namespace fs = std::filesystem;
 using support::Json;
@@ -106,12 +115,12 @@ class ChangeCheckTest : public testing::MonitorTest {
 // each copy it records the digest of the bytes served, which the manifest takes as baseline.
 TEST_F(ChangeCheckTest, TheFirstCheckAfterAScrapeRunOnAnUnchangedSiteReportsNothing) {
   seed();
-  const std::string database_before = support::read_file(paths_.DB_PATH);
+  const ino_t database_before = file_identity(paths_.DB_PATH);
   const Json result = check();
   EXPECT_TRUE(result["page_changes"].empty()) << result["page_changes"].dump();
   EXPECT_TRUE(result["changed"].empty());
   EXPECT_EQ(status()["message"], "Keine Änderungen gefunden");
-  EXPECT_EQ(support::read_file(paths_.DB_PATH), database_before) << "nothing was re-read";
+  EXPECT_EQ(file_identity(paths_.DB_PATH), database_before) << "nothing was re-read";
 }
 
 // A root from before the served digests were recorded: its stored copies are the baseline, so
@@ -122,7 +131,7 @@ TEST_F(ChangeCheckTest, WithoutRecordedServedDigestsTheReencodedPagesChangeOnceA
     if (file.path().extension() == ".sha256") fs::remove(file.path());
   }
   write_json(paths_.MANIFEST_PATH, Json::object());
-  const std::string database_before = support::read_file(paths_.DB_PATH);
+  const ino_t database_before = file_identity(paths_.DB_PATH);
   const Json result = check();
   EXPECT_THAT(urls_of(result["page_changes"]),
               ElementsAre(url("/umfragen/allensbach.htm"), url("/umfragen/landtage/nrw.htm"),
@@ -130,7 +139,7 @@ TEST_F(ChangeCheckTest, WithoutRecordedServedDigestsTheReencodedPagesChangeOnceA
   EXPECT_TRUE(result["changed"].empty());
   EXPECT_EQ(status()["message"], "3 HTML-Änderungen ohne Daten-Diff");
   EXPECT_EQ(status()["alert"], false);
-  EXPECT_NE(support::read_file(paths_.DB_PATH), database_before) << "the re-read rewrote the database";
+  EXPECT_NE(file_identity(paths_.DB_PATH), database_before) << "the re-read rewrote the database";
 
   const Json second = check();
   EXPECT_TRUE(second["page_changes"].empty());
