@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "scrape/seats.hpp"
+#include "scrape/coalition_rows.hpp"
 
 namespace {
 

@@ -14,7 +14,7 @@ namespace stimmwaage::scrape {
 
 namespace {
 
-const support::Pattern& ISO_DATE_RE() {
+const support::Pattern& iso_date_pattern() {
   static const support::Pattern pattern("[0-9]{4}-[0-9]{2}-[0-9]{2}");
   return pattern;
 }
@@ -85,7 +85,7 @@ std::string column_kind(std::string_view name) {
 }
 
 std::optional<std::string> publication_date_of(const std::string& date_text) {
-  if (ISO_DATE_RE().full_match(date_text)) return date_text;
+  if (iso_date_pattern().full_match(date_text)) return date_text;
   return parse_date(date_text);
 }
 

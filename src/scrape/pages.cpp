@@ -147,7 +147,7 @@ std::string safe_filename(std::string_view url) {
   return name + ".html";
 }
 
-std::string title_from_soup(const support::HtmlDocument& document) {
+std::string page_heading(const support::HtmlDocument& document) {
   static const support::Pattern trailing_bracket(R"(\s*\[\s*.*?\s*\]\s*$)");
   const auto title_table = document.first_where([](support::HtmlElement element) {
     return element.is("table") && element.has_class("title");

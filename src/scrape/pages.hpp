@@ -54,6 +54,6 @@ bool is_relevant_url(std::string_view url);
 std::string safe_filename(std::string_view url);
 
 // The page's heading from its title table, else its title element, else its first h1 or h2.
-std::string title_from_soup(const support::HtmlDocument& document);
+std::string page_heading(const support::HtmlDocument& document);
 
 }  // namespace stimmwaage::scrape

@@ -16,13 +16,13 @@ using support::Pattern;
 
 namespace {
 
-const Pattern& TRAILING_DATE_RE() {
+const Pattern& trailing_date_pattern() {
   static const Pattern pattern(R"(\s*\(\d{1,2}\.\d{1,2}\.\d{4}\)\s*$)");
   return pattern;
 }
 
 // "Forschungs- gruppe" as the site breaks long names inside a cell.
-const Pattern& BROKEN_WORD_RE() {
+const Pattern& broken_word_pattern() {
   static const Pattern pattern(R"((?<=\w)-\s+(?=\w))");
   return pattern;
 }
@@ -95,8 +95,8 @@ std::optional<std::string> institute_of(std::string institute_cell, std::string_
 }
 
 std::string tidy_institute(std::string_view institute) {
-  const std::string without_date = strip_chars(TRAILING_DATE_RE().replace_all(institute, ""));
-  return strip_chars(BROKEN_WORD_RE().replace_all(without_date, ""));
+  const std::string without_date = strip_chars(trailing_date_pattern().replace_all(institute, ""));
+  return strip_chars(broken_word_pattern().replace_all(without_date, ""));
 }
 
 bool reads_as_election_result(const CellRow& row) {

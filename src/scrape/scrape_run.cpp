@@ -14,7 +14,8 @@
 #include <fmt/ranges.h>
 
 #include "scrape/coalition_fan_out.hpp"
-#include "scrape/csv_report.hpp"
+#include "scrape/csv_files.hpp"
+#include "scrape/extraction_summary.hpp"
 #include "scrape/dedup_merge.hpp"
 #include "scrape/kept_pages.hpp"
 #include "scrape/laender.hpp"
@@ -22,7 +23,7 @@
 #include "scrape/pages.hpp"
 #include "scrape/poll_database.hpp"
 #include "scrape/records.hpp"
-#include "scrape/seats.hpp"
+#include "scrape/coalition_rows.hpp"
 #include "scrape/table_reader.hpp"
 #include "support/atomic_file.hpp"
 #include "support/csv.hpp"
@@ -64,21 +65,6 @@ class Progress {
  private:
   const std::function<void(const ScrapeProgress&)>& callback_;
 };
-
-// The stored copy ends its lines as the platform does; a CR LF already there stays one.
-std::string with_platform_line_ends(std::string text) {
-  if (support::LINE_END == "\n") return text;
-  std::string out;
-  out.reserve(text.size() + text.size() / 32);
-  for (std::size_t i = 0; i < text.size(); ++i) {
-    if (text[i] == '\n' && (i == 0 || text[i - 1] != '\r')) {
-      out += support::LINE_END;
-    } else {
-      out += text[i];
-    }
-  }
-  return out;
-}
 
 void append_records(NormalizedRecords& into, NormalizedRecords records) {
   into.next_id = records.next_id;
@@ -136,11 +122,11 @@ bool read_page(Collected& run, support::HttpClient& client, support::Clock& cloc
     // The document of a large page is by far the largest thing a run holds, so it goes as soon
     // as the raw cells and the tables are read from it.
     const support::HtmlDocument document = support::HtmlDocument::parse(html);
-    page.title = title_from_soup(document);
+    page.title = page_heading(document);
     page.fetched_at = support::local_now_with_offset();
     const fs::path raw_file = raw_dir() / safe_filename(url);
     // The page's text is not needed again once it is parsed and stored.
-    support::write_file_atomically(raw_file, with_platform_line_ends(std::move(html)));
+    support::write_file_atomically(raw_file, support::with_platform_line_ends(std::move(html)));
     // The copy holds the decoded text; the monitor compares what the site serves, so the
     // first check after this run needs the digest of the served bytes.
     support::write_file_atomically(support::response_digest_file(raw_file), fetched.response_digest);
@@ -265,7 +251,7 @@ NormalizedRecords normalize_page(const Page& page, const support::HtmlDocument& 
     } else if ((page.kind == "bundestag_archive" || page.kind == "bundestag_overview") && position == 1) {
       append_records(all, normalize_overview_table(tables[index], page.url, page.page_id, position, all.next_id));
     } else {
-      append_records(all, normalize_dataframe_table(tables[index], page.url, page.page_id, position, page.title,
+      append_records(all, normalize_poll_table(tables[index], page.url, page.page_id, position, page.title,
                                                     all.next_id));
     }
   }

@@ -32,7 +32,7 @@ Json CacheBackend::check_for_page_changes() { return cache::check_for_page_chang
 void CacheBackend::write_status(const std::string& message, bool alert) { cache::write_status(paths_, message, alert); }
 
 Json CacheBackend::rebuild_and_publish_website(const std::string& trigger) {
-  return cache::rebuild_and_publish_website(paths_, cache::settings().MIRROR, trigger, publish_target_);
+  return cache::rebuild_and_publish_website(paths_, cache::settings().mirror, trigger, publish_target_);
 }
 
 std::filesystem::path CacheBackend::sync_release_website() { return cache::sync_release_website(paths_); }
@@ -59,10 +59,10 @@ ShellSettings shell_settings(const cache::RuntimePaths& paths) {
   ShellSettings shell;
   shell.site_domain = support::site_address().domain;
   shell.site_url = support::site_address().base_with_slash;
-  shell.public_site_url = loaded.values.PUBLIC_SITE_URL;
-  shell.publish_target = loaded.values.PUBLISH_TARGET;
-  shell.site_dir = std::filesystem::absolute(paths.SITE_DIR);
-  shell.check_interval = std::chrono::minutes(loaded.values.CHECK_INTERVAL_MINUTES);
+  shell.public_site_url = loaded.values.public_site_url;
+  shell.publish_target = loaded.values.publish_target;
+  shell.site_dir = std::filesystem::absolute(paths.site_dir);
+  shell.check_interval = std::chrono::minutes(loaded.values.check_interval_minutes);
   shell.settings_file = loaded.file;
   shell.file_values = loaded.file_values;
   shell.notes = loaded.problems;

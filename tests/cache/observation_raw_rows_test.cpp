@@ -46,7 +46,7 @@ class StoredRun {
     page.page_id = static_cast<std::int64_t>(pages_.size()) + 1;
     page.url = "https://www.stimmwaage.example" + path;
     page.kind = scrape::page_kind(page.url);
-    page.title = scrape::title_from_soup(document);
+    page.title = scrape::page_heading(document);
     page.fetched_at = "2024-03-15T10:00:00+01:00";
     page.raw_path = "data/raw_html/" + scrape::safe_filename(page.url);
     support::write_file_atomically(root_ / page.raw_path, html);
@@ -70,9 +70,9 @@ class StoredRun {
   fs::path raw_copy(std::size_t page) const { return pages_.at(page).raw_path; }
 
   Json raw_rows() {
-    fs::create_directories(paths_.DATA_DIR);
-    scrape::write_sqlite(pages_, cells_, observations_, values_, {}, paths_.DB_PATH);
-    support::Database db(paths_.DB_PATH);
+    fs::create_directories(paths_.data_dir);
+    scrape::write_sqlite(pages_, cells_, observations_, values_, {}, paths_.database_path);
+    support::Database db(paths_.database_path);
     return build_observation_raw_rows(paths_, db);
   }
 
@@ -165,7 +165,7 @@ TEST_F(ObservationRawRows, TrustNoStoredCopyThatIsNotThePageOfTheDatabase) {
   std::string changed = fixture("landtag_layout.htm");
   changed.replace(changed.find("<tr><td>GMS</td>"), 0, "<tr><td>YouGov</td><td>14.03.2024</td><td>41 %</td><td>8 %</td></tr>");
   support::write_file_atomically(dir.path() / run.raw_copy(0), changed);
-  support::Database db(runtime_paths_for(dir.path()).DB_PATH);
+  support::Database db(runtime_paths_for(dir.path()).database_path);
   EXPECT_EQ(build_observation_raw_rows(runtime_paths_for(dir.path()), db).size(), 4u);
   fs::remove(dir.path() / run.raw_copy(1));
   EXPECT_EQ(build_observation_raw_rows(runtime_paths_for(dir.path()), db), Json::object());
@@ -186,7 +186,7 @@ TEST_F(MirrorRawRows, EveryRowObservationGetsTheRowItsMetadataCameFrom) {
   options.report = nullptr;
   scrape::run_scrape(options);
   const RuntimePaths paths = runtime_paths_for(dir.path());
-  support::Database db(paths.DB_PATH);
+  support::Database db(paths.database_path);
   const Json map = build_observation_raw_rows(paths, db);
   std::size_t rows = 0;
   for (const support::Row& row :

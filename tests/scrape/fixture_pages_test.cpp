@@ -54,7 +54,7 @@ PageRun run_page(std::string_view file, std::string_view path, std::int64_t page
   PageRun run;
   run.url = SITE + std::string(path);
   const support::HtmlDocument document = support::HtmlDocument::parse(fetched_text(file));
-  run.title = title_from_soup(document);
+  run.title = page_heading(document);
   const Page page{page_id, run.url, page_kind(run.url), run.title, "", ""};
   const std::vector<StructuredTable> tables = read_tables(document);
   NormalizedRecords records = normalize_page(page, document, tables, next_id);

@@ -31,26 +31,26 @@ std::string v(std::string party, double percent, std::string raw) {
   return party + "=" + std::to_string(percent) + "[" + raw + "]";
 }
 
-TEST(DataframeNormaliser, TablesWithoutPollsGiveNothingAndKeepTheCounter) {
+TEST(PollTableNormaliser, TablesWithoutPollsGiveNothingAndKeepTheCounter) {
   const StructuredTable single_row{{"Datum", "CDU/CSU", "SPD"}, {{"12.03.2024", "30 %", "15 %"}}};
   const StructuredTable navigation{{"Bund", "Länder", "Europa"},
                                    {{"Sonntagsfrage", "Bayern", "EU"}, {"Archiv", "Berlin", "12.03.2024 5 %"}}};
   const StructuredTable no_rows{{"Datum", "CDU/CSU"}, {}};
   for (const StructuredTable* table : {&single_row, &navigation, &no_rows}) {
-    const NormalizedRecords records = normalize_dataframe_table(*table, ALLENSBACH_URL, 1, 0, "Allensbach", 7);
+    const NormalizedRecords records = normalize_poll_table(*table, ALLENSBACH_URL, 1, 0, "Allensbach", 7);
     EXPECT_TRUE(records.observations.empty());
     EXPECT_TRUE(records.values.empty());
     EXPECT_EQ(records.next_id, 7);
   }
 }
 
-TEST(DataframeNormaliser, InstitutePageRowsTakeTheInstituteFromTheTitle) {
+TEST(PollTableNormaliser, InstitutePageRowsTakeTheInstituteFromTheTitle) {
   const StructuredTable table{
       {"Datum", "Unnamed: 1", "CDU/CSU", "SPD", "GRÜNE", "Sonstige", "Befragte", "Zeitraum"},
       {{"15.03.2024", "", "30 %", "15 %", "13 %", "FW 3 %, BSW 4 %", "T • 1.502", "10.–14.03."},
        {"", "", "", "", "", "", "", ""},
        {"08.03.2024", "", "31 %", "16 %", "12,5 %", "9 %", "1.034", "01.–06.03."}}};
-  const NormalizedRecords records = normalize_dataframe_table(
+  const NormalizedRecords records = normalize_poll_table(
       table, ALLENSBACH_URL, 3, 2, "Allensbach (Institut für Demoskopie)", 1);
 
   ASSERT_EQ(records.observations.size(), 2u);
@@ -86,14 +86,14 @@ TEST(DataframeNormaliser, InstitutePageRowsTakeTheInstituteFromTheTitle) {
   EXPECT_EQ(values_of(records, 2).back(), v("SONSTIGE", 9, "9 %"));
 }
 
-TEST(DataframeNormaliser, UndatedPollsAreSkippedWithoutUsingAnId) {
+TEST(PollTableNormaliser, UndatedPollsAreSkippedWithoutUsingAnId) {
   const StructuredTable table{
       {"Datum", "Institut", "CDU/CSU", "SPD"},
       {{"", "Forsa", "30 %", "15 %"},
        {"Bundestagswahl am 26.09.2021", "", "24,1 %", "25,7 %"},
        {"demnächst", "INSA", "30 %", "15 %"},
        {"12.03.2024", "INSA", "–", "—"}}};
-  const NormalizedRecords records = normalize_dataframe_table(table, ARCHIVE_URL, 1, 0, "Archiv 2021", 5);
+  const NormalizedRecords records = normalize_poll_table(table, ARCHIVE_URL, 1, 0, "Archiv 2021", 5);
   ASSERT_EQ(records.observations.size(), 1u);
   const Observation& election = records.observations[0];
   EXPECT_EQ(election.observation_id, 5);
@@ -106,12 +106,12 @@ TEST(DataframeNormaliser, UndatedPollsAreSkippedWithoutUsingAnId) {
   EXPECT_EQ(records.next_id, 6);
 }
 
-TEST(DataframeNormaliser, DateInLeadingMetadataCellsKeepsAPollWithoutPublicationDate) {
+TEST(PollTableNormaliser, DateInLeadingMetadataCellsKeepsAPollWithoutPublicationDate) {
   // No heading answers the date lookups, but the field period cell holds a full date.
   const StructuredTable table{{"Institut", "Zeitraum", "Befragte", "Auftraggeber", "CSU", "SPD"},
                               {{"GMS", "10.03.2024", "1.003", "", "40 %", "9 %"},
                                {"GMS", "", "1.003", "11.03.2024", "41 %", "9 %"}}};
-  const NormalizedRecords records = normalize_dataframe_table(table, STATE_URL, 2, 1, "Bayern", 1);
+  const NormalizedRecords records = normalize_poll_table(table, STATE_URL, 2, 1, "Bayern", 1);
   ASSERT_EQ(records.observations.size(), 1u);
   const Observation& poll = records.observations[0];
   EXPECT_EQ(poll.row_index, 0);
@@ -121,10 +121,10 @@ TEST(DataframeNormaliser, DateInLeadingMetadataCellsKeepsAPollWithoutPublication
   EXPECT_EQ(poll.institute, Text("GMS"));
 }
 
-TEST(DataframeNormaliser, NonVoterColumnGivesTheUndecidedShareNotAValue) {
+TEST(PollTableNormaliser, NonVoterColumnGivesTheUndecidedShareNotAValue) {
   const StructuredTable table{{"Datum", "CDU/CSU", "SPD", "Nichtwähler/Unentschl."},
                               {{"12.03.2024", "30 %", "0 %", "22 %"}, {"13.03.2024", "31 %", "16 %", "–"}}};
-  const NormalizedRecords records = normalize_dataframe_table(table, ALLENSBACH_URL, 1, 0, "Allensbach", 1);
+  const NormalizedRecords records = normalize_poll_table(table, ALLENSBACH_URL, 1, 0, "Allensbach", 1);
   ASSERT_EQ(records.observations.size(), 2u);
   EXPECT_EQ(records.observations[0].undecided_percent, 22.0);
   EXPECT_EQ(records.observations[1].undecided_percent, std::nullopt);
@@ -132,12 +132,12 @@ TEST(DataframeNormaliser, NonVoterColumnGivesTheUndecidedShareNotAValue) {
             (std::vector<std::string>{v("CDU/CSU", 30, "30 %"), v("SPD", 0, "0 %")}));
 }
 
-TEST(DataframeNormaliser, PartyInTwoColumnsIsSummedWithBothRawTexts) {
+TEST(PollTableNormaliser, PartyInTwoColumnsIsSummedWithBothRawTexts) {
   // A grouped heading names its party in its last part, but only a plain party heading starts
   // the party block.
   const StructuredTable table{{"Datum", "CDU", "Umfrage | GRÜNE", "Umfrage | B90/Grüne", "Umfrage | CDU"},
                               {{"12.03.2024", "", "12 %", "1,5 %", "30 %"}, {"13.03.2024", "", "", "13 %", ""}}};
-  const NormalizedRecords records = normalize_dataframe_table(table, ALLENSBACH_URL, 1, 0, "Allensbach", 1);
+  const NormalizedRecords records = normalize_poll_table(table, ALLENSBACH_URL, 1, 0, "Allensbach", 1);
   ASSERT_EQ(records.observations.size(), 2u);
   EXPECT_EQ(values_of(records, 1),
             (std::vector<std::string>{v("GRUENE", 13.5, "12 % | 1,5 %"), v("CDU", 30, "30 %")}));
@@ -145,10 +145,10 @@ TEST(DataframeNormaliser, PartyInTwoColumnsIsSummedWithBothRawTexts) {
 
   const StructuredTable grouped_only{{"Datum", "Umfrage | CDU", "Umfrage | SPD"},
                                      {{"12.03.2024", "30 %", "15 %"}, {"13.03.2024", "30 %", "15 %"}}};
-  EXPECT_TRUE(normalize_dataframe_table(grouped_only, ALLENSBACH_URL, 1, 0, "Allensbach", 1).observations.empty());
+  EXPECT_TRUE(normalize_poll_table(grouped_only, ALLENSBACH_URL, 1, 0, "Allensbach", 1).observations.empty());
 }
 
-TEST(DataframeNormaliser, EuropeanPollsJoinEqualCduAndCsuFigures) {
+TEST(PollTableNormaliser, EuropeanPollsJoinEqualCduAndCsuFigures) {
   struct Case {
     std::string url;
     std::vector<std::string> columns;
@@ -171,18 +171,18 @@ TEST(DataframeNormaliser, EuropeanPollsJoinEqualCduAndCsuFigures) {
   };
   for (const Case& c : cases) {
     const StructuredTable table{c.columns, {c.cells, c.cells}};
-    const NormalizedRecords records = normalize_dataframe_table(table, c.url, 1, 0, "Europawahl", 1);
+    const NormalizedRecords records = normalize_poll_table(table, c.url, 1, 0, "Europawahl", 1);
     ASSERT_EQ(records.observations.size(), 2u) << c.cells[1];
     EXPECT_EQ(values_of(records, 1), c.values) << c.url << " " << c.cells[0];
   }
 }
 
-TEST(DataframeNormaliser, IdsContinueAcrossTables) {
+TEST(PollTableNormaliser, IdsContinueAcrossTables) {
   const StructuredTable table{{"Datum", "SPD"},
                               {{"12.03.2024", "15 %"}, {"13.03.2024", "16 %"}, {"14.03.2024", "17 %"}}};
-  const NormalizedRecords first = normalize_dataframe_table(table, ALLENSBACH_URL, 1, 0, "Allensbach", 1);
+  const NormalizedRecords first = normalize_poll_table(table, ALLENSBACH_URL, 1, 0, "Allensbach", 1);
   EXPECT_EQ(first.next_id, 4);
-  const NormalizedRecords second = normalize_dataframe_table(table, ALLENSBACH_URL, 1, 1, "Allensbach", first.next_id);
+  const NormalizedRecords second = normalize_poll_table(table, ALLENSBACH_URL, 1, 1, "Allensbach", first.next_id);
   ASSERT_EQ(second.observations.size(), 3u);
   EXPECT_EQ(second.observations.front().observation_id, 4);
   EXPECT_EQ(second.next_id, 7);

@@ -156,7 +156,7 @@ TEST(TitleFromSoup, PrefersTheTitleTableThenTheTitleThenTheFirstHeading) {
       {"", ""},
   };
   for (const auto& c : cases) {
-    EXPECT_EQ(title_from_soup(support::HtmlDocument::parse(c.html)), c.title) << c.html;
+    EXPECT_EQ(page_heading(support::HtmlDocument::parse(c.html)), c.title) << c.html;
   }
 }
 

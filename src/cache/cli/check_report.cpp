@@ -6,7 +6,7 @@
 
 #include <fmt/format.h>
 
-#include "cache/monitor/json_members.hpp"
+#include "cache/store/json_members.hpp"
 
 namespace stimmwaage::cache {
 

@@ -18,14 +18,14 @@ void initialize_cache(const RuntimePaths& paths) { initialize_cache(paths, defau
 void initialize_cache(const RuntimePaths& paths, const CheckSteps& steps, const ProgressText& progress) {
   ensure_runtime_files(paths);
   finish_pending_check(paths);
-  if (!std::filesystem::exists(paths.DB_PATH)) read_site_first(paths, steps, progress);
+  if (!std::filesystem::exists(paths.database_path)) read_site_first(paths, steps, progress);
   const support::Json manifest = create_manifest(paths);
-  if (!std::filesystem::exists(paths.CHANGE_LOG_PATH)) {
+  if (!std::filesystem::exists(paths.change_log_path)) {
     support::Json entries = support::Json::array();
     entries.push_back(baseline_entry(support::utc_now(), manifest["pages"].size()));
     append_change_log(paths, entries);
   }
-  if (!std::filesystem::exists(paths.SNAPSHOT_PATH)) write_json(paths.SNAPSHOT_PATH, build_dataset_snapshot(paths));
+  if (!std::filesystem::exists(paths.snapshot_path)) write_json(paths.snapshot_path, build_dataset_snapshot(paths));
   write_status(paths, STATUS_READY);
   steps.export_site_data(paths);
   // The export has just cached the official detail pages it could fetch; watched from the

@@ -11,7 +11,7 @@
 #include "cache/monitor/check_commit.hpp"
 #include "cache/monitor/dataset_diff.hpp"
 #include "cache/monitor/dataset_snapshot.hpp"
-#include "cache/monitor/json_members.hpp"
+#include "cache/store/json_members.hpp"
 #include "cache/monitor/monitor_status.hpp"
 #include "cache/monitor/page_manifest.hpp"
 #include "cache/monitor/site_access.hpp"
@@ -147,7 +147,7 @@ void record_errors_only(const RuntimePaths& paths, CheckCommit commit, const Pag
 // the new digests together with the data they describe.
 Json record_data_changes(const RuntimePaths& paths, const CheckSteps& steps, const Json& before,
                          const Json& checked, PageRound& round, const std::string& checked_at) {
-  const Json old_snapshot = read_json(paths.SNAPSHOT_PATH, Json::object());
+  const Json old_snapshot = read_json(paths.snapshot_path, Json::object());
   const RefreshedPages unread = steps.refresh_extracted_data(paths, {});
   CheckCommit commit;
   commit.manifest = build_manifest(paths, checked);

@@ -13,7 +13,7 @@ RefreshedPages refresh_extracted_data(const RuntimePaths& paths, const ReadProgr
 }
 
 RefreshedPages refresh_extracted_data(const RuntimePaths& paths, const scrape::ScrapeOptions& options) {
-  const support::ScopedWorkingDirectory in_root(paths.ROOT);
+  const support::ScopedWorkingDirectory in_root(paths.root);
   return scrape::run_scrape(options).kept;
 }
 

@@ -12,7 +12,7 @@
 #include <fmt/format.h>
 #include <fmt/ranges.h>
 
-#include "cache/monitor/json_members.hpp"
+#include "cache/store/json_members.hpp"
 #include "cache/store/database.hpp"
 #include "cache/store/row_json.hpp"
 #include "cache/store/runtime_files.hpp"

@@ -41,7 +41,7 @@ std::mutex& status_write_lock() {
 }  // namespace
 
 Json write_status(const RuntimePaths& paths, std::string_view message, bool alert, const Json& extra) {
-  fs::create_directories(paths.SITE_DATA_DIR);
+  fs::create_directories(paths.site_data_dir);
   const std::lock_guard hold(status_write_lock());
   Json status = Json::object();
   status["updated_at"] = support::utc_now();
@@ -51,8 +51,8 @@ Json write_status(const RuntimePaths& paths, std::string_view message, bool aler
   if (extra.is_object()) {
     for (const auto& [name, value] : extra.items()) status[name] = value;
   }
-  write_json(paths.STATUS_PATH, status);
-  copy_keeping_time(paths.STATUS_PATH, paths.SITE_DATA_DIR / "status.json");
+  write_json(paths.status_path, status);
+  copy_keeping_time(paths.status_path, paths.site_data_dir / "status.json");
   return status;
 }
 

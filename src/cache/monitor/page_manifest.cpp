@@ -9,7 +9,7 @@
 #include <fmt/format.h>
 #include <fmt/ranges.h>
 
-#include "cache/monitor/json_members.hpp"
+#include "cache/store/json_members.hpp"
 #include "cache/monitor/watched_official_pages.hpp"
 #include "cache/store/database.hpp"
 #include "cache/store/json_store.hpp"
@@ -98,15 +98,15 @@ Json manifest_entry(const RuntimePaths& paths, const Json& row, const Json* prev
 }  // namespace
 
 std::optional<Json> read_manifest(const RuntimePaths& paths) {
-  Json manifest = read_json(paths.MANIFEST_PATH, Json::object());
+  Json manifest = read_json(paths.manifest_path, Json::object());
   if (!manifest.is_object() || manifest.empty()) return std::nullopt;
   return manifest;
 }
 
 Json create_manifest(const RuntimePaths& paths) {
   ensure_runtime_files(paths);
-  Json manifest = build_manifest(paths, read_json(paths.MANIFEST_PATH, Json::object()));
-  write_json(paths.MANIFEST_PATH, manifest);
+  Json manifest = build_manifest(paths, read_json(paths.manifest_path, Json::object()));
+  write_json(paths.manifest_path, manifest);
   return manifest;
 }
 

@@ -7,7 +7,7 @@ namespace stimmwaage::cache {
 
 support::Json watched_official_page_rows(const RuntimePaths& paths) {
   support::Json rows = official_page_rows(paths);
-  support::Json results = read_json(paths.SITE_DATA_DIR / "official_results.json", support::Json::array());
+  support::Json results = read_json(paths.site_data_dir / "official_results.json", support::Json::array());
   if (!results.is_array()) results = support::Json::array();
   for (support::Json& row : official_detail_page_rows(paths, results, /*existing_only=*/true)) {
     rows.push_back(std::move(row));

@@ -33,7 +33,7 @@ Json publish_failure_record(const RuntimePaths& paths, const fs::path& target, s
   record["status"] = "error";
   record["error"] = std::string(error);
   record["published_at"] = support::utc_now();
-  record["public_url"] = settings().PUBLIC_SITE_URL;
+  record["public_url"] = settings().public_site_url;
   record["source"] = sync_release_website(paths).string();
   record["bytes"] = 0;
   record["removed"] = 0;
@@ -46,7 +46,7 @@ PublicationRun run_publication(const RuntimePaths& paths, const PublishRequest& 
   try {
     return {publish_as_asked(paths, request, rebuild), std::nullopt};
   } catch (const std::exception& error) {
-    PublicationRun run{publish_failure_record(paths, request.target.value_or(settings().PUBLISH_TARGET), error.what()),
+    PublicationRun run{publish_failure_record(paths, request.target.value_or(settings().publish_target), error.what()),
                        std::nullopt};
     try {
       append_publish_log_entry(paths, run.record, request.trigger);

@@ -4,6 +4,7 @@
 
 #include "cache/publish/target_safety.hpp"
 #include "cache/store/public_paths.hpp"
+#include "cache/store/json_members.hpp"
 #include "cache/store/json_store.hpp"
 #include "support/atomic_file.hpp"
 #include "support/time_stamps.hpp"
@@ -14,12 +15,6 @@ namespace fs = std::filesystem;
 using support::Json;
 
 namespace {
-
-// The record's member, null when it lacks it.
-Json member_or_null(const Json& record, const char* name) {
-  const auto found = record.find(name);
-  return found == record.end() ? Json() : *found;
-}
 
 std::string non_empty_text_or(const Json& record, const char* name, std::string fallback) {
   const auto found = record.find(name);
@@ -96,7 +91,7 @@ Json public_log(const Json& log) {
 
 Json read_publish_log(const RuntimePaths& paths) {
   const Json fresh{{"entries", Json::array()}};
-  Json log = read_json(paths.PUBLISH_LOG_PATH, fresh);
+  Json log = read_json(paths.publish_log_path, fresh);
   return log.is_object() ? log : fresh;
 }
 
@@ -109,7 +104,7 @@ std::optional<Json> latest_publish_entry(const RuntimePaths& paths) {
 
 void write_publish_log(const RuntimePaths& paths, Json log, const std::vector<fs::path>& further_paths) {
   log["updated_at"] = support::utc_now();
-  support::write_file_atomically(paths.PUBLISH_LOG_PATH, support::json_indented(log));
+  support::write_file_atomically(paths.publish_log_path, support::json_indented(log));
   // The copies are published with the site; the log in the cache folder keeps the full paths.
   if (further_paths.empty()) return;
   const std::string public_text = support::json_indented(public_log(log));

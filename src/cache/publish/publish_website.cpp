@@ -39,7 +39,7 @@ Json publish_result_record(const Json& copy, const Json& checks) {
                                   copy["target"].get<std::string>());
   set_verdict(record, checks);
   record["published_at"] = support::utc_now();
-  record["public_url"] = settings().PUBLIC_SITE_URL;
+  record["public_url"] = settings().public_site_url;
   for (const char* name : {"source", "target", "files", "bytes", "removed", "mirror"}) record[name] = copy[name];
   record["checks"] = checks;
   return record;
@@ -53,7 +53,7 @@ Json publish_website(const RuntimePaths& paths, const std::optional<fs::path>& s
                      const std::optional<fs::path>& target, bool mirror, std::string_view trigger) {
   ensure_runtime_files(paths);
   const fs::path from = source ? *source : sync_release_website(paths);
-  const fs::path to = target ? *target : settings().PUBLISH_TARGET;
+  const fs::path to = target ? *target : settings().publish_target;
   refuse_unsafe_publish_target(paths, from, to);
   const Json copy = copy_tree_contents(from, to, mirror);
   Json record = publish_result_record(copy, verify_publish_files(from, to));

@@ -86,7 +86,7 @@ void join_equal_union_figures(std::vector<PartySum>& sums) {
 
 }  // namespace
 
-NormalizedRecords normalize_dataframe_table(const StructuredTable& table, std::string_view url,
+NormalizedRecords normalize_poll_table(const StructuredTable& table, std::string_view url,
                                             std::int64_t page_id, std::int64_t table_index,
                                             std::string_view page_title, std::int64_t next_id) {
   NormalizedRecords result{{}, {}, next_id};

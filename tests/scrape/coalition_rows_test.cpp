@@ -1,4 +1,8 @@
-#include "scrape/seats.hpp"
+#include "scrape/coalition_names.hpp"
+#include "scrape/coalition_rows.hpp"
+#include "scrape/parliament_seats.hpp"
+#include "scrape/sainte_lague.hpp"
+#include "scrape/seat_threshold.hpp"
 
 #include <gtest/gtest.h>
 
