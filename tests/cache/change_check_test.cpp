@@ -147,9 +147,10 @@ TEST_F(ChangeCheckTest, WithoutRecordedServedDigestsTheReencodedPagesChangeOnceA
   EXPECT_EQ(status()["error_count"], 0);
 }
 
-// With the real export the start caches the official pages as served, so even the first check
+// With the real refresh the start caches the official pages as served, so even the first check
 // on an unchanged mirror reports nothing.
 TEST_F(ChangeCheckTest, WithTheSiteExportTheFirstCheckOnAnUnchangedMirrorReportsNothing) {
+  steps_.refresh_official_results = default_check_steps().refresh_official_results;
   steps_.export_site_data = default_check_steps().export_site_data;
   seed();
   const Json manifest = stored(paths_.MANIFEST_PATH);
@@ -371,6 +372,7 @@ TEST_F(ChangeCheckTest, ACheckThatRereadsTheSiteLeavesTheWorkingDirectoryAloneAn
   const testing::TempDir elsewhere;
   const testing::WorkingDirectory started_in(elsewhere.path());
   const fs::path start = fs::current_path();
+  steps_.refresh_official_results = default_check_steps().refresh_official_results;
   steps_.export_site_data = default_check_steps().export_site_data;
   settle();
   append_bayern_polls(site(), 1);
