@@ -14,9 +14,9 @@ namespace stimmwaage::scrape {
 // The coalition rows are written as the source hands them out.
 void write_csvs(const std::vector<Page>& pages, const std::vector<Observation>& observations,
                 const std::vector<PartyValue>& values, const CoalitionSource& coalitions,
-                const std::filesystem::path& out_dir = std::filesystem::path(OUT_DIR));
+                const std::filesystem::path& out_dir);
 void write_csvs(const std::vector<Page>& pages, const std::vector<Observation>& observations,
                 const std::vector<PartyValue>& values, const std::vector<CoalitionRow>& coalitions,
-                const std::filesystem::path& out_dir = std::filesystem::path(OUT_DIR));
+                const std::filesystem::path& out_dir);
 
 }  // namespace stimmwaage::scrape

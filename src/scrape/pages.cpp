@@ -54,7 +54,7 @@ constexpr std::array<std::string_view, 5> SKIPPED_POLL_FOLDER_FILES = {
 
 }  // namespace
 
-const std::array<std::string, 4>& START_URLS() {
+const std::array<std::string, 4>& start_urls() {
   static const std::array<std::string, 4> urls = [] {
     std::array<std::string, 4> out;
     for (std::size_t i = 0; i < START_PATHS.size(); ++i) {

@@ -14,7 +14,7 @@ inline constexpr std::array<std::string_view, 4> START_PATHS = {
     "/umfragen/", "/umfragen/landtage/", "/umfragen/laender.htm", "/umfragen/europawahl.htm"};
 
 // The start pages as absolute addresses on the configured site; computed once.
-const std::array<std::string, 4>& START_URLS();
+const std::array<std::string, 4>& start_urls();
 
 // File stem of a state parliament page to the state's name as the data writes it.
 inline constexpr std::array<std::pair<std::string_view, std::string_view>, 17> STATE_BY_SLUG = {{

@@ -47,27 +47,27 @@ std::vector<std::string> folded(std::initializer_list<std::string_view> candidat
   return texts;
 }
 
-const std::vector<std::string>& DATE_HEADINGS() {
+const std::vector<std::string>& date_headings() {
   static const std::vector<std::string> headings = folded({"Datum"});
   return headings;
 }
-const std::vector<std::string>& INSTITUTE_HEADINGS() {
+const std::vector<std::string>& institute_headings() {
   static const std::vector<std::string> headings = folded({"Institut"});
   return headings;
 }
-const std::vector<std::string>& PUBLISHED_HEADINGS() {
+const std::vector<std::string>& published_headings() {
   static const std::vector<std::string> headings = folded({"Veröffentl.", "Veroeffentl."});
   return headings;
 }
-const std::vector<std::string>& CLIENT_HEADINGS() {
+const std::vector<std::string>& client_headings() {
   static const std::vector<std::string> headings = folded({"Auftraggeber", "Auftrag- geber", "Quelle"});
   return headings;
 }
-const std::vector<std::string>& SAMPLE_HEADINGS() {
+const std::vector<std::string>& sample_headings() {
   static const std::vector<std::string> headings = folded({"Befragte Zeitraum", "Befragte", "Zeitraum"});
   return headings;
 }
-const std::vector<std::string>& FIELDWORK_HEADINGS() {
+const std::vector<std::string>& fieldwork_headings() {
   static const std::vector<std::string> headings = folded({"Zeitraum"});
   return headings;
 }
@@ -207,17 +207,17 @@ std::string RowMetadataReader::lookup(const CellRow& row, const std::vector<std:
 RowMetadata RowMetadataReader::read(const CellRow& row) const {
   if (!fits(row)) return RowMetadataReader(names_of(row), url_, section_, default_institute_).read(row);
 
-  std::string date_text = lookup(row, DATE_HEADINGS());
+  std::string date_text = lookup(row, date_headings());
   if (date_text.empty() && unnamed_column_) date_text = row[*unnamed_column_].second;
   std::optional<std::string> institute =
-      institute_of(lookup(row, INSTITUTE_HEADINGS()), date_text, default_institute_);
+      institute_of(lookup(row, institute_headings()), date_text, default_institute_);
   std::optional<std::string> publication_date =
-      first_date({date_text, lookup(row, PUBLISHED_HEADINGS()), institute.value_or("")});
+      first_date({date_text, lookup(row, published_headings()), institute.value_or("")});
   if (institute && !institute->empty()) institute = tidy_institute(*institute);
 
-  std::string client = lookup(row, CLIENT_HEADINGS());
-  const std::string sample_text = lookup(row, SAMPLE_HEADINGS());
-  std::string fieldwork_text = lookup(row, FIELDWORK_HEADINGS());
+  std::string client = lookup(row, client_headings());
+  const std::string sample_text = lookup(row, sample_headings());
+  std::string fieldwork_text = lookup(row, fieldwork_headings());
   if (fieldwork_text.empty() &&
       strip_accents_for_code(sample_text).find("Zeitraum") == std::string::npos) {
     fieldwork_text = sample_text;

@@ -58,8 +58,7 @@ class CacheCommandTest : public testing::MonitorTest {
     return arguments;
   }
   void scrape_into_root() {
-    const support::ScopedWorkingDirectory in_root(paths_.root);
-    scrape::run_scrape(scrape_options());
+    scrape::run_scrape(paths_.data_dir, scrape_options());
   }
 };
 
@@ -128,7 +127,7 @@ TEST_F(CacheCommandTest, AStartWithoutAPollDatabaseReadsTheSiteFirstShowingProgr
 }
 
 TEST_F(CacheCommandTest, AFirstReadThatReachesNoPageFailsAndLeavesNoDatabaseForTheNextStart) {
-  for (const std::string& start : scrape::START_URLS()) {
+  for (const std::string& start : scrape::start_urls()) {
     const std::string path = start.substr(url("").size());
     server_for(path).fail_with(path, 503);
   }

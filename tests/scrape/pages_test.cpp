@@ -129,7 +129,7 @@ TEST(SafeFilename, MakesTheStoredCopysNameFromThePath) {
 }
 
 TEST(StartUrls, AreTheFourStartPagesOnTheConfiguredSite) {
-  const auto& urls = START_URLS();
+  const auto& urls = start_urls();
   EXPECT_EQ(urls[0], on_site("/umfragen/"));
   EXPECT_EQ(urls[1], on_site("/umfragen/landtage/"));
   EXPECT_EQ(urls[2], on_site("/umfragen/laender.htm"));

@@ -203,7 +203,7 @@ Json build_institute_directory(const Json& records) {
     row.others.add(canonical_client_name(text_member(record, "client")));
     row.add_date(text_member(record, "publication_date"));
   }
-  return directory_rows(rows.values(), {"institute", "clients_percent", 5, 8, INSTITUTE_NOTE, INSTITUTE_DIRECTORY(), false});
+  return directory_rows(rows.values(), {"institute", "clients_percent", 5, 8, INSTITUTE_NOTE, institute_directory(), false});
 }
 
 Json build_client_directory(const Json& records) {
@@ -218,7 +218,7 @@ Json build_client_directory(const Json& records) {
     row.others.add(institute.empty() ? std::string(NO_INSTITUTE) : institute);
     row.add_date(text_member(record, "publication_date"));
   }
-  return directory_rows(rows.values(), {"client", "institutes_percent", 6, 10, CLIENT_NOTE, CLIENT_DIRECTORY(), true});
+  return directory_rows(rows.values(), {"client", "institutes_percent", 6, 10, CLIENT_NOTE, client_directory(), true});
 }
 
 }  // namespace stimmwaage::cache
