@@ -10,7 +10,6 @@ namespace stimmwaage::cache {
 // The status messages the program writes besides the counts of a check.
 inline constexpr std::string_view STATUS_READY = "Bereit";
 inline constexpr std::string_view STATUS_ACKNOWLEDGED = "Änderungen quittiert";
-inline constexpr std::string_view STATUS_NO_CHANGES = "Keine Änderungen gefunden";
 
 // Replaces "status.json" in the cache folder and its copy in the site's data folder (same
 // bytes, same modification time), and returns what was written. Extra members (an object)
