@@ -8,7 +8,6 @@
 #include <fmt/format.h>
 
 #include "cache/monitor/change_log.hpp"
-#include "cache/monitor/check_outcome.hpp"
 #include "cache/monitor/check_commit.hpp"
 #include "cache/monitor/dataset_diff.hpp"
 #include "cache/monitor/dataset_snapshot.hpp"
@@ -94,14 +93,6 @@ PageRound check_pages(const RuntimePaths& paths, const CheckSteps& steps, const 
     round.pages.push_back(std::move(page));
   }
   return round;
-}
-
-// The status that a check leaves: the outcome's message, the alert for data changes, the counts.
-void write_check_status(const RuntimePaths& paths, const CheckCounts& counts) {
-  const Json members{{"changed_count", counts.changed},
-                     {"page_changed_count", counts.page_changed},
-                     {"error_count", counts.errors}};
-  write_status(paths, status_file_message(counts), check_outcome(counts) == CheckOutcome::data_changes, members);
 }
 
 const Json* page_with_url(const Json& manifest, const std::string& url) {
