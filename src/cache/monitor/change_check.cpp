@@ -187,6 +187,7 @@ CheckResult check_for_page_changes(const RuntimePaths& paths, const CheckSteps& 
     commit.manifest = std::move(checked);
     record_errors_only(paths, std::move(commit), round);
   }
+  if (steps.refresh_official_results) steps.refresh_official_results(paths);
   steps.export_site_data(paths);
 
   return CheckResult{std::move(changed), std::move(round.page_changes), std::move(round.errors), checked_at};
