@@ -11,6 +11,11 @@ std::filesystem::path sync_release_website(const RuntimePaths& paths) {
   return paths.release_website_dir;
 }
 
+std::filesystem::path publish_source_folder(const RuntimePaths& paths) {
+  std::error_code unknown;  // a folder that cannot be looked at is taken as missing
+  return std::filesystem::exists(paths.release_website_dir, unknown) ? paths.release_website_dir : paths.site_dir;
+}
+
 bool mirrors_by_default(const RuntimePaths& paths) {
   return settings().mirror.value_or(std::filesystem::exists(paths.release_website_dir));
 }
