@@ -32,7 +32,7 @@ class CachedSite {
     result.observation_id = 1;
     result.election_type = "bundestag";
     result.jurisdiction = "Deutschland";
-    result.row_kind = "election_result";
+    result.row_kind = stimmwaage::scrape::RowKind::election_result;
     result.publication_date = "2025-02-23";
     scrape::write_sqlite({}, {}, {result}, {}, {}, paths_.database_path);
     const std::string base = cache::settings().site_base;

@@ -139,7 +139,7 @@ const Records& records_of(std::size_t polls) {
   auto [entry, inserted] = cache.try_emplace(polls);
   if (inserted) {
     const support::HtmlDocument document = support::HtmlDocument::parse(testing::large_institute_page(polls));
-    scrape::Page page{1, "https://www.stimmwaage.example/umfragen/grossumfrage.htm", "bundestag_institute",
+    scrape::Page page{1, "https://www.stimmwaage.example/umfragen/grossumfrage.htm", scrape::PageKind::bundestag_institute,
                       scrape::page_heading(document), "", ""};
     scrape::NormalizedRecords records = scrape::normalize_page(page, document, scrape::read_tables(document), 1);
     entry->second = {std::move(records.observations), std::move(records.values)};

@@ -253,9 +253,9 @@ void add_combinations(std::int64_t observation_id, const std::vector<Candidate>&
 }
 
 std::int64_t modelled_seats(const Observation& observation) {
-  const std::string_view scope =
-      observation.page_kind == "bundestag_laender" ? std::string_view(observation.page_kind)
-                                                   : std::string_view(observation.election_type);
+  const std::string_view scope = observation.page_kind == PageKind::bundestag_laender
+                                    ? page_kind_name(observation.page_kind)
+                                    : std::string_view(observation.election_type);
   return parliament_seats(scope, observation.jurisdiction);
 }
 

@@ -147,11 +147,11 @@ Observation observation_from_row(const support::Row& row) {
   o.table_index = optional_integer(row["table_index"]).value_or(0);
   o.row_index = optional_integer(row["row_index"]).value_or(0);
   o.url = support::value_text(row["url"]);
-  o.page_kind = support::value_text(row["page_kind"]);
+  o.page_kind = stored_page_kind(support::value_text(row["page_kind"]));
   o.election_type = support::value_text(row["election_type"]);
   o.jurisdiction = support::value_text(row["jurisdiction"]);
   o.section = support::value_text(row["section"]);
-  o.row_kind = support::value_text(row["row_kind"]);
+  o.row_kind = stored_row_kind(support::value_text(row["row_kind"]));
   o.institute = optional_text(row["institute"]);
   o.client = optional_text(row["client"]);
   o.publication_date = optional_text(row["publication_date"]);

@@ -23,7 +23,9 @@ constexpr std::size_t MOST_FREQUENT_PARTIES = 30;
 
 using Scope = std::tuple<std::string, std::string, std::string>;  // election type, page kind, jurisdiction
 
-Scope scope_of(const Observation& o) { return {o.election_type, o.page_kind, o.jurisdiction}; }
+Scope scope_of(const Observation& o) {
+  return {o.election_type, std::string(page_kind_name(o.page_kind)), o.jurisdiction};
+}
 
 Table counts_by_scope(const std::vector<Observation>& observations) {
   std::map<Scope, std::int64_t> counts;

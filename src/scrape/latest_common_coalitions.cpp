@@ -33,7 +33,7 @@ void LatestCommonCoalitions::add(const CoalitionRow& row) {
   if (!row.coalition_name) return;
   any_named_ = true;
   auto found = by_id_.find(row.observation_id);
-  if (found == by_id_.end() || found->second->row_kind != "poll") return;
+  if (found == by_id_.end() || found->second->row_kind != RowKind::poll) return;
   const Observation& o = *found->second;
   auto [entry, inserted] = latest_.try_emplace({o.election_type, o.jurisdiction, *row.coalition_name},
                                                Latest{row, &o, at});
@@ -67,7 +67,8 @@ Table LatestCommonCoalitions::table() const {
   for (const Latest* entry : kept) {
     std::vector<Value> cells = coalition_cells(entry->row);
     const Observation& o = *entry->observation;
-    cells.insert(cells.end(), {o.election_type, o.jurisdiction, o.page_kind, o.row_kind,
+    cells.insert(cells.end(), {o.election_type, o.jurisdiction, std::string(page_kind_name(o.page_kind)),
+                               std::string(row_kind_name(o.row_kind)),
                                optional_value(o.publication_date), optional_value(o.institute)});
     table.rows.push_back(std::move(cells));
   }

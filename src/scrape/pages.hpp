@@ -5,6 +5,7 @@
 #include <string_view>
 #include <utility>
 
+#include "scrape/kinds.hpp"
 #include "support/html_document.hpp"
 
 namespace stimmwaage::scrape {
@@ -37,9 +38,8 @@ inline constexpr std::array<std::pair<std::string_view, std::string_view>, 17> S
     {"thueringen", "Thueringen"},
 }};
 
-// One of "landtag_index", "landtag", "europawahl", "bundestag_laender", "bundestag_archive",
-// "bundestag_overview", "bundestag_institute", "other", decided by the URL's path alone.
-std::string page_kind(std::string_view url);
+// The page's kind, decided by the URL's path alone.
+PageKind page_kind(std::string_view url);
 
 // "Deutschland", a state, "Bundeslaender" or the empty text.
 std::string jurisdiction_for_url(std::string_view url, std::string_view section = {});

@@ -3,7 +3,7 @@
 namespace stimmwaage::scrape {
 
 std::vector<support::Value> page_cells(const Page& page) {
-  return {page.page_id, page.url, page.kind, page.title, page.fetched_at, page.raw_path};
+  return {page.page_id, page.url, std::string(page_kind_name(page.kind)), page.title, page.fetched_at, page.raw_path};
 }
 
 std::vector<support::Value> observation_cells(const Observation& o) {
@@ -12,11 +12,11 @@ std::vector<support::Value> observation_cells(const Observation& o) {
           o.table_index,
           o.row_index,
           o.url,
-          o.page_kind,
+          std::string(page_kind_name(o.page_kind)),
           o.election_type,
           o.jurisdiction,
           o.section,
-          o.row_kind,
+          std::string(row_kind_name(o.row_kind)),
           optional_value(o.institute),
           optional_value(o.client),
           optional_value(o.publication_date),

@@ -112,8 +112,8 @@ bool reads_as_election_result(const CellRow& row) {
 }
 
 std::string election_type_of(std::string_view url) {
-  const std::string kind = page_kind(url);
-  if (kind == "landtag" || kind == "europawahl") return kind;
+  const PageKind kind = page_kind(url);
+  if (kind == PageKind::landtag || kind == PageKind::europawahl) return std::string(page_kind_name(kind));
   return "bundestag";
 }
 
@@ -231,9 +231,9 @@ RowMetadata RowMetadataReader::read(const CellRow& row) const {
   }
   const Fieldwork fieldwork = parse_fieldwork(fieldwork_text, publication_date);
 
-  std::string row_kind = "poll";
+  RowKind row_kind = RowKind::poll;
   if (reads_as_election_result(row)) {
-    row_kind = "election_result";
+    row_kind = RowKind::election_result;
     if (client.empty()) client = institute.value_or("");
     institute.reset();
   }
@@ -242,7 +242,7 @@ RowMetadata RowMetadataReader::read(const CellRow& row) const {
   metadata.election_type = election_type_;
   metadata.jurisdiction = jurisdiction_;
   metadata.section = section_;
-  metadata.row_kind = std::move(row_kind);
+  metadata.row_kind = row_kind;
   metadata.institute = std::move(institute);
   metadata.client = non_empty(std::move(client));
   metadata.publication_date = std::move(publication_date);
@@ -266,7 +266,7 @@ void apply_metadata(Observation& observation, RowMetadata metadata) {
   observation.election_type = std::move(metadata.election_type);
   observation.jurisdiction = std::move(metadata.jurisdiction);
   observation.section = std::move(metadata.section);
-  observation.row_kind = std::move(metadata.row_kind);
+  observation.row_kind = metadata.row_kind;
   observation.institute = std::move(metadata.institute);
   observation.client = std::move(metadata.client);
   observation.publication_date = std::move(metadata.publication_date);

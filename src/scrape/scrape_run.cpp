@@ -122,7 +122,7 @@ bool read_page(Collected& run, const fs::path& data_dir, support::HttpClient& cl
   page.page_id = page_id;
   page.url = url;
   page.kind = page_kind(url);
-  const bool normalised = page.kind != "other" && page.kind != "landtag_index";
+  const bool normalised = is_poll_page(page.kind);
   std::vector<StructuredTable> tables;
   std::optional<NormalizedRecords> records;
   {
@@ -142,7 +142,7 @@ bool read_page(Collected& run, const fs::path& data_dir, support::HttpClient& cl
     add_raw_cells(run, page_id, document);
     if (normalised) tables = read_tables(document);
     // Only the federal polls by state are read from the document itself besides its tables.
-    if (normalised && page.kind == "bundestag_laender") {
+    if (normalised && page.kind == PageKind::bundestag_laender) {
       records = normalize_page(page, document, tables, run.records.next_id);
     }
   }
@@ -252,12 +252,13 @@ NormalizedRecords normalize_page(const Page& page, const support::HtmlDocument& 
                                  const std::vector<StructuredTable>& tables, std::int64_t next_id) {
   NormalizedRecords all;
   all.next_id = next_id;
-  if (page.kind == "other" || page.kind == "landtag_index") return all;
+  if (!is_poll_page(page.kind)) return all;
   for (std::size_t index = 0; index < tables.size(); ++index) {
     const auto position = static_cast<std::int64_t>(index);
-    if (page.kind == "bundestag_laender" && position == 1) {
+    if (page.kind == PageKind::bundestag_laender && position == 1) {
       append_records(all, normalize_laender_html(document, page.url, page.page_id, position, all.next_id));
-    } else if ((page.kind == "bundestag_archive" || page.kind == "bundestag_overview") && position == 1) {
+    } else if ((page.kind == PageKind::bundestag_archive || page.kind == PageKind::bundestag_overview) &&
+               position == 1) {
       append_records(all, normalize_overview_table(tables[index], page.url, page.page_id, position, all.next_id));
     } else {
       append_records(all, normalize_poll_table(tables[index], page.url, page.page_id, position, page.title,

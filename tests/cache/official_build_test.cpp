@@ -28,14 +28,14 @@ const fs::path MIRROR = testing::MirrorServer::default_root();
 const fs::path EXPECTED = fs::path(STIMMWAAGE_TEST_DATA_DIR) / "expected" / "official";
 
 scrape::Observation election_result(std::int64_t id, std::string election_type, std::string jurisdiction,
-                                    std::string date, std::string row_kind = "election_result") {
+                                    std::string date, scrape::RowKind row_kind = scrape::RowKind::election_result) {
   scrape::Observation observation;
   observation.observation_id = id;
   observation.url = "https://www.stimmwaage.example/umfragen/";
-  observation.page_kind = "bundestag_overview";
+  observation.page_kind = scrape::PageKind::bundestag_overview;
   observation.election_type = std::move(election_type);
   observation.jurisdiction = std::move(jurisdiction);
-  observation.row_kind = std::move(row_kind);
+  observation.row_kind = row_kind;
   observation.publication_date = std::move(date);
   observation.raw_meta_json = "{}";
   return observation;
@@ -55,7 +55,7 @@ void write_poll_database(const RuntimePaths& paths) {
       election_result(7, "landtag", "Bayern", "2018-10-14"),
       election_result(8, "landtag", "Thueringen", "2024-09-01"),
       election_result(9, "landtag", "Hamburg", "2025-03-02"),
-      election_result(10, "landtag", "Bayern", "2013-03-01", "poll"),
+      election_result(10, "landtag", "Bayern", "2013-03-01", scrape::RowKind::poll),
   };
   scrape::write_sqlite({}, {}, observations, {}, {}, paths.database_path);
 }

@@ -36,10 +36,10 @@ scrape::Observation election_result(std::int64_t id, std::string election_type, 
   scrape::Observation observation;
   observation.observation_id = id;
   observation.url = "https://www.stimmwaage.example/umfragen/";
-  observation.page_kind = "bundestag_overview";
+  observation.page_kind = scrape::PageKind::bundestag_overview;
   observation.election_type = std::move(election_type);
   observation.jurisdiction = std::move(jurisdiction);
-  observation.row_kind = "election_result";
+  observation.row_kind = scrape::RowKind::election_result;
   observation.publication_date = std::move(date);
   observation.raw_meta_json = "{}";
   return observation;

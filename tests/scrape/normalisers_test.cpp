@@ -61,11 +61,11 @@ TEST(PollTableNormaliser, InstitutePageRowsTakeTheInstituteFromTheTitle) {
   EXPECT_EQ(first.table_index, 2);
   EXPECT_EQ(first.row_index, 0);
   EXPECT_EQ(first.url, ALLENSBACH_URL);
-  EXPECT_EQ(first.page_kind, "bundestag_institute");
+  EXPECT_EQ(first.page_kind, PageKind::bundestag_institute);
   EXPECT_EQ(first.election_type, "bundestag");
   EXPECT_EQ(first.jurisdiction, "Deutschland");
   EXPECT_EQ(first.section, "Allensbach (Institut für Demoskopie)");
-  EXPECT_EQ(first.row_kind, "poll");
+  EXPECT_EQ(first.row_kind, RowKind::poll);
   EXPECT_EQ(first.institute, Text("Allensbach"));
   EXPECT_EQ(first.client, std::nullopt);
   EXPECT_EQ(first.publication_date, Text("2024-03-15"));
@@ -98,7 +98,7 @@ TEST(PollTableNormaliser, UndatedPollsAreSkippedWithoutUsingAnId) {
   const Observation& election = records.observations[0];
   EXPECT_EQ(election.observation_id, 5);
   EXPECT_EQ(election.row_index, 1);
-  EXPECT_EQ(election.row_kind, "election_result");
+  EXPECT_EQ(election.row_kind, RowKind::election_result);
   // Neither an institute nor a client cell is filled, so the result names no source.
   EXPECT_EQ(election.institute, std::nullopt);
   EXPECT_EQ(election.client, std::nullopt);
@@ -220,7 +220,7 @@ TEST(OverviewNormaliser, ReadsOnePollPerColumn) {
   for (std::size_t i = 0; i < expected.size(); ++i) {
     const Observation& observation = records.observations[i];
     EXPECT_EQ(observation.observation_id, expected[i].id);
-    EXPECT_EQ(observation.row_kind, expected[i].row_kind);
+    EXPECT_EQ(row_kind_name(observation.row_kind), expected[i].row_kind);
     EXPECT_EQ(observation.institute, expected[i].institute);
     EXPECT_EQ(observation.client, expected[i].client);
     EXPECT_EQ(observation.publication_date, expected[i].date);
@@ -231,7 +231,7 @@ TEST(OverviewNormaliser, ReadsOnePollPerColumn) {
     EXPECT_EQ(observation.section, "Bundestag");
     EXPECT_EQ(observation.jurisdiction, "Deutschland");
     EXPECT_EQ(observation.election_type, "bundestag");
-    EXPECT_EQ(observation.page_kind, "bundestag_overview");
+    EXPECT_EQ(observation.page_kind, PageKind::bundestag_overview);
     EXPECT_EQ(observation.fieldwork_text, std::nullopt);
     EXPECT_EQ(observation.undecided_percent, std::nullopt);
     EXPECT_EQ(values_of(records, expected[i].id).size(), 3u);
@@ -253,12 +253,12 @@ TEST(OverviewNormaliser, ColumnKindsAndSkippedColumns) {
       normalize_overview_table(table, ARCHIVE_URL, 4, 1, 1);
   ASSERT_EQ(records.observations.size(), 4u);
   EXPECT_EQ(records.next_id, 5);
-  EXPECT_EQ(records.observations[0].row_kind, "average");
+  EXPECT_EQ(records.observations[0].row_kind, RowKind::average);
   EXPECT_EQ(records.observations[0].institute, Text("Mittel- wert"));
-  EXPECT_EQ(records.observations[1].row_kind, "election_result");
+  EXPECT_EQ(records.observations[1].row_kind, RowKind::election_result);
   EXPECT_EQ(records.observations[1].client, Text("Wahl 2025"));
   EXPECT_EQ(records.observations[1].publication_date, Text("2025-02-23"));
-  EXPECT_EQ(records.observations[2].row_kind, "election_result");
+  EXPECT_EQ(records.observations[2].row_kind, RowKind::election_result);
   EXPECT_EQ(records.observations[2].client, Text("Bundestags- wahl 2021"));
   const Observation& yougov = records.observations[3];
   EXPECT_EQ(yougov.observation_id, 4);
@@ -267,7 +267,7 @@ TEST(OverviewNormaliser, ColumnKindsAndSkippedColumns) {
   EXPECT_EQ(yougov.raw_meta_json, "{\"source_column\": \"YouGov\", \"date\": \"\"}");
   EXPECT_EQ(yougov.sample_size, 2000);
   EXPECT_EQ(yougov.method, Text("CAWI"));
-  EXPECT_EQ(yougov.page_kind, "bundestag_archive");
+  EXPECT_EQ(yougov.page_kind, PageKind::bundestag_archive);
   EXPECT_EQ(values_of(records, 4),
             (std::vector<std::string>{v("CDU/CSU", 29, "29 %"), v("FW", 2, "FW 2 %"), v("VOLT", 1, "Volt 1 %")}));
 }

@@ -33,9 +33,9 @@ TEST(PageKind, ClassifiesPollPagesByTheirPath) {
       {"", "other"},
   };
   for (const auto& c : cases) {
-    EXPECT_EQ(page_kind(on_site(c.path)), c.kind) << c.path;
+    EXPECT_EQ(page_kind_name(page_kind(on_site(c.path))), c.kind) << c.path;
   }
-  EXPECT_EQ(page_kind("not a url at all"), "other");
+  EXPECT_EQ(page_kind("not a url at all"), PageKind::other);
 }
 
 TEST(JurisdictionForUrl, FollowsThePageKindTheStateFileAndTheSection) {

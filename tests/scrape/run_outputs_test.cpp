@@ -34,11 +34,11 @@ Observation observation(std::int64_t id, std::string election_type, std::string 
   o.row_index = id - 1;
   o.url = o.page_id == 1 ? "https://www.stimmwaage.example/umfragen/laender.htm"
                          : "https://www.stimmwaage.example/umfragen/landtage/bayern.htm";
-  o.page_kind = std::move(page_kind);
+  o.page_kind = stored_page_kind(page_kind);
   o.election_type = std::move(election_type);
   o.jurisdiction = "Bayern";
   o.section = o.page_id == 1 ? "Bayern (Bundestagswahl)" : "Bayern";
-  o.row_kind = std::move(row_kind);
+  o.row_kind = stored_row_kind(row_kind);
   o.institute = std::move(institute);
   o.publication_date = std::move(date);
   return o;
@@ -54,9 +54,9 @@ struct RunRecords {
 RunRecords small_run() {
   RunRecords run;
   run.pages = {
-      {1, "https://www.stimmwaage.example/umfragen/laender.htm", "bundestag_laender",
+      {1, "https://www.stimmwaage.example/umfragen/laender.htm", PageKind::bundestag_laender,
        "Umfragen, Bundesländer", "2025-02-23T19:05:09+01:00", "data/raw_html/laender.htm"},
-      {2, "https://www.stimmwaage.example/umfragen/landtage/bayern.htm", "landtag",
+      {2, "https://www.stimmwaage.example/umfragen/landtage/bayern.htm", PageKind::landtag,
        "Landtagswahl \"Bayern\"", "2025-02-23T19:05:10+01:00", "data/raw_html/bayern.htm"},
   };
   Observation newer = observation(1, "bundestag", "bundestag_laender", "poll", "Forsa", "2025-02-01");

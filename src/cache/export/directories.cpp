@@ -7,6 +7,8 @@
 
 #include <fmt/format.h>
 
+#include "scrape/kinds.hpp"
+
 namespace stimmwaage::cache {
 
 using support::Json;
@@ -67,7 +69,9 @@ std::optional<std::string_view> text_member(const Json& record, std::string_view
   return std::string_view(found->get_ref<const std::string&>());
 }
 
-bool is_election_result(const Json& record) { return text_member(record, "row_kind") == "election_result"; }
+bool is_election_result(const Json& record) {
+  return scrape::row_kind_named(text_member(record, "row_kind").value_or("")) == scrape::RowKind::election_result;
+}
 
 // One decimal of the exact stored value, halves to even: 1 of 16 gives 6.2.
 std::string one_decimal(double value) {

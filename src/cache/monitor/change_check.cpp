@@ -7,6 +7,7 @@
 
 #include <fmt/format.h>
 
+#include "cache/monitor/catalogue.hpp"
 #include "cache/monitor/change_log.hpp"
 #include "cache/monitor/check_commit.hpp"
 #include "cache/monitor/dataset_diff.hpp"
@@ -40,7 +41,7 @@ struct PageRound {
 
 bool is_official_page(const Json& page) {
   const std::string kind = text_member(page, "kind");
-  return kind == "official_result" || kind == "official_result_detail";
+  return kind == OFFICIAL_RESULT_KIND || kind == OFFICIAL_RESULT_DETAIL_KIND;
 }
 
 // The official results build reads these files, so they follow every fetch, changed or not.

@@ -17,6 +17,7 @@
 #include "cache/store/runtime_files.hpp"
 #include "cache/store/settings.hpp"
 #include "cache/store/stored_paths.hpp"
+#include "scrape/kinds.hpp"
 #include "support/digest.hpp"
 #include "support/response_digest.hpp"
 #include "support/time_stamps.hpp"
@@ -30,7 +31,8 @@ using support::Json;
 
 Json poll_page_rows(const RuntimePaths& paths) {
   std::vector<std::string> quoted;
-  for (const char* kind : WATCHED_POLL_PAGE_KINDS) quoted.push_back(fmt::format("'{}'", kind));
+  // The poll pages are watched; index pages and other pages are not.
+  for (const scrape::PageKind kind : scrape::POLL_PAGE_KINDS) quoted.push_back(fmt::format("'{}'", scrape::page_kind_name(kind)));
   const std::string sql = fmt::format(
       "SELECT page_id, url, kind, title, raw_path FROM pages WHERE kind IN ({}) ORDER BY page_id",
       fmt::join(quoted, ", "));

@@ -5,10 +5,6 @@
 
 namespace stimmwaage::cache {
 
-// The poll page kinds that are watched; index pages and other pages are not.
-inline constexpr const char* WATCHED_POLL_PAGE_KINDS[] = {
-    "bundestag_overview", "bundestag_institute", "bundestag_archive", "bundestag_laender", "landtag", "europawahl"};
-
 inline constexpr const char* LAST_STATUS_BASELINE = "baseline";
 
 // Builds the page manifest afresh from the poll database and the catalogue, keeping the state
