@@ -30,7 +30,7 @@ cache::CheckResult CacheBackend::check_for_page_changes() { return cache::check_
 
 void CacheBackend::write_status(const std::string& message, bool alert) { cache::write_status(paths_, message, alert); }
 
-Json CacheBackend::rebuild_and_publish_website(const std::string& trigger) {
+cache::PublishRecord CacheBackend::rebuild_and_publish_website(const std::string& trigger) {
   return cache::rebuild_and_publish_website(paths_, cache::settings().MIRROR, trigger, publish_target_);
 }
 
