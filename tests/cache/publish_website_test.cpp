@@ -228,8 +228,9 @@ TEST_F(PublishWebsiteTest, AFailingReleaseSyncBecomesAFailureRecordNamingTheRele
   PublicationRun run;
   ASSERT_NO_THROW(run = run_publication(paths, request_for(target, true), rebuild));
 
+  const Json record = to_json(run.record);
   std::vector<std::string> names;
-  for (const auto& member : to_json(run.record).items()) names.push_back(member.key());
+  for (const auto& member : record.items()) names.push_back(member.key());
   EXPECT_EQ(names, (std::vector<std::string>{"target", "files", "status", "error", "published_at", "public_url",
                                               "source", "bytes", "removed", "mirror", "checks"}));
   EXPECT_EQ(to_json(run.record)["status"], "error");
