@@ -19,9 +19,9 @@ void initialize_cache(const RuntimePaths& paths, const CheckSteps& steps, const 
   ensure_runtime_files(paths);
   finish_pending_check(paths);
   if (!std::filesystem::exists(paths.database_path)) read_site_first(paths, steps, progress);
-  const support::Json manifest = create_manifest(paths);
+  const PageManifest manifest = create_manifest(paths);
   if (!std::filesystem::exists(paths.change_log_path)) {
-    append_change_log(paths, {baseline_entry(support::utc_now(), manifest["pages"].size())});
+    append_change_log(paths, {baseline_entry(support::utc_now(), manifest.pages.size())});
   }
   if (!std::filesystem::exists(paths.snapshot_path)) write_json(paths.snapshot_path, build_dataset_snapshot(paths));
   write_status(paths, STATUS_READY);
