@@ -117,7 +117,7 @@ int run_tray_program(int argc, char** argv) {
     return 0;
   }
   for (const std::string& problem : cache::configure_settings(options.config).problems) std::cerr << problem << '\n';
-  const cache::RuntimePaths& paths = cache::runtime_paths();
+  const cache::RuntimePaths paths = cache::process_runtime_paths();
   if (options.self_test) return run_self_test(paths);
   if (options.headless) return run_headless(argc, argv, paths);
   if (const auto reason = missing_display_reason()) {

@@ -88,11 +88,10 @@ TEST_F(FolderRuleTest, ExecutablesUnderUsrOrOptCountAsInstalled) {
 TEST(ProcessRuntimePathsTest, TestRunFromTheBuildTreeUsesItsOwnFolderAndTheBuildsResources) {
   const std::string exe = executable_dir().generic_string();
   if (exe.rfind("/usr/", 0) == 0 || exe.rfind("/opt/", 0) == 0) GTEST_SKIP() << "test binary lies under a system prefix";
-  const RuntimePaths& paths = runtime_paths();
-  EXPECT_EQ(&paths, &runtime_paths());
+  const RuntimePaths paths = process_runtime_paths();
   EXPECT_EQ(paths.root, executable_dir());
   EXPECT_TRUE(paths.root.is_absolute());
-  EXPECT_EQ(fs::weakly_canonical(resources()), fs::weakly_canonical(fs::path(STIMMWAAGE_BINARY_DIR) / "resources"));
+  EXPECT_EQ(fs::weakly_canonical(paths.resources_dir), fs::weakly_canonical(fs::path(STIMMWAAGE_BINARY_DIR) / "resources"));
 }
 
 }  // namespace

@@ -201,7 +201,6 @@ void write_site_data(const RuntimePaths& paths, const SiteData& data, StreamedQu
 }  // namespace
 
 void export_site_data(const RuntimePaths& paths) {
-  ensure_runtime_files(paths, resources());
   if (!fs::exists(paths.database_path)) return;
   support::Database db = connect(paths);
   {

@@ -16,7 +16,6 @@ namespace stimmwaage::cache {
 void initialize_cache(const RuntimePaths& paths) { initialize_cache(paths, default_check_steps()); }
 
 void initialize_cache(const RuntimePaths& paths, const CheckSteps& steps, const ProgressText& progress) {
-  ensure_runtime_files(paths);
   finish_pending_check(paths);
   if (!std::filesystem::exists(paths.database_path)) read_site_first(paths, steps, progress);
   const PageManifest manifest = create_manifest(paths);

@@ -153,7 +153,6 @@ CheckResult check_for_page_changes(const RuntimePaths& paths) {
 }
 
 CheckResult check_for_page_changes(const RuntimePaths& paths, const CheckSteps& steps) {
-  ensure_runtime_files(paths);
   finish_pending_check(paths);
   const PageManifest manifest = loaded_or_new_manifest(paths);
   const std::string checked_at = support::utc_now();

@@ -135,7 +135,6 @@ std::string snapshot_record_signature(const Json& record) {
 }
 
 Json build_dataset_snapshot(const RuntimePaths& paths) {
-  ensure_runtime_files(paths);
   std::vector<support::Row> value_rows;
   std::vector<support::Row> coalition_rows;
   {

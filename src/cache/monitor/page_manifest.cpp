@@ -182,7 +182,6 @@ std::optional<PageManifest> read_manifest(const RuntimePaths& paths) {
 }
 
 PageManifest create_manifest(const RuntimePaths& paths) {
-  ensure_runtime_files(paths);
   PageManifest manifest = build_manifest(paths, read_manifest(paths));
   write_json(paths.manifest_path, to_json(manifest));
   return manifest;

@@ -54,7 +54,6 @@ void rebuild_site_data(const RuntimePaths& paths) { export_site_data(paths); }
 
 PublishRecord publish_website(const RuntimePaths& paths, const std::optional<fs::path>& source,
                      const std::optional<fs::path>& target, bool mirror, std::string_view trigger) {
-  ensure_runtime_files(paths);
   const fs::path from = source ? *source : sync_release_website(paths);
   const fs::path to = target ? *target : settings().publish_target;
   refuse_unsafe_publish_target(paths, from, to);
@@ -68,7 +67,6 @@ PublishRecord publish_website(const RuntimePaths& paths, const std::optional<fs:
 
 PublishRecord rebuild_and_publish_website(const RuntimePaths& paths, std::optional<bool> mirror, std::string_view trigger,
                                  const std::optional<fs::path>& target, const SiteRebuild& rebuild) {
-  ensure_runtime_files(paths);
   rebuild(paths);
   const fs::path source = sync_release_website(paths);
   const bool exact = mirror.value_or(mirrors_by_default(paths));

@@ -65,6 +65,4 @@ void ensure_runtime_files(const RuntimePaths& paths, const fs::path& resources) 
 
 void ensure_runtime_files(const RuntimePaths& paths) { ensure_runtime_files(paths, paths.resources_dir); }
 
-void ensure_runtime_files() { ensure_runtime_files(runtime_paths()); }
-
 }  // namespace stimmwaage::cache

@@ -138,14 +138,6 @@ fs::path app_dir() { return app_dir_for(executable_dir(), build_install_layout()
 
 fs::path resource_dir() { return resource_dir_for(executable_dir(), build_install_layout()); }
 
-const RuntimePaths& runtime_paths() {
-  static const RuntimePaths once = runtime_paths_for(app_dir(), resources());
-  return once;
-}
-
-const fs::path& resources() {
-  static const fs::path once = resource_dir();
-  return once;
-}
+RuntimePaths process_runtime_paths() { return runtime_paths_for(app_dir(), resource_dir()); }
 
 }  // namespace stimmwaage::cache

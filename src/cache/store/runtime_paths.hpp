@@ -62,8 +62,8 @@ InstallLayout build_install_layout();
 std::filesystem::path app_dir();
 std::filesystem::path resource_dir();
 
-// Both computed once, on first use.
-const RuntimePaths& runtime_paths();
-const std::filesystem::path& resources();
+// The paths of this process: app_dir() with resource_dir(). A program computes them once at
+// its start and hands them on; nothing below its main looks them up.
+RuntimePaths process_runtime_paths();
 
 }  // namespace stimmwaage::cache
