@@ -17,6 +17,7 @@
 #include "cache/export/official_inputs.hpp"
 #include "cache/export/site_data_queries.hpp"
 #include "cache/export/site_data_writer.hpp"
+#include "cache/export/value_records.hpp"
 #include "cache/official/official_results_build.hpp"
 #include "cache/store/database.hpp"
 #include "cache/store/json_store.hpp"
@@ -148,8 +149,8 @@ struct SiteData {
 
 // The value and coalition records, streamed from the database when they are written.
 struct StreamedQueries {
-  support::Statement latest_values;
-  support::Statement poll_values;
+  ValueRecords latest_values;
+  ValueRecords poll_values;
   CoalitionRecords coalitions;
 };
 
@@ -193,8 +194,8 @@ void build_directories(SiteData& data) {
 void write_site_data(const RuntimePaths& paths, const SiteData& data, StreamedQueries& streamed) {
   SiteDataWriter writer(paths);
   writer.write_value("summary.json", summary_record(data.counts, data.scopes, data.status));
-  writer.write_rows("latest_values.json", streamed.latest_values);
-  writer.write_rows("poll_values.json", streamed.poll_values);
+  writer.write_records("latest_values.json", streamed.latest_values);
+  writer.write_records("poll_values.json", streamed.poll_values);
   writer.write_records("coalitions_named.json", streamed.coalitions);
   writer.write_value("pages.json", data.pages);
   writer.write_value("institutes.json", data.observations);
@@ -219,7 +220,7 @@ void export_site_data(const RuntimePaths& paths) {
   {
     // Prepared first, so that a database without the expected tables fails before anything is
     // written; stepped only while their files are written, so that no value is held in memory.
-    StreamedQueries streamed{db.prepare(LATEST_VALUES_QUERY), db.prepare(POLL_VALUES_QUERY),
+    StreamedQueries streamed{ValueRecords(db, LATEST_VALUE_QUERIES()), ValueRecords(db, POLL_VALUE_QUERIES()),
                              CoalitionRecords(db)};
     Json changes;
     {
