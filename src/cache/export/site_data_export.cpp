@@ -135,7 +135,8 @@ struct SiteData {
   Json scopes;
   Json raw_rows;
   Json database_pages;
-  Json observations;
+  // Of each observation of "institutes.json" only what the directories count.
+  Json observation_names;
   Json quality = Json::object();
   Json official_results;
   Json pages;
@@ -147,11 +148,13 @@ struct SiteData {
   Json client_directory;
 };
 
-// The value and coalition records, streamed from the database when they are written.
+// The observation, value and coalition records, streamed from the database when they are
+// written; the writer gives the observations' institutes and clients their canonical names.
 struct StreamedQueries {
   ValueRecords latest_values;
   ValueRecords poll_values;
   CoalitionRecords coalitions;
+  support::Statement observations;
 };
 
 void read_database(const RuntimePaths& paths, support::Database& db, SiteData& data) {
@@ -159,7 +162,7 @@ void read_database(const RuntimePaths& paths, support::Database& db, SiteData& d
   data.scopes = records(db, SCOPES_QUERY);
   data.raw_rows = build_observation_raw_rows(paths, db);
   data.database_pages = records(db, DATABASE_PAGES_QUERY);
-  data.observations = records(db, OBSERVATIONS_QUERY);
+  data.observation_names = records(db, OBSERVATION_NAMES_QUERY);
   data.quality["archive_cutoff_date"] = std::string(ARCHIVE_CUTOFF_DATE);
   data.quality["archive_cutoff_note"] = archive_cutoff_note();
   data.quality["counts_by_kind"] = records(db, COUNTS_BY_KIND_QUERY);
@@ -182,13 +185,14 @@ void read_stores(const RuntimePaths& paths, SiteData& data) {
 // The directories and name groups count the names as stored; the exported records then carry
 // the canonical ones.
 void build_directories(SiteData& data) {
+  const Json& names = data.observation_names;
   data.quality["institute_name_groups"] =
-      build_name_similarity_groups(data.observations, "institute", canonical_institute_name, "Ähnliche Institutsnamen");
+      build_name_similarity_groups(names, "institute", canonical_institute_name, "Ähnliche Institutsnamen");
   data.quality["client_name_groups"] =
-      build_name_similarity_groups(data.observations, "client", canonical_client_name, "Ähnliche Auftraggebernamen");
-  data.institute_directory = build_institute_directory(data.observations);
-  data.client_directory = build_client_directory(data.observations);
-  normalize_observation_rows(data.observations);
+      build_name_similarity_groups(names, "client", canonical_client_name, "Ähnliche Auftraggebernamen");
+  data.institute_directory = build_institute_directory(names);
+  data.client_directory = build_client_directory(names);
+  data.observation_names = Json();
 }
 
 void write_site_data(const RuntimePaths& paths, const SiteData& data, StreamedQueries& streamed) {
@@ -198,7 +202,7 @@ void write_site_data(const RuntimePaths& paths, const SiteData& data, StreamedQu
   writer.write_records("poll_values.json", streamed.poll_values);
   writer.write_records("coalitions_named.json", streamed.coalitions);
   writer.write_value("pages.json", data.pages);
-  writer.write_value("institutes.json", data.observations);
+  writer.write_rows("institutes.json", streamed.observations);
   writer.write_value("institute_directory.json", data.institute_directory);
   writer.write_value("client_directory.json", data.client_directory);
   writer.write_value("official_results.json", data.official_results);
@@ -221,7 +225,7 @@ void export_site_data(const RuntimePaths& paths) {
     // Prepared first, so that a database without the expected tables fails before anything is
     // written; stepped only while their files are written, so that no value is held in memory.
     StreamedQueries streamed{ValueRecords(db, LATEST_VALUE_QUERIES()), ValueRecords(db, POLL_VALUE_QUERIES()),
-                             CoalitionRecords(db)};
+                             CoalitionRecords(db), db.prepare(OBSERVATIONS_QUERY)};
     Json changes;
     {
       SiteData data;

@@ -120,6 +120,12 @@ WHERE o.row_kind IN ('poll', 'election_result', 'average') AND o.publication_dat
 GROUP BY o.observation_id
 ORDER BY o.publication_date DESC, o.observation_id DESC)";
 
+// What the directories count of the observations of OBSERVATIONS_QUERY, in its order.
+inline constexpr std::string_view OBSERVATION_NAMES_QUERY = R"(SELECT row_kind, institute, client, publication_date
+FROM poll_observations
+WHERE row_kind IN ('poll', 'election_result', 'average') AND publication_date IS NOT NULL
+ORDER BY publication_date DESC, observation_id DESC)";
+
 inline constexpr std::string_view COUNTS_BY_KIND_QUERY = R"(SELECT election_type, jurisdiction, row_kind,
   COUNT(*) AS observations, MIN(publication_date) AS min_date, MAX(publication_date) AS max_date
 FROM poll_observations
