@@ -58,7 +58,13 @@ normalise() {  # normalise RUN_DIR OUT_DIR
 run_scraper() {  # run_scraper PROGRAM BASE DIR
   local program=$1 base=$2 dir=$3
   mkdir -p "$dir/run"
-  (cd "$dir/run" && STIMMWAAGE_BASE_URL=$base "$program" >"$dir/stdout" 2>"$dir/stderr") || echo "exit $?" >>"$dir/stdout"
+  local status=0
+  (cd "$dir/run" && STIMMWAAGE_BASE_URL=$base "$program" >"$dir/stdout" 2>"$dir/stderr") || status=$?
+  if ((status != 0)); then
+    echo "exit $status" >>"$dir/stdout"
+    echo "$program ended with $status:" >&2
+    tail -n 5 "$dir/stderr" >&2
+  fi
 }
 
 compare_on() {  # compare_on NAME MIRROR_ROOT
