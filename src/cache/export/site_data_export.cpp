@@ -15,6 +15,7 @@
 #include "cache/export/observation_raw_rows.hpp"
 #include "cache/export/official_completeness.hpp"
 #include "cache/export/official_inputs.hpp"
+#include "cache/export/record_relay.hpp"
 #include "cache/export/site_data_queries.hpp"
 #include "cache/export/site_data_writer.hpp"
 #include "cache/export/value_records.hpp"
@@ -33,6 +34,8 @@ using support::Json;
 namespace {
 
 namespace fs = std::filesystem;
+
+constexpr int EXPORT_CACHE_KIB = 16 * 1024;
 
 Json json_of(const support::Value& value) {
   if (const auto* integer = std::get_if<std::int64_t>(&value)) return *integer;
@@ -195,12 +198,17 @@ void build_directories(SiteData& data) {
   data.observation_names = Json();
 }
 
+// The database reads the next records while the writer writes the last ones.
+void write_relayed(SiteDataWriter& writer, std::string_view file_name, RecordSource& records) {
+  RecordRelay::run(records, [&](RecordSource& relayed) { writer.write_records(file_name, relayed); });
+}
+
 void write_site_data(const RuntimePaths& paths, const SiteData& data, StreamedQueries& streamed) {
   SiteDataWriter writer(paths);
   writer.write_value("summary.json", summary_record(data.counts, data.scopes, data.status));
-  writer.write_records("latest_values.json", streamed.latest_values);
-  writer.write_records("poll_values.json", streamed.poll_values);
-  writer.write_records("coalitions_named.json", streamed.coalitions);
+  write_relayed(writer, "latest_values.json", streamed.latest_values);
+  write_relayed(writer, "poll_values.json", streamed.poll_values);
+  write_relayed(writer, "coalitions_named.json", streamed.coalitions);
   writer.write_value("pages.json", data.pages);
   writer.write_rows("institutes.json", streamed.observations);
   writer.write_value("institute_directory.json", data.institute_directory);
@@ -221,6 +229,10 @@ void export_site_data(const RuntimePaths& paths) {
   ensure_runtime_files(paths, resources());
   if (!fs::exists(paths.DB_PATH)) return;
   support::Database db = connect(paths);
+  // The value files read their values in rank order, scattered over the file, and the coalition
+  // sort reads every coalition row: a page cache of 16 MiB instead of SQLite's 2 MiB spares the
+  // kernel copying the same pages again and again (half of the export's system time).
+  db.exec(fmt::format("PRAGMA cache_size = -{}", EXPORT_CACHE_KIB));
   {
     // Prepared first, so that a database without the expected tables fails before anything is
     // written; stepped only while their files are written, so that no value is held in memory.
