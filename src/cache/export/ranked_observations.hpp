@@ -1,16 +1,14 @@
 #pragma once
 
-#include <cstdint>
-#include <string>
 #include <vector>
 
+#include "cache/export/compact_values.hpp"
 #include "support/sqlite.hpp"
 
 namespace stimmwaage::cache {
 
 // Some columns of many observations, held in rank order for records that are written in an
-// order the database gives by rank: numbers in place, texts side by side in one block, since
-// tens of thousands of small strings would take twice the room.
+// order the database gives by rank.
 class RankedObservations {
  public:
   explicit RankedObservations(std::size_t columns) : columns_(columns) {}
@@ -22,25 +20,11 @@ class RankedObservations {
   // no observation has that rank.
   void put(const support::ValueView& rank, std::vector<support::ValueView>& values, std::size_t first = 0) const;
   // Gives the memory back.
-  void clear();
+  void clear() { values_.clear(); }
 
  private:
-  // One column: an integer, a real, a text in texts_ or no value.
-  struct Cell {
-    enum class Kind : std::uint8_t { null, integer, real, text } kind = Kind::null;
-    std::uint32_t size = 0;  // of a text
-    union {
-      std::int64_t integer = 0;
-      double real;
-      std::size_t offset;  // of a text
-    };
-  };
-
-  support::ValueView view_of(const Cell& cell) const;
-
   std::size_t columns_;
-  std::vector<Cell> cells_;
-  std::string texts_;
+  CompactValues values_;
   bool loaded_ = false;
 };
 

@@ -1,10 +1,7 @@
 #include "cache/export/record_relay.hpp"
 
-#include <algorithm>
-#include <climits>
 #include <stdexcept>
 #include <thread>
-#include <variant>
 
 namespace stimmwaage::cache {
 
@@ -20,15 +17,8 @@ class RecordRelay::Receiver final : public RecordSource {
       next_record_ = 0;
     }
     values.resize(relay_.columns_);
-    const Cell* cells = block_.cells.data() + next_record_ * relay_.columns_;
-    for (std::size_t i = 0; i < relay_.columns_; ++i) {
-      switch (cells[i].kind) {
-        case Cell::Kind::integer: values[i] = cells[i].integer; break;
-        case Cell::Kind::real: values[i] = cells[i].real; break;
-        case Cell::Kind::text: values[i] = std::string_view(block_.texts).substr(cells[i].offset, cells[i].size); break;
-        case Cell::Kind::null: values[i] = std::monostate{}; break;
-      }
-    }
+    const std::size_t first = next_record_ * relay_.columns_;
+    for (std::size_t i = 0; i < relay_.columns_; ++i) values[i] = block_.values[first + i];
     ++next_record_;
     return true;
   }
@@ -76,23 +66,7 @@ void RecordRelay::read(RecordSource& source) {
   Block block;
   std::vector<support::ValueView> values;
   while (source.next(values)) {
-    for (std::size_t i = 0; i < columns_; ++i) {
-      Cell& cell = block.cells.emplace_back();
-      const support::ValueView& value = values[i];
-      if (const auto* integer = std::get_if<std::int64_t>(&value)) {
-        cell.kind = Cell::Kind::integer;
-        cell.integer = *integer;
-      } else if (const auto* real = std::get_if<double>(&value)) {
-        cell.kind = Cell::Kind::real;
-        cell.real = *real;
-      } else if (const auto* text = std::get_if<std::string_view>(&value)) {
-        // A text of 4 GB is no text of a poll; it is cut rather than wrapped around.
-        cell.kind = Cell::Kind::text;
-        cell.offset = block.texts.size();
-        cell.size = static_cast<std::uint32_t>(std::min<std::size_t>(text->size(), UINT32_MAX));
-        block.texts.append(text->substr(0, cell.size));
-      }
-    }
+    for (std::size_t i = 0; i < columns_; ++i) block.values.append(values[i]);
     if (++block.records == BLOCK_RECORDS && !hand_over(block)) return;
   }
   hand_over(block);

@@ -1,7 +1,6 @@
 #pragma once
 
 #include <condition_variable>
-#include <cstdint>
 #include <deque>
 #include <exception>
 #include <functional>
@@ -9,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "cache/export/compact_values.hpp"
 #include "cache/export/site_data_writer.hpp"
 
 namespace stimmwaage::cache {
@@ -29,19 +29,8 @@ class RecordRelay {
   static constexpr std::size_t BLOCK_RECORDS = 1024;
   static constexpr std::size_t BLOCKS_AHEAD = 4;
 
-  // One value: an integer, a real, a text in the block's texts or no value.
-  struct Cell {
-    enum class Kind : std::uint8_t { null, integer, real, text } kind = Kind::null;
-    std::uint32_t size = 0;  // of a text
-    union {
-      std::int64_t integer = 0;
-      double real;
-      std::size_t offset;  // of a text
-    };
-  };
   struct Block {
-    std::vector<Cell> cells;
-    std::string texts;
+    CompactValues values;
     std::size_t records = 0;
   };
   class Receiver;
