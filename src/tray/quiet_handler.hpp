@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "support/file_descriptor.hpp"
+#include "tray/small_file_cache.hpp"
 
 namespace stimmwaage::tray {
 
@@ -45,6 +46,7 @@ class QuietHandler {
  private:
   std::filesystem::path site_dir_;
   std::optional<std::filesystem::path> real_site_dir_;  // with every symbolic link resolved
+  mutable SmallFileCache cache_;
 };
 
 // A status with a one-line text body naming it ("404 Not Found").
