@@ -12,12 +12,14 @@
 
 #include "tray/content_type.hpp"
 #include "tray/request_path.hpp"
-#include "tray/small_file_cache.hpp"
 
 namespace stimmwaage::tray {
 namespace {
 
 namespace fs = std::filesystem;
+
+// Files (or ranges) up to this size are read and sent from memory, larger ones from the file.
+constexpr std::uint64_t WHOLE_FILE_BYTES = 64 * 1024;
 
 bool lies_inside(const fs::path& path, const fs::path& folder) {
   const auto [folder_end, path_end] = std::mismatch(folder.begin(), folder.end(), path.begin(), path.end());
@@ -73,20 +75,14 @@ std::optional<std::uint64_t> whole_number(std::string_view text) {
   return value;
 }
 
-// A small file comes from the cache; a larger one is sent from the descriptor opened here, so
-// a file that the export replaces meanwhile still goes out whole in its old form. No value
-// when it cannot be read.
+// The file is sent from the descriptor opened here, so a file that the export replaces
+// meanwhile still goes out whole in its old form. No value when it cannot be read.
 std::optional<PreviewAnswer> file_answer(const PreviewRequest& request, const fs::path& file,
-                                         const fs::path& requested_name, SmallFileCache& cache) {
+                                         const fs::path& requested_name) {
+  support::FileDescriptor fd(::open(file.c_str(), O_RDONLY | O_CLOEXEC));
   struct stat info {};
-  if (::stat(file.c_str(), &info) != 0 || !S_ISREG(info.st_mode)) return std::nullopt;
-  std::shared_ptr<const std::string> bytes = cache.bytes(file.native(), info);
-  support::FileDescriptor fd;
-  if (!bytes) {  // large, or changed since the stat
-    fd = support::FileDescriptor(::open(file.c_str(), O_RDONLY | O_CLOEXEC));
-    if (!fd.is_open() || ::fstat(fd.get(), &info) != 0 || !S_ISREG(info.st_mode)) return std::nullopt;
-  }
-  const auto size = bytes ? static_cast<std::uint64_t>(bytes->size()) : static_cast<std::uint64_t>(info.st_size);
+  if (!fd.is_open() || ::fstat(fd.get(), &info) != 0 || !S_ISREG(info.st_mode)) return std::nullopt;
+  const auto size = static_cast<std::uint64_t>(info.st_size);
   PreviewAnswer answer;
   answer.length = size;
   if (request.range) {
@@ -105,12 +101,8 @@ std::optional<PreviewAnswer> file_answer(const PreviewRequest& request, const fs
   }
   answer.headers.emplace_back("Content-Type", std::string(content_type_for(requested_name)));
   answer.headers.emplace_back("Accept-Ranges", "bytes");
-  if (bytes) {
-    answer.text.assign(*bytes, answer.offset, answer.length);
-    return answer;
-  }
-  if (answer.length <= SmallFileCache::MAX_FILE_BYTES) {
-    // One write of head and body beats a second call for the body; a large piece goes from
+  if (answer.length <= WHOLE_FILE_BYTES) {
+    // One write of head and body beats a second call for the body; a large file goes from
     // the descriptor, so a client that does not read holds no copy of it.
     answer.text.resize(answer.length);
     std::size_t got = 0;
@@ -201,7 +193,7 @@ PreviewAnswer QuietHandler::answer(const PreviewRequest& request) const {
   }
   const fs::path requested_name = segments.empty() ? fs::path() : segments.back();
   if (!found || found->type != fs::file_type::regular) return status_answer(404);
-  auto answer = file_answer(request, found->path, requested_name, cache_);
+  auto answer = file_answer(request, found->path, requested_name);
   return answer ? std::move(*answer) : status_answer(404);
 }
 

@@ -9,7 +9,6 @@
 #include <vector>
 
 #include "support/file_descriptor.hpp"
-#include "tray/small_file_cache.hpp"
 
 namespace stimmwaage::tray {
 
@@ -46,7 +45,6 @@ class QuietHandler {
  private:
   std::filesystem::path site_dir_;
   std::optional<std::filesystem::path> real_site_dir_;  // with every symbolic link resolved
-  mutable SmallFileCache cache_;
 };
 
 // A status with a one-line text body naming it ("404 Not Found").
