@@ -21,7 +21,8 @@
 #
 # CONNECTIONS (64), THREADS (8) and DURATION (5s) set wrk's load. BASELINE_SERVE names a second
 # preview_serve program (another build, to compare before and after) that runs as
-# "preview-base"; BEAST=0 leaves the Beast server out. SLOW (1000) idle clients that send a
+# "preview-base"; OTHER_SERVE ("NAME=PROGRAM ...") adds more of them; BEAST=0 leaves the Beast
+# server out. SLOW (1000) idle clients that send a
 # byte of an endless header every second are held open against each server during a last
 # round on the small file (SLOW=0 skips it). Everything runs on 127.0.0.1 and stops at the end.
 set -euo pipefail
@@ -120,6 +121,13 @@ if [[ -n "${BASELINE_SERVE:-}" ]]; then
   port[preview-base]=$(free_port)
   start preview-base "$BASELINE_SERVE" "$site" "${port[preview-base]}"
 fi
+# OTHER_SERVE: more programs of the same kind, "NAME=PROGRAM" separated by blanks.
+for other in ${OTHER_SERVE:-}; do
+  name=${other%%=*}
+  servers+=("$name")
+  port[$name]=$(free_port)
+  start "$name" "${other#*=}" "$site" "${port[$name]}"
+done
 if [[ "${BEAST:-1}" != 0 && -x "$beast_bin" ]]; then
   servers+=(beast)
   port[beast]=$(free_port)
