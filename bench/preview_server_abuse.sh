@@ -72,8 +72,15 @@ def get(port, timeout=2.0):
     except OSError:
         return False, (time.monotonic() - start_time) * 1000
 
-def served(port, count=200):
-    results = [get(port) for _ in range(count)]
+def served(port, count=200, give_up=20):
+    # A server that answers none of the first give_up requests is not asked the rest (each
+    # would wait out the timeout); the count shows how many were tried.
+    results = []
+    for _ in range(count):
+        results.append(get(port))
+        if len(results) == give_up and not any(good for good, _ in results):
+            count = give_up
+            break
     ok = sum(1 for good, _ in results if good)
     latencies = sorted(ms for good, ms in results if good)
     p99 = latencies[min(len(latencies) - 1, len(latencies) * 99 // 100)] if latencies else float("nan")
