@@ -1,12 +1,10 @@
 #include "tray/preview_server.hpp"
 
+#include <fcntl.h>
 #include <microhttpd.h>
 #include <sys/resource.h>
-#include <sys/socket.h>
 
 #include <algorithm>
-#include <cerrno>
-#include <chrono>
 #include <charconv>
 #include <stdexcept>
 #include <string_view>
@@ -157,12 +155,12 @@ ListeningSocket listen_exactly(int port) {
 }  // namespace
 
 PreviewServer::PreviewServer(const std::filesystem::path& site_dir, ListeningSocket socket)
-    : handler_(site_dir), port_(socket.port()), listener_(socket.release()) {
-  // The connections come from accept_connections, one at a time in turn to each thread (the
-  // library's own accepting lets whichever thread wakes first take up to ten at once).
-  const unsigned flags = MHD_USE_NO_LISTEN_SOCKET | MHD_USE_EPOLL_INTERNAL_THREAD | MHD_USE_ITC | MHD_USE_TURBO;
+    : handler_(site_dir), port_(socket.port()) {
+  ::fcntl(socket.get(), F_SETFL, ::fcntl(socket.get(), F_GETFL) | O_NONBLOCK);
+  const unsigned flags = MHD_USE_EPOLL_INTERNAL_THREAD | MHD_USE_ITC | MHD_USE_TURBO;
   daemon_ = MHD_start_daemon(
       flags, 0, nullptr, nullptr, &answer_request, const_cast<QuietHandler*>(&handler_),
+      MHD_OPTION_LISTEN_SOCKET, static_cast<MHD_socket>(socket.get()),
       MHD_OPTION_THREAD_POOL_SIZE, PREVIEW_SERVER_THREADS,
       MHD_OPTION_CONNECTION_LIMIT, connection_limit(),
       MHD_OPTION_CONNECTION_MEMORY_LIMIT, CONNECTION_MEMORY_BYTES,
@@ -171,37 +169,10 @@ PreviewServer::PreviewServer(const std::filesystem::path& site_dir, ListeningSoc
       MHD_OPTION_EXTERNAL_LOGGER, &log_nothing, nullptr,
       MHD_OPTION_END);
   if (!daemon_) throw std::runtime_error(fmt::format("cannot serve on {}:{}", LOOPBACK, port_));
-  acceptor_ = std::thread([this] { accept_connections(); });
+  // The library closes the listening socket when it stops.
+  socket.release();
 }
 
-void PreviewServer::accept_connections() {
-  while (!stopping_.load(std::memory_order_acquire)) {
-    sockaddr_storage address{};
-    socklen_t length = sizeof address;
-    const int connection =
-        ::accept4(listener_.get(), reinterpret_cast<sockaddr*>(&address), &length, SOCK_NONBLOCK | SOCK_CLOEXEC);
-    if (connection >= 0) {
-      // The library closes the socket itself when it cannot take it (at the connection limit).
-      MHD_add_connection(daemon_, connection, reinterpret_cast<sockaddr*>(&address), length);
-      continue;
-    }
-    switch (errno) {
-      case EINTR:
-      case ECONNABORTED:
-      case EPROTO:
-        break;
-      case EMFILE:
-      case ENFILE:
-      case ENOBUFS:
-      case ENOMEM:
-        // Out of descriptors or memory for now: the connection waits in the queue meanwhile.
-        std::this_thread::sleep_for(std::chrono::milliseconds(10));
-        break;
-      default:
-        return;  // the listening socket was shut down
-    }
-  }
-}
 PreviewServer::PreviewServer(const std::filesystem::path& site_dir, int port)
     : PreviewServer(site_dir, listen_exactly(port)) {}
 
@@ -209,11 +180,6 @@ PreviewServer::~PreviewServer() { shutdown(); }
 
 void PreviewServer::shutdown() {
   if (!daemon_) return;
-  stopping_.store(true, std::memory_order_release);
-  // Wakes the accepting thread: accept fails on a socket shut down for reading.
-  ::shutdown(listener_.get(), SHUT_RDWR);
-  acceptor_.join();
-  listener_.close();
   MHD_stop_daemon(daemon_);
   daemon_ = nullptr;
 }

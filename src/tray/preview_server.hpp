@@ -1,10 +1,8 @@
 #pragma once
 
-#include <atomic>
 #include <filesystem>
 #include <memory>
 #include <string>
-#include <thread>
 
 #include "tray/find_port.hpp"
 #include "tray/quiet_handler.hpp"
@@ -35,19 +33,12 @@ class PreviewServer {
   void shutdown();
 
  private:
-  // Takes each new connection off the listening socket and hands it to the next serving
-  // thread, so that connections arriving together spread evenly over the threads.
-  void accept_connections();
-
   QuietHandler handler_;
   int port_;
-  support::FileDescriptor listener_;
   MHD_Daemon* daemon_ = nullptr;
-  std::atomic<bool> stopping_ = false;
-  std::thread acceptor_;
 };
 
-// Threads that serve the connections; besides them the server has one that accepts them.
+// Threads that serve every connection; the server starts no others.
 inline constexpr unsigned PREVIEW_SERVER_THREADS = 6;
 // How long a connection may stay silent (idle between requests, or stalled mid-request)
 // before it is closed.
