@@ -22,9 +22,9 @@
 # CONNECTIONS (64), THREADS (8) and DURATION (5s) set wrk's load. BASELINE_SERVE names a second
 # preview_serve program (another build, to compare before and after) that runs as
 # "preview-base"; OTHER_SERVE ("NAME=PROGRAM ...") adds more of them; BEAST=0 leaves the Beast
-# server out. SLOW (1000) idle clients that send a
-# byte of an endless header every second are held open against each server during a last
-# round on the small file (SLOW=0 skips it). Everything runs on 127.0.0.1 and stops at the end.
+# server out. SLOW (1000) idle clients that send a byte of an endless header every second are
+# held open against each server during a last round on the small file (SLOW=0 skips it).
+# Everything runs on 127.0.0.1 and stops at the end.
 set -euo pipefail
 
 build_dir=${1:-build}
