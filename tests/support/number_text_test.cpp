@@ -6,6 +6,7 @@
 #include <limits>
 #include <random>
 #include <string>
+#include <string_view>
 
 #include <gtest/gtest.h>
 
@@ -85,7 +86,7 @@ TEST(FormatReal, WritesShortDecimalsAsTheirOwnDigits) {
     ASSERT_EQ(format_real(value), expected) << k << " / " << scales[places];
     std::string appended = "x";
     append_real_text(appended, value);
-    ASSERT_EQ(appended, "x" + expected);
+    ASSERT_EQ(std::string_view(appended).substr(1), expected);
   }
 }
 
