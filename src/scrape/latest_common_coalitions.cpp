@@ -35,10 +35,12 @@ void LatestCommonCoalitions::add(const CoalitionRow& row) {
   auto found = by_id_.find(row.observation_id);
   if (found == by_id_.end() || found->second->row_kind != RowKind::poll) return;
   const Observation& o = *found->second;
-  auto [entry, inserted] = latest_.try_emplace({o.election_type, o.jurisdiction, *row.coalition_name},
-                                               Latest{row, &o, at});
-  // A later row of the same date sorts after the earlier one, so it is the later one that stays.
-  if (!inserted && !date_before(o.publication_date, entry->second.observation->publication_date)) {
+  const auto entry = latest_.find(std::tuple<std::string_view, std::string_view, std::string_view>(
+      o.election_type, o.jurisdiction, *row.coalition_name));
+  if (entry == latest_.end()) {
+    latest_.try_emplace({o.election_type, o.jurisdiction, *row.coalition_name}, Latest{row, &o, at});
+  } else if (!date_before(o.publication_date, entry->second.observation->publication_date)) {
+    // A later row of the same date sorts after the earlier one, so it is the later one that stays.
     entry->second = Latest{row, &o, at};
   }
 }

@@ -2,6 +2,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <string>
 #include <string_view>
@@ -36,7 +37,7 @@ class LatestCommonCoalitions {
   std::unordered_map<std::int64_t, const Observation*> by_id_;
   bool any_named_ = false;
   std::size_t position_ = 0;
-  std::map<std::tuple<std::string_view, std::string_view, std::string>, Latest> latest_;
+  std::map<std::tuple<std::string_view, std::string_view, std::string>, Latest, std::less<>> latest_;
 };
 
 // The latest poll of each named coalition per election type and jurisdiction, with the
