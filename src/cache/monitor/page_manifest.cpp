@@ -66,10 +66,12 @@ constexpr const char* MANIFEST_MEMBERS[] = {"generated_at", "poll_interval_secon
 template <std::size_t N>
 Json members_besides(const Json& object, const char* const (&known)[N]) {
   Json others = Json::object();
-  for (const auto& [name, value] : object.items()) {
+  for (const auto& member : object.items()) {
+    // A named member rather than a structured binding: clang 14 cannot capture those.
+    const std::string& name = member.key();
     if (std::find_if(std::begin(known), std::end(known), [&](const char* own) { return name == own; }) ==
         std::end(known)) {
-      others[name] = value;
+      others[name] = member.value();
     }
   }
   return others;
