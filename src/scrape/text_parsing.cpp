@@ -10,6 +10,7 @@
 
 #include "support/unicode_case.hpp"
 #include "support/unicode_space.hpp"
+#include "support/utf8.hpp"
 
 namespace stimmwaage::scrape {
 
@@ -222,9 +223,18 @@ void replace_every(std::string& text, std::string_view from, std::string_view to
 
 namespace {
 
-// The cleaned text in one pass, for texts made of ASCII, the replaced characters and other
-// characters that are not white space; no value for a text holding anything else (another
-// white space character beyond ASCII, a control character), which the patterns clean.
+// The length of the well-formed character that starts with the byte at the offset, or 0.
+std::size_t character_length(std::string_view text, std::size_t at) {
+  const auto lead = static_cast<unsigned char>(text[at]);
+  const std::size_t length = lead < 0x80 ? 1 : lead >= 0xF0 ? 4 : lead >= 0xE0 ? 3 : lead >= 0xC2 ? 2 : 0;
+  if (length == 0 || at + length > text.size()) return 0;
+  return support::is_valid_utf8(text.substr(at, length)) ? length : 0;
+}
+
+// The cleaned text in one pass: the replaced characters as the replacements make them, every
+// run of white space one space, none at either end. No value for a text that is not
+// well-formed UTF-8 where a character that might be white space starts, which the
+// replacements and the pattern clean.
 std::optional<std::string> clean_in_one_pass(std::string_view text) {
   std::string out;
   out.reserve(text.size());
@@ -240,20 +250,15 @@ std::optional<std::string> clean_in_one_pass(std::string_view text) {
     if (byte == ' ' || (byte >= '\t' && byte <= '\r')) {
       space_pending = true;
       ++i;
-    } else if (byte < 0x20) {
-      return std::nullopt;
     } else if (!support::may_start_unicode_space(byte)) {
       std::size_t end = i + 1;
       while (end < text.size()) {
         const auto next = static_cast<unsigned char>(text[end]);
-        if (next <= ' ' || support::may_start_unicode_space(next)) break;
+        if (next == ' ' || (next >= '\t' && next <= '\r') || support::may_start_unicode_space(next)) break;
         ++end;
       }
       put(text.substr(i, end - i));
       i = end;
-    } else if (rest.starts_with("\u00a0") || rest.starts_with("\u202f")) {
-      space_pending = true;
-      i += rest[0] == '\xc2' ? 2 : 3;
     } else if (rest.starts_with("\u00ad")) {
       i += 2;
     } else if (rest.starts_with("\u2212")) {
@@ -262,6 +267,12 @@ std::optional<std::string> clean_in_one_pass(std::string_view text) {
     } else if (rest.starts_with("\u2019")) {
       put("'");
       i += 3;
+    } else if (const std::size_t space = support::regex_space_length(text, i); space > 0) {
+      space_pending = true;  // the no-break spaces among them
+      i += space;
+    } else if (const std::size_t length = character_length(text, i); length > 0) {
+      put(text.substr(i, length));
+      i += length;
     } else {
       return std::nullopt;
     }
