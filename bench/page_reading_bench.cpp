@@ -36,20 +36,25 @@ std::string fixture(std::string_view relative) {
   return support::read_file(std::string(STIMMWAAGE_SOURCE_DIR) + "/tests/data/" + std::string(relative));
 }
 
+// Where the table that starts at the offset ends (its end tag counted), nested tables skipped.
+std::size_t table_end(const std::string& bytes, std::size_t start) {
+  int depth = 0;
+  for (std::size_t at = start; at < bytes.size(); ++at) {
+    if (bytes.compare(at, 6, "<table") == 0) ++depth;
+    if (bytes.compare(at, 8, "</table>") == 0 && --depth == 0) return at + 8;
+  }
+  return bytes.size();
+}
+
 // A page of the mirror with the body rows of its largest table repeated until it holds about
-// this many bytes; its bytes stay in the page's own charset.
+// this many bytes (with everything nested in them); its bytes stay in the page's own charset.
 std::string grown_fixture(std::string_view relative, std::size_t size) {
   const std::string bytes = fixture(relative);
   std::size_t best_begin = 0;
   std::size_t best_end = 0;
-  long best_rows = -1;
-  for (std::size_t at = bytes.find("<table"); at != std::string::npos; at = bytes.find("<table", at + 1)) {
-    const std::size_t end = bytes.find("</table>", at);
-    if (end == std::string::npos) break;
-    long rows = 0;
-    for (std::size_t row = bytes.find("<tr", at); row < end; row = bytes.find("<tr", row + 1)) ++rows;
-    if (rows > best_rows) {
-      best_rows = rows;
+  for (std::size_t at = bytes.find("<table"); at != std::string::npos; at = bytes.find("<table", table_end(bytes, at))) {
+    const std::size_t end = table_end(bytes, at);
+    if (end - at > best_end - best_begin) {
       best_begin = at;
       best_end = end;
     }
@@ -175,6 +180,23 @@ void BM_UnclosedNestedTables1MB(benchmark::State& state) {
   read_whole_page(state, html, INSTITUTE);
 }
 
+// Poll rows, each pair followed by a row whose cell opens 300 tables that are never closed, so
+// that the nesting deepens all the way down the page.
+void BM_PollRowsBetweenUnclosedNesting1MB(benchmark::State& state) {
+  static const std::string html = [] {
+    std::string unit =
+        "<tr>\n  <td>12.03.2024</td><td>31 %</td><td>15 %</td>\n  <td>O \u2022 1.002</td><td>06.\u201311.03.</td>\n</tr>\n"
+        "<tr>\n  <td>22.02.2024</td><td>30 %</td><td>16 %</td>\n  <td>O \u2022 1.005</td><td>16.\u201321.02.</td>\n</tr>\n"
+        "<tr><td colspan=\"5\">";
+    for (int level = 0; level < 300; ++level) unit += "<table><tr><td>";
+    unit += "Fu\u00dfnote</td></tr>\n";
+    return repeated("<html><body><table class=\"wilko\"><thead><tr><th>Datum</th><th>CDU/CSU</th><th>SPD</th>"
+                    "<th>Befragte</th><th>Zeitraum</th></tr></thead><tbody>\n",
+                    unit, "</tbody></table></body></html>", MEGABYTE);
+  }();
+  read_whole_page(state, html, INSTITUTE);
+}
+
 void BM_ClosedNestedTables1MB(benchmark::State& state) {
   static const std::string html = [] {
     std::string page = "<html><body>";
@@ -264,6 +286,7 @@ BENCHMARK(BM_ManyColumns1MB)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_LongCellTexts1MB)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_UnclosedNestedTablesFixture)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_UnclosedNestedTables1MB)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_PollRowsBetweenUnclosedNesting1MB)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ClosedNestedTables1MB)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ManySmallTables1MB)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_WideSpans1MB)->Unit(benchmark::kMillisecond);

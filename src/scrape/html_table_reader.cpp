@@ -255,6 +255,14 @@ constexpr std::array<bool, 256> RUN_STARTS = [] {
   return starts;
 }();
 
+// The length of the white space character at the offset, or 0; ASCII is decided here.
+std::size_t space_length(std::string_view text, std::size_t at) {
+  if (at >= text.size()) return 0;
+  const auto byte = static_cast<unsigned char>(text[at]);
+  if (byte < 0x80) return RUN_STARTS[byte] ? 1 : 0;
+  return RUN_STARTS[byte] ? support::regex_space_length(text, at) : 0;
+}
+
 // Every run of line breaks, and every run of two or more white space characters that does not
 // start with a line break, made one space; the text between runs is copied piece by piece.
 std::string collapse_runs(std::string_view text) {
@@ -270,13 +278,13 @@ std::string collapse_runs(std::string_view text) {
     if (is_line_break(text[at])) {
       while (end < text.size() && is_line_break(text[end])) ++end;
     } else {
-      const std::size_t length = support::regex_space_length(text, at);
-      if (length == 0 || support::regex_space_length(text, at + length) == 0) {
+      const std::size_t length = space_length(text, at);
+      if (length == 0 || space_length(text, at + length) == 0) {
         at += std::max<std::size_t>(length, 1);
         continue;
       }
       end = at + length;
-      while (const std::size_t next = support::regex_space_length(text, end)) end += next;
+      while (const std::size_t next = space_length(text, end)) end += next;
     }
     out.append(text.substr(copied, at - copied));
     out += ' ';

@@ -282,11 +282,19 @@ std::optional<std::string> clean_in_one_pass(std::string_view text) {
 
 }  // namespace
 
+namespace {
+
+bool needs_no_cleaning(std::string_view text) {
+  const bool untouched = text.empty() || (text.front() != ' ' && text.back() != ' ');
+  return text != "nan" && untouched && has_single_spaces_only(text);
+}
+
+}  // namespace
+
 std::string clean_text(std::optional<std::string_view> value) {
   if (!value) return {};
   if (*value == "nan") return {};
-  const bool untouched = value->empty() || (value->front() != ' ' && value->back() != ' ');
-  if (untouched && has_single_spaces_only(*value)) return std::string(*value);
+  if (needs_no_cleaning(*value)) return std::string(*value);
   if (auto cleaned = clean_in_one_pass(*value)) return std::move(*cleaned);
   std::string text(*value);
   replace_every(text, "\u00a0", " ");
@@ -297,6 +305,10 @@ std::string clean_text(std::optional<std::string_view> value) {
   replace_every(text, "\u2212", "-");
   replace_every(text, "\u2019", "'");
   return collapse_whitespace(text);
+}
+
+void clean_text_in_place(std::string& text) {
+  if (!needs_no_cleaning(text)) text = clean_text(text);
 }
 
 std::string strip_accents_for_code(std::string_view text) {
