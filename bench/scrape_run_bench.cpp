@@ -145,13 +145,15 @@ BENCHMARK(BM_NormalisePages)->Unit(benchmark::kMillisecond);
 void BM_WritePhase(benchmark::State& state) {
   const Fixture& f = fixture();
   std::size_t coalitions = 0;
+  const fs::path data_dir(scrape::OUT_DIR);
+  const fs::path database = data_dir / scrape::DB_FILE_NAME;
   for (auto _ : state) {
     const scrape::ObservationSet unique = scrape::deduplicate_observations(f.observations, f.values);
-    const scrape::ObservationSet merged = scrape::merge_previous_database(unique.observations, unique.values);
+    const scrape::ObservationSet merged = scrape::merge_previous_database(unique.observations, unique.values, database);
     const std::vector<scrape::CoalitionRow> rows = scrape::coalition_rows(merged.observations, merged.values);
-    scrape::write_sqlite(f.pages, f.raw_cells, merged.observations, merged.values, rows);
-    scrape::write_csvs(f.pages, merged.observations, merged.values, rows);
-    scrape::write_summary(f.pages, merged.observations, merged.values, rows);
+    scrape::write_sqlite(f.pages, f.raw_cells, merged.observations, merged.values, rows, database);
+    scrape::write_csvs(f.pages, merged.observations, merged.values, rows, data_dir);
+    scrape::write_summary(f.pages, merged.observations, merged.values, rows, data_dir);
     coalitions = rows.size();
   }
   state.counters["coalition_rows"] = static_cast<double>(coalitions);
@@ -168,7 +170,7 @@ void BM_WholeRun(benchmark::State& state) {
     options.clock = &clock;
     options.report = nullptr;
     const auto start = std::chrono::steady_clock::now();
-    benchmark::DoNotOptimize(scrape::run_scrape(options));
+    benchmark::DoNotOptimize(scrape::run_scrape(fs::path(scrape::OUT_DIR), options));
     work += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     pauses += clock.total;
   }

@@ -17,7 +17,6 @@
 #include "support/atomic_file.hpp"
 #include "support/clock.hpp"
 #include "support/sqlite.hpp"
-#include "support/working_directory.hpp"
 
 namespace {
 
@@ -81,13 +80,11 @@ int main(int argc, char** argv) {
     stimmwaage::scrape::ScrapeOptions options;
     options.clock = &clock;
     options.report = nullptr;
-    {
-      const stimmwaage::support::ScopedWorkingDirectory in_work(work);
-      const auto counts = stimmwaage::scrape::run_scrape(options);
-      // A crawl that missed pages would ship a database that lacks them.
-      if (counts.failures != 0) throw std::runtime_error("pages of the mirror could not be read");
-    }
-    const fs::path database = work / "data" / "stimmwaage.sqlite";
+    const fs::path data_dir = work / stimmwaage::scrape::OUT_DIR;
+    const auto counts = stimmwaage::scrape::run_scrape(data_dir, options);
+    // A crawl that missed pages would ship a database that lacks them.
+    if (counts.failures != 0) throw std::runtime_error("pages of the mirror could not be read");
+    const fs::path database = counts.database;
     replace_address(database, server.base_url(), arguments->base);
     fs::create_directories(fs::absolute(arguments->out).parent_path());
     fs::path finished = arguments->out;

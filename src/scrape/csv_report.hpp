@@ -17,10 +17,10 @@ namespace stimmwaage::scrape {
 // The coalition rows are written as the source hands them out.
 void write_csvs(const std::vector<Page>& pages, const std::vector<Observation>& observations,
                 const std::vector<PartyValue>& values, const CoalitionSource& coalitions,
-                const std::filesystem::path& out_dir = std::filesystem::path(OUT_DIR));
+                const std::filesystem::path& out_dir);
 void write_csvs(const std::vector<Page>& pages, const std::vector<Observation>& observations,
                 const std::vector<PartyValue>& values, const std::vector<CoalitionRow>& coalitions,
-                const std::filesystem::path& out_dir = std::filesystem::path(OUT_DIR));
+                const std::filesystem::path& out_dir);
 
 // The latest poll of each named coalition per election type and jurisdiction, with the
 // observation's scope columns appended. Empty (no columns) when nothing qualifies.
@@ -44,9 +44,9 @@ std::string summary_text(const std::vector<Page>& pages, const std::vector<Obser
 // Writes extraction_summary.md with the site's domain and the current local time.
 void write_summary(const std::vector<Page>& pages, const std::vector<Observation>& observations,
                    const std::vector<PartyValue>& values, std::size_t coalition_count,
-                   const std::filesystem::path& out_dir = std::filesystem::path(OUT_DIR));
+                   const std::filesystem::path& out_dir);
 void write_summary(const std::vector<Page>& pages, const std::vector<Observation>& observations,
                    const std::vector<PartyValue>& values, const std::vector<CoalitionRow>& coalitions,
-                   const std::filesystem::path& out_dir = std::filesystem::path(OUT_DIR));
+                   const std::filesystem::path& out_dir);
 
 }  // namespace stimmwaage::scrape

@@ -235,10 +235,6 @@ ObservationSet deduplicate_observations(const std::vector<Observation>& observat
   return kept;
 }
 
-std::filesystem::path previous_database_path() {
-  return std::filesystem::path(OUT_DIR) / DB_FILE_NAME;
-}
-
 ObservationSet merge_previous_database(const std::vector<Observation>& observations,
                                        const std::vector<PartyValue>& values,
                                        const std::filesystem::path& database) {

@@ -55,14 +55,12 @@ ObservationSet deduplicate_observations(const std::vector<Observation>& observat
 Observation observation_from_row(const support::Row& row);
 PartyValue value_from_row(const support::Row& row);
 
-// The previous poll database, relative to the working folder.
-std::filesystem::path previous_database_path();
-
 // Appends the observations of the previous database that this run did not find again, under
 // fresh ids above the current ones and marked as archived in their raw_meta_json. Without a
-// previous database file the lists come back unchanged.
+// previous database file (the run's own database, before it is replaced) the lists come back
+// unchanged.
 ObservationSet merge_previous_database(const std::vector<Observation>& observations,
                                        const std::vector<PartyValue>& values,
-                                       const std::filesystem::path& database = previous_database_path());
+                                       const std::filesystem::path& database);
 
 }  // namespace stimmwaage::scrape

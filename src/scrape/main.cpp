@@ -3,6 +3,7 @@
 #include <unistd.h>
 
 #include <exception>
+#include <filesystem>
 #include <iostream>
 #include <string>
 #include <string_view>
@@ -57,9 +58,11 @@ int main(int argc, char** argv) {
   // The progress line is ended before the count line goes to standard output.
   options.report = nullptr;
   try {
+    // The program's folder is the one it is started in.
+    const std::filesystem::path data_dir(stimmwaage::scrape::OUT_DIR);
     // What a killed run left in its folder.
-    stimmwaage::support::remove_stale_temporary_files(std::string(stimmwaage::scrape::OUT_DIR));
-    const stimmwaage::scrape::ScrapeCounts counts = stimmwaage::scrape::run_scrape(options);
+    stimmwaage::support::remove_stale_temporary_files(data_dir);
+    const stimmwaage::scrape::ScrapeCounts counts = stimmwaage::scrape::run_scrape(data_dir, options);
     terminal.finish();
     std::cout << stimmwaage::scrape::count_report(counts) << std::flush;
   } catch (const std::exception& error) {

@@ -20,11 +20,11 @@ inline constexpr std::string_view DB_FILE_NAME = "stimmwaage.sqlite";
 void write_sqlite(const std::vector<Page>& pages, const std::vector<RawCell>& raw_cells,
                   const std::vector<Observation>& observations,
                   const std::vector<PartyValue>& party_values, const CoalitionSource& coalition_rows,
-                  const std::filesystem::path& db_path = std::filesystem::path(OUT_DIR) / DB_FILE_NAME);
+                  const std::filesystem::path& db_path);
 void write_sqlite(const std::vector<Page>& pages, const std::vector<RawCell>& raw_cells,
                   const std::vector<Observation>& observations,
                   const std::vector<PartyValue>& party_values,
                   const std::vector<CoalitionRow>& coalition_rows,
-                  const std::filesystem::path& db_path = std::filesystem::path(OUT_DIR) / DB_FILE_NAME);
+                  const std::filesystem::path& db_path);
 
 }  // namespace stimmwaage::scrape

@@ -93,7 +93,8 @@ inline constexpr std::array<std::string_view, 10> COALITION_ROW_FIELDS = {
     "observation_id", "coalition", "coalition_name", "party_count", "percent_sum",
     "eligible_percent_sum", "seat_estimate", "parliament_seats_model", "majority", "seat_model"};
 
-// Output folders of a scrape run, relative to the working folder.
+// The scraper program's data folder, relative to the folder it is started in, and the folder
+// of raw pages inside a data folder.
 inline constexpr std::string_view OUT_DIR = "data";
 inline constexpr std::string_view RAW_DIR = "raw_html";
 

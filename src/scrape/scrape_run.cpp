@@ -39,9 +39,16 @@ namespace {
 
 namespace fs = std::filesystem;
 
-fs::path out_dir() { return fs::path(OUT_DIR); }
-fs::path raw_dir() { return out_dir() / RAW_DIR; }
-fs::path database_path() { return out_dir() / DB_FILE_NAME; }
+fs::path raw_dir(const fs::path& data_dir) { return data_dir / RAW_DIR; }
+fs::path database_path(const fs::path& data_dir) { return data_dir / DB_FILE_NAME; }
+
+// The stored copy's path as the pages table keeps it: relative to the folder that holds the
+// data folder, named by the data folder's own name ("data/raw_html/…"), in the platform's form.
+std::string stored_raw_path(const fs::path& data_dir, const std::string& file_name) {
+  fs::path folder = fs::absolute(data_dir).lexically_normal();
+  if (!folder.has_filename()) folder = folder.parent_path();
+  return (folder.filename() / RAW_DIR / file_name).make_preferred().string();
+}
 
 // Everything one run gathers before it writes.
 struct Collected {
@@ -115,8 +122,8 @@ void add_raw_cells(Collected& run, std::int64_t page_id, const support::HtmlDocu
 }
 
 // False when the page could not be fetched; it is then only a failure record.
-bool read_page(Collected& run, support::HttpClient& client, support::Clock& clock, const std::string& url,
-               std::int64_t page_id) {
+bool read_page(Collected& run, const fs::path& data_dir, support::HttpClient& client, support::Clock& clock,
+               const std::string& url, std::int64_t page_id) {
   FetchedPage fetched;
   try {
     fetched = fetch_page(client, url, clock);
@@ -138,13 +145,14 @@ bool read_page(Collected& run, support::HttpClient& client, support::Clock& cloc
     const support::HtmlDocument document = support::HtmlDocument::parse(html);
     page.title = title_from_soup(document);
     page.fetched_at = support::local_now_with_offset();
-    const fs::path raw_file = raw_dir() / safe_filename(url);
+    const std::string file_name = safe_filename(url);
+    const fs::path raw_file = raw_dir(data_dir) / file_name;
     // The page's text is not needed again once it is parsed and stored.
     support::write_file_atomically(raw_file, with_platform_line_ends(std::move(html)));
     // The copy holds the decoded text; the monitor compares what the site serves, so the
     // first check after this run needs the digest of the served bytes.
     support::write_file_atomically(support::response_digest_file(raw_file), fetched.response_digest);
-    page.raw_path = fs::path(raw_file).make_preferred().string();
+    page.raw_path = stored_raw_path(data_dir, file_name);
     add_raw_cells(run, page_id, document);
     if (normalised) tables = read_tables(document);
     // Only the federal polls by state are read from the document itself besides its tables.
@@ -196,18 +204,19 @@ void keep_unreached(Collected& run, PreviousPages& previous, const DiscoveredPag
       run.failures.size(), reason));
 }
 
-Collected fetch_pages(support::HttpClient& client, support::Clock& clock, const Progress& progress) {
+Collected fetch_pages(const fs::path& data_dir, support::HttpClient& client, support::Clock& clock,
+                      const Progress& progress) {
   DiscoveredPages discovered = discover_pages(client, clock, [&](std::size_t found) {
     progress.report({ScrapeProgress::Stage::discovering, found, 0, 0});
   });
   Collected run;
   run.failures = discovered.failures;
   run.discovered = discovered.urls.size();
-  PreviousPages previous(database_path());
+  PreviousPages previous(database_path(data_dir));
   const std::size_t total = discovered.urls.size();
   for (std::size_t i = 0; i < total; ++i) {
     const auto page_id = static_cast<std::int64_t>(i + 1);
-    if (read_page(run, client, clock, discovered.urls[i], page_id)) {
+    if (read_page(run, data_dir, client, clock, discovered.urls[i], page_id)) {
       ++run.fetched;
       clock.sleep_for(PAGE_PAUSE);
     } else {
@@ -220,14 +229,14 @@ Collected fetch_pages(support::HttpClient& client, support::Clock& clock, const 
   return run;
 }
 
-void write_fetch_failures(const std::vector<FetchFailure>& failures) {
+void write_fetch_failures(const std::vector<FetchFailure>& failures, const fs::path& data_dir) {
   if (failures.empty()) return;  // a file from an earlier run stays as it is
   support::Table table;
   table.columns = {"url", "error"};
   for (const FetchFailure& failure : without_repeats(failures)) {
     table.rows.push_back({support::Value(failure.url), support::Value(failure.error)});
   }
-  support::write_csv(out_dir() / FETCH_FAILURES_FILE_NAME, table);
+  support::write_csv(data_dir / FETCH_FAILURES_FILE_NAME, table);
 }
 
 [[noreturn]] void previous_database_unreadable(const fs::path& database, const std::exception& error) {
@@ -243,11 +252,11 @@ ObservationSet without_duplicates(NormalizedRecords& records) {
   return unique;
 }
 
-ObservationSet merged_with_previous(const ObservationSet& current) {
+ObservationSet merged_with_previous(const ObservationSet& current, const fs::path& database) {
   try {
-    return merge_previous_database(current.observations, current.values, database_path());
+    return merge_previous_database(current.observations, current.values, database);
   } catch (const std::exception& error) {
-    previous_database_unreadable(database_path(), error);
+    previous_database_unreadable(database, error);
   }
 }
 
@@ -301,44 +310,45 @@ std::string count_report(const ScrapeCounts& counts) {
                      counts.values, counts.coalitions, counts.database.string());
 }
 
-ScrapeCounts run_scrape(const ScrapeOptions& options) {
+ScrapeCounts run_scrape(const fs::path& data_dir, const ScrapeOptions& options) {
   support::SystemClock system_clock;
   support::Clock& clock = options.clock != nullptr ? *options.clock : system_clock;
   const Progress progress(options);
 
-  fs::create_directories(raw_dir());
+  const fs::path database_file = database_path(data_dir);
+  fs::create_directories(raw_dir(data_dir));
   // A previous database that the merge could not read would only fail the run after the
   // whole crawl; finding out first spares the polling site those requests.
-  check_previous_database(database_path());
+  check_previous_database(database_file);
 
   support::HttpClient client{std::string(SCRAPER_USER_AGENT)};
-  Collected run = fetch_pages(client, clock, progress);
+  Collected run = fetch_pages(data_dir, client, clock, progress);
 
   const std::size_t total = run.discovered;
   progress.report({ScrapeProgress::Stage::writing, total, total, total});
-  const ObservationSet merged = merged_with_previous(without_duplicates(run.records));
+  const ObservationSet merged = merged_with_previous(without_duplicates(run.records), database_file);
   const CoalitionRows coalitions(merged.observations, merged.values, options.warnings);
-  write_fetch_failures(run.failures);
+  write_fetch_failures(run.failures, data_dir);
   // The database and the CSV tables share nothing but the read-only records and the coalition
   // rows, computed once for both, and each is moved into place on its own, so they are written
   // side by side.
   CoalitionFanOut shared_rows(coalitions, 2);
   std::future<void> database = std::async(std::launch::async, [&] {
     const CoalitionFanOut::Reader rows = shared_rows.reader(0);
-    write_sqlite(run.pages, run.raw_cells, merged.observations, merged.values, rows, database_path());
+    write_sqlite(run.pages, run.raw_cells, merged.observations, merged.values, rows, database_file);
   });
   try {
     const CoalitionFanOut::Reader rows = shared_rows.reader(1);
-    write_csvs(run.pages, merged.observations, merged.values, rows, out_dir());
+    write_csvs(run.pages, merged.observations, merged.values, rows, data_dir);
   } catch (...) {
     database.wait();
     throw;
   }
   database.get();
-  write_summary(run.pages, merged.observations, merged.values, coalitions.size(), out_dir());
+  write_summary(run.pages, merged.observations, merged.values, coalitions.size(), data_dir);
 
   ScrapeCounts counts{run.pages.size(), merged.observations.size(), merged.values.size(), coalitions.size(),
-                      run.failures.size(), fs::path(database_path()).make_preferred(), std::move(run.kept)};
+                      run.failures.size(), fs::path(database_file).make_preferred(), std::move(run.kept)};
   if (options.report != nullptr) {
     *options.report << count_report(counts) << std::flush;
   }

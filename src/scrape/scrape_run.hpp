@@ -68,12 +68,15 @@ class NothingFetchedError : public std::runtime_error {
 std::string count_report(const ScrapeCounts& counts);
 
 // Reads the whole poll section of the polling site and rewrites the poll database, the raw
-// pages, the CSV tables and the summary under "data" in the working folder. Pages that cannot
+// pages, the CSV tables and the summary in the data folder, and nothing outside it; the
+// working directory plays no part beyond resolving a relative data folder. The pages table
+// keeps each raw page's path relative to the folder that holds the data folder
+// ("data/raw_html/…" for a data folder named "data"). Pages that cannot
 // be fetched become failure records and keep what the previous database held for them (as do
 // the pages the crawl did not reach when discovery met failures). When no page at all could be
 // fetched, NothingFetchedError ends the run before anything is written; every other error ends
 // the run too and reaches the caller, leaving the previous database as it was.
-ScrapeCounts run_scrape(const ScrapeOptions& options = {});
+ScrapeCounts run_scrape(const std::filesystem::path& data_dir, const ScrapeOptions& options = {});
 
 // What the page's tables give, each table handed to the normaliser that the page's kind and
 // the table's position choose; nothing for the kinds "other" and "landtag_index". Ids are

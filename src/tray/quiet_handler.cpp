@@ -161,7 +161,7 @@ std::optional<std::pair<std::uint64_t, std::uint64_t>> single_range(std::string_
 }
 
 QuietHandler::QuietHandler(const fs::path& site_dir)
-    : site_dir_(fs::absolute(site_dir).lexically_normal()), real_site_dir_(real_folder(site_dir_)) {}
+    : site_dir_(site_dir.lexically_normal()), real_site_dir_(real_folder(site_dir_)) {}
 
 PreviewAnswer QuietHandler::answer(const PreviewRequest& request) const {
   if (request.method != "GET" && request.method != "HEAD") {

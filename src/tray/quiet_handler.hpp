@@ -36,7 +36,6 @@ struct PreviewAnswer {
 // one range lying wholly inside the file is served, any other range request gets 416.
 class QuietHandler {
  public:
-  // The folder is made absolute now, so serving never depends on the working directory.
   explicit QuietHandler(const std::filesystem::path& site_dir);
 
   const std::filesystem::path& site_dir() const { return site_dir_; }

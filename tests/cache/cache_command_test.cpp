@@ -58,8 +58,7 @@ class CacheCommandTest : public testing::MonitorTest {
     return arguments;
   }
   void scrape_into_root() {
-    const support::ScopedWorkingDirectory in_root(paths_.ROOT);
-    scrape::run_scrape(scrape_options());
+    scrape::run_scrape(paths_.DATA_DIR, scrape_options());
   }
 };
 

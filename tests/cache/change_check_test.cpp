@@ -147,9 +147,10 @@ TEST_F(ChangeCheckTest, WithoutRecordedServedDigestsTheReencodedPagesChangeOnceA
   EXPECT_EQ(status()["error_count"], 0);
 }
 
-// With the real export the start caches the official pages as served, so even the first check
+// With the real refresh the start caches the official pages as served, so even the first check
 // on an unchanged mirror reports nothing.
 TEST_F(ChangeCheckTest, WithTheSiteExportTheFirstCheckOnAnUnchangedMirrorReportsNothing) {
+  steps_.refresh_official_results = default_check_steps().refresh_official_results;
   steps_.export_site_data = default_check_steps().export_site_data;
   seed();
   const Json manifest = stored(paths_.MANIFEST_PATH);
@@ -355,6 +356,44 @@ TEST_F(ChangeCheckTest, AMovedRootNeverWritesIntoItsOldPlace) {
   for (const Json& page : checked["pages"]) {
     EXPECT_FALSE(fs::path(page["raw_path"].get<std::string>()).is_absolute()) << page["raw_path"];
   }
+}
+
+// Notes the working directory at every pause of a scrape run.
+class WorkingDirectoryWatch final : public support::Clock {
+ public:
+  void sleep_for(std::chrono::duration<double>) override { seen.push_back(fs::current_path()); }
+  std::vector<fs::path> seen;
+};
+
+// The check re-reads the site on a thread of a process whose other threads go on using the
+// working directory: the re-read and the export name their folders, and nothing lands where
+// the process was started.
+TEST_F(ChangeCheckTest, ACheckThatRereadsTheSiteLeavesTheWorkingDirectoryAloneAndWritesOnlyUnderItsRoot) {
+  const testing::TempDir elsewhere;
+  const testing::WorkingDirectory started_in(elsewhere.path());
+  const fs::path start = fs::current_path();
+  steps_.refresh_official_results = default_check_steps().refresh_official_results;
+  steps_.export_site_data = default_check_steps().export_site_data;
+  settle();
+  append_bayern_polls(site(), 1);
+  WorkingDirectoryWatch watch;
+  steps_.refresh_extracted_data = [&](const RuntimePaths& paths, const ReadProgress&) {
+    scrape::ScrapeOptions options = scrape_options();
+    options.clock = &watch;
+    return refresh_extracted_data(paths, options);
+  };
+  const ino_t database_before = file_identity(paths_.DB_PATH);
+
+  const Json result = check();
+  EXPECT_THAT(types_of(result["changed"]), ElementsAre("new_observation"));
+  EXPECT_NE(file_identity(paths_.DB_PATH), database_before) << "the re-read rewrote the root's database";
+  ASSERT_FALSE(watch.seen.empty());
+  EXPECT_THAT(watch.seen, ::testing::Each(start)) << "the working directory during the re-read";
+  EXPECT_EQ(fs::current_path(), start);
+  EXPECT_TRUE(fs::is_empty(start)) << "nothing is written where the process started";
+  std::vector<std::string> beside_root;
+  for (const auto& entry : fs::directory_iterator(dir_.path())) beside_root.push_back(entry.path().filename().string());
+  EXPECT_THAT(beside_root, ElementsAre("root"));
 }
 
 TEST_F(ChangeCheckTest, FailingPagesBesideChangedOnesAreCountedButNotLogged) {

@@ -91,7 +91,8 @@ const std::vector<Fault> FAULTS = {
      {[](MirrorServer& s, const std::string&, std::size_t watched) { s.stop_after(static_cast<int>(watched) + 16); }},
      0, "Empty reply from server for ", std::chrono::seconds(150)},
     {"FullDisk", {no_server_fault, [](const RuntimePaths&) { return ChildOptions{{}, 256 * 1024, false}; }}, 1,
-     "Prüfung fehlgeschlagen: cannot write data/", std::chrono::seconds(60)},
+     // The full path of the file in the root.
+     "Prüfung fehlgeschlagen: cannot write /", std::chrono::seconds(60)},
     {"ReadOnlyRoot", {no_server_fault, read_only}, 1, "Prüfung fehlgeschlagen: ", std::chrono::seconds(60)},
 };
 

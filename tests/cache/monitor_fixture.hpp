@@ -20,7 +20,6 @@
 #include "common/temp_dir.hpp"
 #include "support/atomic_file.hpp"
 #include "support/site_address.hpp"
-#include "support/working_directory.hpp"
 
 namespace stimmwaage::testing {
 
@@ -100,10 +99,7 @@ class MonitorTest : public ::testing::Test {
 
   // The poll database as the scraper alone would leave it, then the start of the monitor.
   void seed() {
-    {
-      const support::ScopedWorkingDirectory in_root(paths_.ROOT);
-      scrape::run_scrape(scrape_options());
-    }
+    scrape::run_scrape(paths_.DATA_DIR, scrape_options());
     cache::initialize_cache(paths_, steps_);
   }
 

@@ -174,7 +174,6 @@ TEST_F(ObservationRawRows, TrustNoStoredCopyThatIsNotThePageOfTheDatabase) {
 class MirrorRawRows : public testing::MirrorSiteTest {
  protected:
   testing::TempDir dir;
-  testing::WorkingDirectory in_dir{dir.path()};
   testing::RecordingClock clock;
 };
 
@@ -184,8 +183,8 @@ TEST_F(MirrorRawRows, EveryRowObservationGetsTheRowItsMetadataCameFrom) {
   scrape::ScrapeOptions options;
   options.clock = &clock;
   options.report = nullptr;
-  scrape::run_scrape(options);
   const RuntimePaths paths = runtime_paths_for(dir.path());
+  scrape::run_scrape(paths.DATA_DIR, options);
   support::Database db(paths.DB_PATH);
   const Json map = build_observation_raw_rows(paths, db);
   std::size_t rows = 0;

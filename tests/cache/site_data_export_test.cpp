@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "cache/export/site_data_writer.hpp"
+#include "cache/official/official_results_store.hpp"
 #include "cache/store/json_store.hpp"
 #include "cache/store/runtime_paths.hpp"
 #include "common/mirror_site_fixture.hpp"
@@ -51,7 +52,7 @@ std::string with_fixed_time(const std::string& text) {
   return out;
 }
 
-// The official pages are asked for at the local mirror, which has none of them.
+// The local mirror serves the official pages, which only the official results refresh reads.
 class SiteDataExport : public testing::MirrorSiteTest {
  protected:
   void SetUp() override {
@@ -105,6 +106,8 @@ class SiteDataExport : public testing::MirrorSiteTest {
 
 TEST_F(SiteDataExport, WritesEveryDataFileAndTheBundleOfASmallDatabase) {
   write_small_site();
+  // The official results are the refresh's, read from the mirror's official pages.
+  refresh_official_results(paths);
   export_site_data(paths);
   // STIMMWAAGE_UPDATE_EXPECTED=1 rewrites the expected files from this run, for review.
   const bool update = std::getenv("STIMMWAAGE_UPDATE_EXPECTED") != nullptr;

@@ -14,7 +14,6 @@ namespace stimmwaage::scrape {
 namespace {
 
 using stimmwaage::testing::TempDir;
-using stimmwaage::testing::WorkingDirectory;
 using ::testing::ElementsAre;
 
 Observation poll(std::int64_t id, std::string url = "https://www.stimmwaage.example/umfragen/forsa.htm",
@@ -244,14 +243,13 @@ TEST_F(MergePrevious, KeepsOptionalFieldsAsStored) {
   EXPECT_EQ(archived.fieldwork_text, std::nullopt);
 }
 
-TEST_F(MergePrevious, ReadsDataFolderOfTheWorkingFolderByDefault) {
-  WorkingDirectory inside(folder_.path());
-  write_sqlite({}, {}, {poll(3)}, values_for(3, {{"SPD", 15}}), {});
-  const ObservationSet merged = merge_previous_database({}, {});
+TEST_F(MergePrevious, ReadingThePreviousDatabaseLeavesNoJournalBehind) {
+  write_sqlite({}, {}, {poll(3)}, values_for(3, {{"SPD", 15}}), {}, database_);
+  const ObservationSet merged = merge_previous_database({}, {}, database_);
   EXPECT_THAT(ids_of(merged.observations), ElementsAre(1));
   // No journal file of the old database may stay behind for the new one to pick up.
-  EXPECT_FALSE(std::filesystem::exists("data/stimmwaage.sqlite-wal"));
-  EXPECT_FALSE(std::filesystem::exists("data/stimmwaage.sqlite-shm"));
+  EXPECT_FALSE(std::filesystem::exists(database_.string() + "-wal"));
+  EXPECT_FALSE(std::filesystem::exists(database_.string() + "-shm"));
 }
 
 TEST_F(MergePrevious, ADatabaseWithoutTheTablesFailsAndIsClosedAgain) {

@@ -263,12 +263,5 @@ INSTANTIATE_TEST_SUITE_P(
                                 "UNIQUE constraint failed: poll_observations.observation_id"}),
     [](const auto& info) { return std::string(info.param.name); });
 
-TEST_F(PollDatabaseTest, DefaultPathIsTheDataFolderOfTheWorkingFolder) {
-  testing::WorkingDirectory inside(dir.path());
-  write_sqlite(run.pages, run.cells, run.observations, run.values, run.coalitions);
-  Database db(dir / "data" / "stimmwaage.sqlite", Database::Mode::read_only);
-  EXPECT_EQ(count(db, "SELECT count(*) FROM pages"), 2);
-}
-
 }  // namespace
 }  // namespace stimmwaage::scrape

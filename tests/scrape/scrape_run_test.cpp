@@ -13,6 +13,7 @@
 
 #include <chrono>
 #include <cstdint>
+#include <algorithm>
 #include <filesystem>
 #include <functional>
 #include <random>
@@ -87,7 +88,7 @@ class ScrapeRun : public testing::MirrorSiteTest {
     options.clock = &clock;
     options.report = &report;
     options.progress = std::move(progress);
-    return run_scrape(options);
+    return run_scrape(fs::path(OUT_DIR), options);
   }
 
   testing::TempDir folder;
@@ -184,6 +185,38 @@ TEST_F(ScrapeRun, RecordsPagesObservationsValuesAndCoalitionsExactly) {
                            "coalition_sums.csv", "extraction_summary.md"}) {
     EXPECT_TRUE(fs::exists(fs::path("data") / file)) << file;
   }
+}
+
+std::vector<std::string> files_below(const fs::path& folder) {
+  std::vector<std::string> names;
+  for (const auto& entry : fs::recursive_directory_iterator(folder)) names.push_back(fs::relative(entry.path(), folder));
+  std::sort(names.begin(), names.end());
+  return names;
+}
+
+// The monitor names its data folder by its full path from wherever the process stands: the
+// run writes there alone, and stores the same paths as a run in the folder itself.
+TEST_F(ScrapeRun, ARunIntoAFolderNamedByItsPathWritesOnlyThereAndStoresTheSameRelativePaths) {
+  run();
+  const testing::TempDir other;
+  const fs::path data = other.path() / "root" / "data";
+  ScrapeOptions options;
+  options.clock = &clock;
+  options.report = nullptr;
+  const ScrapeCounts counts = run_scrape(data, options);
+
+  EXPECT_EQ(counts.database, data / "stimmwaage.sqlite");
+  EXPECT_EQ(files_below(data), files_below("data"));
+  std::vector<std::string> in_working_folder;
+  for (const auto& entry : fs::directory_iterator(folder.path())) in_working_folder.push_back(entry.path().filename());
+  EXPECT_EQ(in_working_folder, std::vector<std::string>{"data"}) << "the second run wrote nothing here";
+  for (const std::string sql : {"SELECT page_id, url, kind, title, raw_path FROM pages ORDER BY page_id",
+                                "SELECT * FROM poll_observations ORDER BY observation_id",
+                                "SELECT * FROM poll_values ORDER BY observation_id, party"}) {
+    EXPECT_EQ(table_rows(counts.database, sql), table_rows(DB, sql)) << sql;
+  }
+  EXPECT_EQ(table_rows(counts.database, "SELECT raw_path FROM pages WHERE page_id = 5"),
+            (std::vector<std::vector<Value>>{{"data/raw_html/umfragen_allensbach.htm.html"}}));
 }
 
 TEST_F(ScrapeRun, PageFailingAfterDiscoveryLeavesAGapAndOneFailureLine) {

@@ -41,10 +41,7 @@ class TrayOnTheCacheTest : public stimmwaage::testing::MonitorTest {
 };
 
 TEST_F(TrayOnTheCacheTest, AChangedFigureFoundByACheckIsPublishedAlertedAndAcknowledged) {
-  {
-    const support::ScopedWorkingDirectory in_root(paths_.ROOT);
-    scrape::run_scrape(scrape_options());
-  }
+  scrape::run_scrape(paths_.DATA_DIR, scrape_options());
   CacheBackend backend(paths_, steps_, target_);
   auto app = make_app(backend);
   app->launch();

@@ -17,7 +17,6 @@
 #include "scrape/scrape_run.hpp"
 #include "support/atomic_file.hpp"
 #include "support/json_text.hpp"
-#include "support/working_directory.hpp"
 
 namespace stimmwaage::tray {
 namespace {
@@ -40,12 +39,11 @@ class TrayProgramTest : public ::testing::Test {
   // The shipped rule files and a poll database read from the mirror, as a first scrape leaves them.
   void give_poll_database() {
     fs::copy(fs::path(STIMMWAAGE_SOURCE_DIR) / "data", root_ / "data", fs::copy_options::recursive);
-    const support::ScopedWorkingDirectory in_root(root_);
     testing::RecordingClock clock;
     scrape::ScrapeOptions options;
     options.clock = &clock;
     options.report = nullptr;
-    scrape::run_scrape(options);
+    scrape::run_scrape(root_ / "data", options);
   }
 
   testing::ChildProgram start(std::vector<std::string> arguments) {

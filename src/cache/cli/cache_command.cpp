@@ -83,7 +83,8 @@ std::optional<Invocation> parse(const std::vector<std::string>& arguments) {
   return invocation;
 }
 
-// Absolute, because a data refresh changes the working directory while the paths are in use.
+// Folders named on the command line are taken where they lie from the folder the program was
+// started in; the paths kept in the stores are then written relative to an absolute ROOT.
 RuntimePaths chosen_paths(const Invocation& invocation) {
   const fs::path root = invocation.root ? fs::absolute(*invocation.root) : app_dir();
   const fs::path shipped = invocation.resources ? fs::absolute(*invocation.resources) : resource_dir();

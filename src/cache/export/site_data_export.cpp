@@ -17,7 +17,7 @@
 #include "cache/export/official_inputs.hpp"
 #include "cache/export/site_data_queries.hpp"
 #include "cache/export/site_data_writer.hpp"
-#include "cache/official/official_results_build.hpp"
+#include "cache/official/official_results_store.hpp"
 #include "cache/store/database.hpp"
 #include "cache/store/json_store.hpp"
 #include "cache/store/runtime_files.hpp"
@@ -163,7 +163,7 @@ void read_database(const RuntimePaths& paths, support::Database& db, SiteData& d
   data.quality["archive_cutoff_note"] = archive_cutoff_note();
   data.quality["counts_by_kind"] = records(db, COUNTS_BY_KIND_QUERY);
   data.quality["missing_metadata"] = records(db, MISSING_METADATA_QUERY);
-  data.official_results = build_official_results(paths, db);
+  data.official_results = stored_official_results(paths, db);
   data.quality["official_completeness"] = build_official_completeness(paths, data.official_results);
 }
 

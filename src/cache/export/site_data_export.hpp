@@ -5,8 +5,9 @@
 namespace stimmwaage::cache {
 
 // Rebuilds the site's fourteen data files and "data_bundle.js" from the poll database, the
-// official results, the monitor's stores and the shipped rule files. Without a poll database
-// nothing is written. Every file is replaced atomically; the bundle last.
+// stored official results, the monitor's stores and the shipped rule files; it never opens a
+// connection (refresh_official_results is the step that reads the official pages). Without a
+// poll database nothing is written. Every file is replaced atomically; the bundle last.
 void export_site_data(const RuntimePaths& paths);
 
 }  // namespace stimmwaage::cache

@@ -27,8 +27,9 @@ void initialize_cache(const RuntimePaths& paths, const CheckSteps& steps, const 
   }
   if (!std::filesystem::exists(paths.SNAPSHOT_PATH)) write_json(paths.SNAPSHOT_PATH, build_dataset_snapshot(paths));
   write_status(paths, STATUS_READY);
+  if (steps.refresh_official_results) steps.refresh_official_results(paths);
   steps.export_site_data(paths);
-  // The export has just cached the official detail pages it could fetch; watched from the
+  // The refresh has just cached the official detail pages it could fetch; watched from the
   // first check on, they are compared there with their stored copies like every other page,
   // instead of joining at that check's re-read and turning up as changed one check later.
   create_manifest(paths);

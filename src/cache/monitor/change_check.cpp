@@ -201,6 +201,7 @@ Json check_for_page_changes(const RuntimePaths& paths, const CheckSteps& steps) 
     commit.manifest = std::move(checked);
     record_errors_only(paths, std::move(commit), round);
   }
+  if (steps.refresh_official_results) steps.refresh_official_results(paths);
   steps.export_site_data(paths);
 
   Json result = Json::object();

@@ -2,6 +2,7 @@
 
 #include "cache/export/site_data_export.hpp"
 #include "cache/monitor/data_refresh.hpp"
+#include "cache/official/official_results_store.hpp"
 
 namespace stimmwaage::cache {
 
@@ -10,6 +11,7 @@ CheckSteps default_check_steps() {
   steps.refresh_extracted_data = [](const RuntimePaths& paths, const ReadProgress& progress) {
     return refresh_extracted_data(paths, progress);
   };
+  steps.refresh_official_results = [](const RuntimePaths& paths) { refresh_official_results(paths); };
   steps.export_site_data = [](const RuntimePaths& paths) { export_site_data(paths); };
   return steps;
 }

@@ -15,12 +15,14 @@ using ReadProgress = std::function<void(const scrape::ScrapeProgress&)>;
 // The pages that a re-read could not fetch and that kept their previous data, with the error.
 using RefreshedPages = std::vector<scrape::FetchFailure>;
 
-// The two heavy steps that a change check and the start hand off: re-reading the poll
-// section into the database and rebuilding the web site's data. The defaults are the real
-// ones; tests put in a scrape run without pauses, or one that fails.
+// The heavy steps that a change check and the start hand off: re-reading the poll section
+// into the database, reading the official result pages into their store, and rebuilding the
+// web site's data. The defaults are the real ones; tests put in a scrape run without pauses,
+// or one that fails. An empty official results refresh is skipped.
 
 struct CheckSteps {
   std::function<RefreshedPages(const RuntimePaths&, const ReadProgress&)> refresh_extracted_data;
+  std::function<void(const RuntimePaths&)> refresh_official_results;
   std::function<void(const RuntimePaths&)> export_site_data;
   // Asked before each page of a check; true ends the check there with CheckCancelled. The
   // program sets it when it is ending.

@@ -1,7 +1,5 @@
 #include "cache/monitor/data_refresh.hpp"
 
-#include "support/working_directory.hpp"
-
 namespace stimmwaage::cache {
 
 RefreshedPages refresh_extracted_data(const RuntimePaths& paths, const ReadProgress& progress) {
@@ -13,8 +11,7 @@ RefreshedPages refresh_extracted_data(const RuntimePaths& paths, const ReadProgr
 }
 
 RefreshedPages refresh_extracted_data(const RuntimePaths& paths, const scrape::ScrapeOptions& options) {
-  const support::ScopedWorkingDirectory in_root(paths.ROOT);
-  return scrape::run_scrape(options).kept;
+  return scrape::run_scrape(paths.DATA_DIR, options).kept;
 }
 
 }  // namespace stimmwaage::cache

@@ -6,8 +6,8 @@
 
 namespace stimmwaage::cache {
 
-// Re-runs the scrape run in this process with ROOT as the working directory (restored on
-// every way out). Returns the pages that could not be fetched and kept their previous data.
+// Re-runs the scrape run in this process on ROOT's data folder; the working directory is
+// neither read nor changed. Returns the pages that could not be fetched and kept their previous data.
 // The manifest is the caller's: it takes the new state only together with the data.
 // Failures reach the caller; a failed run leaves the previous database in place.
 RefreshedPages refresh_extracted_data(const RuntimePaths& paths, const ReadProgress& progress = {});

@@ -1,15 +1,29 @@
 #include "cache/monitor/watched_official_pages.hpp"
 
+#include <optional>
+
 #include "cache/monitor/catalogue.hpp"
+#include "cache/official/official_results_store.hpp"
 #include "cache/store/json_store.hpp"
 
 namespace stimmwaage::cache {
 
+namespace {
+
+// A root from before the store watches what its last site export published, until the first
+// refresh writes the store.
+support::Json published_official_results(const RuntimePaths& paths) {
+  support::Json results = read_json(paths.SITE_DATA_DIR / "official_results.json", support::Json::array());
+  return results.is_array() ? results : support::Json::array();
+}
+
+}  // namespace
+
 support::Json watched_official_page_rows(const RuntimePaths& paths) {
   support::Json rows = official_page_rows(paths);
-  support::Json results = read_json(paths.SITE_DATA_DIR / "official_results.json", support::Json::array());
-  if (!results.is_array()) results = support::Json::array();
-  for (support::Json& row : official_detail_page_rows(paths, results, /*existing_only=*/true)) {
+  std::optional<support::Json> results = read_official_results_store(paths);
+  if (!results) results = published_official_results(paths);
+  for (support::Json& row : official_detail_page_rows(paths, *results, /*existing_only=*/true)) {
     rows.push_back(std::move(row));
   }
   return rows;

@@ -6,7 +6,8 @@
 namespace stimmwaage::cache {
 
 // The official result pages the manifest watches: the overview pages of the catalogue, then
-// the detail pages of the results the last site export wrote whose cache file exists.
+// the detail pages of the stored official results whose cache file exists (without a store,
+// those of the official results that the last site export published). Makes no request.
 support::Json watched_official_page_rows(const RuntimePaths& paths);
 
 }  // namespace stimmwaage::cache

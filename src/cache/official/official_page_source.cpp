@@ -30,13 +30,17 @@ std::optional<std::string> fetch_and_cache(const std::string& url, const fs::pat
 
 }  // namespace
 
+std::string read_cached_official_html(const support::Json& page) {
+  const fs::path cache_file = text_member(page, "raw_path");
+  if (cache_file.empty() || !fs::exists(cache_file)) return {};
+  // The change check stores each answer's bytes as they came, in whatever charset the page
+  // is written; a fetch stores them as served too. Both must read the same.
+  return support::with_lf_line_ends(support::decode_page_file(support::read_file(cache_file)));
+}
+
 std::string read_or_fetch_official_html(const support::Json& page, support::HttpClient& client) {
   const fs::path cache_file = text_member(page, "raw_path");
-  if (!cache_file.empty() && fs::exists(cache_file)) {
-    // The change check stores each answer's bytes as they came, in whatever charset the page
-    // is written; a fetch here stores them decoded. Both must read the same.
-    return support::with_lf_line_ends(support::decode_page_file(support::read_file(cache_file)));
-  }
+  if (!cache_file.empty() && fs::exists(cache_file)) return read_cached_official_html(page);
   const std::string url = text_member(page, "url");
   if (url.empty() || cache_file.empty()) return {};
   return fetch_and_cache(url, cache_file, client).value_or(std::string());

@@ -14,4 +14,7 @@ namespace stimmwaage::cache {
 // failed fetch leaves no cache file, so the page is asked for again next time.
 std::string read_or_fetch_official_html(const support::Json& page, support::HttpClient& client);
 
+// The page's cached copy read as above; an empty text when there is none. Makes no request.
+std::string read_cached_official_html(const support::Json& page);
+
 }  // namespace stimmwaage::cache

@@ -20,10 +20,10 @@ using support::Json;
 
 using Parser = Json (*)(std::string_view, const Json&, const ElectionDateLookup&);
 
-void append_page_rows(Json& rows, const Json& pages, Parser parse, support::HttpClient& client,
+void append_page_rows(Json& rows, const Json& pages, Parser parse, const OfficialPageText& page_text,
                       const ElectionDateLookup& lookup) {
   for (const Json& page : pages) {
-    const std::string html = read_or_fetch_official_html(page, client);
+    const std::string html = page_text(page);
     if (html.empty()) continue;
     for (Json& row : parse(html, page, lookup)) rows.push_back(std::move(row));
   }
@@ -67,12 +67,17 @@ Json merged(Json rows) {
 
 Json build_official_results(const RuntimePaths& paths, support::Database& connection) {
   support::HttpClient client{std::string(MONITOR_USER_AGENT)};
-  const ElectionDateLookup lookup = election_date_lookup(connection);
+  return build_official_results(paths, election_date_lookup(connection),
+                                [&client](const Json& page) { return read_or_fetch_official_html(page, client); });
+}
+
+Json build_official_results(const RuntimePaths& paths, const ElectionDateLookup& lookup,
+                            const OfficialPageText& page_text) {
   Json overview_rows = Json::array();
-  append_page_rows(overview_rows, official_page_rows(paths), &parse_official_results_html, client, lookup);
+  append_page_rows(overview_rows, official_page_rows(paths), &parse_official_results_html, page_text, lookup);
   Json rows = overview_rows;
   append_page_rows(rows, official_detail_page_rows(paths, overview_rows), &parse_official_detail_results_html,
-                   client, lookup);
+                   page_text, lookup);
   return merged(std::move(rows));
 }
 

@@ -1,5 +1,9 @@
 #pragma once
 
+#include <functional>
+#include <string>
+
+#include "cache/official/election_dates.hpp"
 #include "cache/store/runtime_paths.hpp"
 #include "support/json_text.hpp"
 #include "support/sqlite.hpp"
@@ -13,5 +17,13 @@ namespace stimmwaage::cache {
 // without); the result is sorted by election type, jurisdiction, year descending and party,
 // texts by code point. The connection is the open poll database, for the election dates.
 support::Json build_official_results(const RuntimePaths& paths, support::Database& connection);
+
+// The HTML text of an official page record; empty when it cannot be had.
+using OfficialPageText = std::function<std::string(const support::Json& page)>;
+
+// The same rows dated by the given election dates, every page's text taken from page_text (the
+// cached copies alone, say).
+support::Json build_official_results(const RuntimePaths& paths, const ElectionDateLookup& dates,
+                                     const OfficialPageText& page_text);
 
 }  // namespace stimmwaage::cache
