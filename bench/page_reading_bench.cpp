@@ -1,5 +1,5 @@
 // The whole reading of one fetched page as the scrape run does it (decoding, parse, title, both
-// table views and the normalisers), on pages of up to 1 MB of every shape that matters: the
+// table views, the rows' sources and the normalisers), on pages of up to 1 MB of every shape that matters: the
 // site's own pages grown to 1 MB in each charset the site uses, poll tables with many columns or
 // long cell texts, and pages made to be slow (unclosed and deep nesting, many tables, wide
 // spans, long cells, deep inline markup, the hostile generators of the tests). Each should take
@@ -14,6 +14,7 @@
 #include "common/generated_pages.hpp"
 #include "scrape/pages.hpp"
 #include "scrape/scrape_run.hpp"
+#include "scrape/source_rows.hpp"
 #include "scrape/table_reader.hpp"
 #include "support/atomic_file.hpp"
 #include "support/html_document.hpp"
@@ -82,8 +83,14 @@ void read_whole_page(benchmark::State& state, const std::string& bytes, std::str
     const auto document = support::HtmlDocument::parse(html);
     scrape::Page page{1, url, scrape::page_kind(url), scrape::title_from_soup(document), "", ""};
     auto raw = scrape::raw_table_view(document);
-    const auto tables = scrape::read_tables(document);
+    std::vector<scrape::StructuredTable> tables;
+    scrape::SourceRows sources;
+    if (auto read = scrape::read_html_tables(document)) {
+      sources = scrape::SourceRows(document, raw, *read, page.kind);
+      for (scrape::HtmlTable& table : *read) tables.push_back(scrape::structured_table(std::move(table)));
+    }
     auto records = scrape::normalize_page(page, document, tables, 1);
+    benchmark::DoNotOptimize(sources);
     benchmark::DoNotOptimize(raw);
     benchmark::DoNotOptimize(records);
   }

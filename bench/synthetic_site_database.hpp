@@ -11,8 +11,12 @@
 
 #include <fmt/format.h>
 
+#include "scrape/coalition_source.hpp"
+#include "scrape/html_table_reader.hpp"
 #include "scrape/poll_database.hpp"
+#include "scrape/source_rows.hpp"
 #include "scrape/table_reader.hpp"
+#include "support/html_document.hpp"
 #include "support/atomic_file.hpp"
 #include "support/sqlite.hpp"
 
@@ -104,7 +108,8 @@ JOIN combinations c ON c.position = (o.observation_id * 37 + ks.j * 7) % 627;
 }
 
 // The stored page of one page id: a table whose header row is followed by one row per
-// observation of the page, and its raw cells as the scrape run stores them.
+// observation of the page, its raw cells and the observations' sources as the scrape run
+// stores them.
 inline void write_page(support::Database& db, const std::filesystem::path& root, std::int64_t page_id,
                        const std::string& url, const std::string& kind) {
   std::string html = "<html><head><title>Seite</title></head><body><table><tr><th>Institut</th><th>Auftraggeber</th>"
@@ -128,7 +133,9 @@ inline void write_page(support::Database& db, const std::filesystem::path& root,
   page.bind(4, raw_path);
   page.step();
   support::Statement cell = db.prepare("INSERT INTO raw_table_cells VALUES (?, ?, ?, ?, ?)");
-  const std::vector<scrape::RawTableRows> tables = scrape::raw_table_rows_from_html(html);
+  const support::HtmlDocument document = support::HtmlDocument::parse(html);
+  const scrape::RawTableView raw = scrape::raw_table_view(document);
+  const std::vector<scrape::RawTableRows>& tables = raw.tables;
   for (std::size_t t = 0; t < tables.size(); ++t) {
     for (std::size_t r = 0; r < tables[t].size(); ++r) {
       for (std::size_t c = 0; c < tables[t][r].size(); ++c) {
@@ -142,6 +149,26 @@ inline void write_page(support::Database& db, const std::filesystem::path& root,
       }
     }
   }
+  const scrape::SourceRows sources(document, raw, scrape::read_html_tables(document).value_or(std::vector<scrape::HtmlTable>{}),
+                                   kind);
+  support::Statement observations =
+      db.prepare("SELECT observation_id, table_index, row_index FROM poll_observations WHERE page_id = ?");
+  observations.bind_int(1, page_id);
+  support::Statement source = db.prepare("INSERT INTO observation_sources VALUES (?, 0, ?, ?)");
+  while (observations.step()) {
+    scrape::Observation observation;
+    observation.observation_id = std::get<std::int64_t>(observations.column(0));
+    observation.table_index = std::get<std::int64_t>(observations.column(1));
+    observation.row_index = std::get<std::int64_t>(observations.column(2));
+    const scrape::ObservationSource found = sources.source_of(observation);
+    source.reset();
+    source.bind_int(1, found.observation_id);
+    if (found.raw_table_index) source.bind_int(2, *found.raw_table_index);
+    else source.bind_null(2);
+    if (found.raw_row_index) source.bind_int(3, *found.raw_row_index);
+    else source.bind_null(3);
+    source.step();
+  }
 }
 
 }  // namespace synthetic
@@ -150,7 +177,9 @@ inline void write_synthetic_site_database(const std::filesystem::path& root, con
   std::filesystem::remove_all(root);
   std::filesystem::create_directories(root / "data" / "raw_html");
   // The tables, indexes and views exactly as the scrape run writes them.
-  scrape::write_sqlite({}, {}, {}, {}, {}, root / "data" / "stimmwaage.sqlite");
+  const std::vector<scrape::CoalitionRow> no_rows;
+  scrape::write_sqlite({}, {}, {}, {}, scrape::CoalitionList(no_rows), std::vector<scrape::ObservationSource>{},
+                       root / "data" / "stimmwaage.sqlite");
   support::Database db(root / "data" / "stimmwaage.sqlite");
   db.exec("PRAGMA synchronous = OFF;");
   db.exec("BEGIN");

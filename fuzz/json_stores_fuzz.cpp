@@ -49,7 +49,7 @@ void read_store(fuzz::FuzzInput& input) {
       break;
     case 1:
       write_file(paths.CHANGE_LOG_PATH, input.rest());
-      cache::append_change_log(paths, support::Json::array({cache::baseline_entry("2026-01-01T00:00:00Z", 1)}));
+      cache::append_change_log(paths, {cache::baseline_entry("2026-01-01T00:00:00Z", 1)});
       break;
     case 2:
       write_file(paths.PUBLISH_LOG_PATH, input.rest());

@@ -44,6 +44,15 @@ support::Database* PreviousPages::open() {
   return db_ ? &*db_ : nullptr;
 }
 
+bool PreviousPages::has_sources() {
+  if (!has_sources_) {
+    support::Database* db = open();
+    has_sources_ = db != nullptr &&
+                   !db->query("SELECT 1 FROM sqlite_master WHERE type = 'table' AND name = 'observation_sources'").empty();
+  }
+  return *has_sources_;
+}
+
 std::vector<std::string> PreviousPages::urls() {
   std::vector<std::string> found;
   support::Database* db = open();
@@ -94,6 +103,21 @@ std::optional<KeptPage> PreviousPages::take(const std::string& url, std::int64_t
     PartyValue value = value_from_row(value_row);
     value.observation_id = new_ids.at(value.observation_id);
     kept.records.values.push_back(std::move(value));
+  }
+  if (!has_sources()) return kept;
+  // The raw cells keep their positions, so the kept sources still point at their rows.
+  const std::string sources_sql = fmt::format(
+      "SELECT {} FROM observation_sources s JOIN poll_observations o ON o.observation_id = s.observation_id "
+      "WHERE o.url = ? ORDER BY s.observation_id",
+      columns(OBSERVATION_SOURCE_FIELDS, "s."));
+  for (const support::Row& source_row : db->query(sources_sql, {support::Value(url)})) {
+    const auto optional_integer = [&](std::string_view column) -> std::optional<std::int64_t> {
+      if (std::holds_alternative<std::monostate>(source_row[column])) return std::nullopt;
+      return integer_of(source_row[column]);
+    };
+    kept.sources.push_back({new_ids.at(integer_of(source_row["observation_id"])),
+                            integer_of(source_row["archived"]) != 0, optional_integer("raw_table_index"),
+                            optional_integer("raw_row_index")});
   }
   return kept;
 }

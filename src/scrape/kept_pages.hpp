@@ -13,11 +13,13 @@
 namespace stimmwaage::scrape {
 
 // What the previous database held for one page: its row, its raw cells and its observations
-// with their values, renumbered for the current run.
+// with their values and their sources, renumbered for the current run. A database from before
+// the sources were recorded gives none.
 struct KeptPage {
   Page page;
   std::vector<RawCell> raw_cells;
   NormalizedRecords records;
+  std::vector<ObservationSource> sources;
 };
 
 // The previous poll database, read for the pages that the run could not fetch: a page that
@@ -39,9 +41,11 @@ class PreviousPages {
 
  private:
   support::Database* open();
+  bool has_sources();
 
   std::filesystem::path database_;
   std::optional<support::Database> db_;
+  std::optional<bool> has_sources_;
 };
 
 }  // namespace stimmwaage::scrape

@@ -79,6 +79,15 @@ CREATE TABLE coalition_sums (
 );
 )sql";
 
+constexpr std::string_view CREATE_SOURCES_TABLE = R"sql(
+CREATE TABLE observation_sources (
+  observation_id INTEGER PRIMARY KEY,
+  archived INTEGER NOT NULL,
+  raw_table_index INTEGER,
+  raw_row_index INTEGER
+);
+)sql";
+
 constexpr std::string_view CREATE_INDEXES_AND_VIEWS = R"sql(
 CREATE INDEX idx_obs_scope_date ON poll_observations (election_type, jurisdiction, publication_date);
 CREATE INDEX idx_values_party ON poll_values (party);
@@ -195,6 +204,16 @@ void bind_observation(Statement& s, const Observation& o) {
 void insert_observations(Database& db, const std::vector<Observation>& observations) {
   insert_all(db, positional_insert("INSERT", "poll_observations", OBSERVATION_FIELDS), observations,
              bind_observation);
+}
+
+void insert_sources(Database& db, const std::vector<ObservationSource>& sources) {
+  insert_all(db, positional_insert("INSERT", "observation_sources", OBSERVATION_SOURCE_FIELDS), sources,
+             [](Statement& s, const ObservationSource& source) {
+               s.bind_int(1, source.observation_id);
+               s.bind_int(2, source.archived ? 1 : 0);
+               bind_int(s, 3, source.raw_table_index);
+               bind_int(s, 4, source.raw_row_index);
+             });
 }
 
 void insert_party_values(Database& db, const std::vector<PartyValue>& values) {
@@ -322,7 +341,8 @@ class BuildFile {
 
 void build_database(const fs::path& path, const std::vector<Page>& pages,
                     const std::vector<RawCell>& raw_cells, const std::vector<Observation>& observations,
-                    const std::vector<PartyValue>& party_values, const CoalitionSource& coalition_rows) {
+                    const std::vector<PartyValue>& party_values, const CoalitionSource& coalition_rows,
+                    const std::vector<ObservationSource>* sources) {
   Database db(path, Database::Mode::single_thread_write);
   // Large pages: the coalition table is hundreds of thousands of rows of 200 bytes each, and
   // SQLite's work per row falls with the number of pages it fills, splits and writes out.
@@ -343,6 +363,7 @@ void build_database(const fs::path& path, const std::vector<Page>& pages,
   db.exec("PRAGMA temp_store = MEMORY");
   db.exec("BEGIN");
   db.exec(CREATE_TABLES);
+  if (sources != nullptr) db.exec(CREATE_SOURCES_TABLE);
   // The rows arrive in observation order, so each index entry is appended at the end of its
   // index: cheaper than sorting the whole table for the index afterwards. The schema lists the
   // tables, indexes and views in the same order either way.
@@ -352,11 +373,27 @@ void build_database(const fs::path& path, const std::vector<Page>& pages,
   insert_observations(db, observations);
   insert_party_values(db, party_values);
   insert_coalition_rows(db, coalition_rows);
+  if (sources != nullptr) insert_sources(db, *sources);
   db.exec("COMMIT");
   switch_to_wal(db);
   // The last connection to close folds the WAL into the file and removes it, so the file
   // can be moved on its own.
   db.close();
+}
+
+void write_database(const std::vector<Page>& pages, const std::vector<RawCell>& raw_cells,
+                    const std::vector<Observation>& observations, const std::vector<PartyValue>& party_values,
+                    const CoalitionSource& coalition_rows, const std::vector<ObservationSource>* sources,
+                    const fs::path& db_path) {
+  if (db_path.has_parent_path()) fs::create_directories(db_path.parent_path());
+  BuildFile build(support::temporary_path_for(db_path));
+  build_database(build.path(), pages, raw_cells, observations, party_values, coalition_rows, sources);
+  if (fs::exists(with_suffix(build.path(), "-wal"))) {
+    throw std::runtime_error(fmt::format("{}: write-ahead log was not folded in on close",
+                                         build.path().string()));
+  }
+  remove_companions(db_path);
+  build.move_to(db_path);
 }
 
 }  // namespace
@@ -371,16 +408,15 @@ void write_sqlite(const std::vector<Page>& pages, const std::vector<RawCell>& ra
 void write_sqlite(const std::vector<Page>& pages, const std::vector<RawCell>& raw_cells,
                   const std::vector<Observation>& observations,
                   const std::vector<PartyValue>& party_values, const CoalitionSource& coalition_rows,
+                  const std::vector<ObservationSource>& sources, const fs::path& db_path) {
+  write_database(pages, raw_cells, observations, party_values, coalition_rows, &sources, db_path);
+}
+
+void write_sqlite(const std::vector<Page>& pages, const std::vector<RawCell>& raw_cells,
+                  const std::vector<Observation>& observations,
+                  const std::vector<PartyValue>& party_values, const CoalitionSource& coalition_rows,
                   const fs::path& db_path) {
-  if (db_path.has_parent_path()) fs::create_directories(db_path.parent_path());
-  BuildFile build(support::temporary_path_for(db_path));
-  build_database(build.path(), pages, raw_cells, observations, party_values, coalition_rows);
-  if (fs::exists(with_suffix(build.path(), "-wal"))) {
-    throw std::runtime_error(fmt::format("{}: write-ahead log was not folded in on close",
-                                         build.path().string()));
-  }
-  remove_companions(db_path);
-  build.move_to(db_path);
+  write_database(pages, raw_cells, observations, party_values, coalition_rows, nullptr, db_path);
 }
 
 }  // namespace stimmwaage::scrape

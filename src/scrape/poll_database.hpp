@@ -16,7 +16,16 @@ inline constexpr std::string_view DB_FILE_NAME = "stimmwaage.sqlite";
 // takes its place once it is complete and closed, so a failed write (a duplicate url or
 // observation id ends it with SQLite's error) leaves the previous database as it was.
 // A later party value for the same observation and party replaces the earlier one.
-// The coalition rows are inserted as the source hands them out.
+// The coalition rows are inserted as the source hands them out. The table observation_sources
+// holds where each observation was read from (observation_id, archived as 0 or 1,
+// raw_table_index and raw_row_index as the raw cells count them, NULL when it has no row); an
+// observation without an entry has an unknown source.
+void write_sqlite(const std::vector<Page>& pages, const std::vector<RawCell>& raw_cells,
+                  const std::vector<Observation>& observations,
+                  const std::vector<PartyValue>& party_values, const CoalitionSource& coalition_rows,
+                  const std::vector<ObservationSource>& sources, const std::filesystem::path& db_path);
+// Without the observation sources, as the databases of earlier versions are (for tests and
+// benchmarks that stand for them).
 void write_sqlite(const std::vector<Page>& pages, const std::vector<RawCell>& raw_cells,
                   const std::vector<Observation>& observations,
                   const std::vector<PartyValue>& party_values, const CoalitionSource& coalition_rows,

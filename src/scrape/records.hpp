@@ -52,6 +52,20 @@ inline constexpr std::array<std::string_view, 20> OBSERVATION_FIELDS = {
     "institute", "client", "publication_date", "fieldwork_text", "fieldwork_start",
     "fieldwork_end", "method", "sample_size", "undecided_percent", "raw_meta_json"};
 
+// Where an observation was read from, counted as the page's raw cells count tables and rows,
+// and whether the run carried it over from the previous database. An observation without a
+// row of its own (an overview column, a carried-over one) or whose row the raw cells do not
+// list has no position.
+struct ObservationSource {
+  std::int64_t observation_id = 0;
+  bool archived = false;
+  std::optional<std::int64_t> raw_table_index;
+  std::optional<std::int64_t> raw_row_index;
+};
+
+inline constexpr std::array<std::string_view, 4> OBSERVATION_SOURCE_FIELDS = {
+    "observation_id", "archived", "raw_table_index", "raw_row_index"};
+
 struct PartyValue {
   std::int64_t observation_id = 0;
   std::string party;

@@ -6,6 +6,7 @@
 #include <future>
 #include <optional>
 #include <set>
+#include <unordered_map>
 #include <stdexcept>
 #include <string>
 #include <utility>
@@ -23,6 +24,7 @@
 #include "scrape/poll_database.hpp"
 #include "scrape/records.hpp"
 #include "scrape/seats.hpp"
+#include "scrape/source_rows.hpp"
 #include "scrape/table_reader.hpp"
 #include "support/atomic_file.hpp"
 #include "support/csv.hpp"
@@ -55,6 +57,7 @@ struct Collected {
   std::vector<Page> pages;
   std::vector<RawCell> raw_cells;
   NormalizedRecords records;  // observations and values, ids counted from 1 over the run
+  std::vector<ObservationSource> sources;  // where the observations were read from, as far as known
   std::vector<FetchFailure> failures;
   std::size_t discovered = 0;       // addresses that discovery returned
   std::size_t fetched = 0;          // pages read from the site in this run
@@ -101,8 +104,7 @@ void append_records(NormalizedRecords& into, NormalizedRecords records) {
                      std::make_move_iterator(records.values.end()));
 }
 
-void add_raw_cells(Collected& run, std::int64_t page_id, const support::HtmlDocument& document) {
-  std::vector<RawTableRows> tables = raw_table_rows_from_html(document);
+void add_raw_cells(Collected& run, std::int64_t page_id, std::vector<RawTableRows> tables) {
   // Room for exactly this page's cells, unless doubling gives more: a large page would otherwise
   // leave up to half of the largest list of the run unused.
   std::size_t cells = run.raw_cells.size();
@@ -138,6 +140,7 @@ bool read_page(Collected& run, const fs::path& data_dir, support::HttpClient& cl
   page.kind = page_kind(url);
   const bool normalised = page.kind != "other" && page.kind != "landtag_index";
   std::vector<StructuredTable> tables;
+  SourceRows sources;
   std::optional<NormalizedRecords> records;
   {
     // The document of a large page is by far the largest thing a run holds, so it goes as soon
@@ -153,8 +156,16 @@ bool read_page(Collected& run, const fs::path& data_dir, support::HttpClient& cl
     // first check after this run needs the digest of the served bytes.
     support::write_file_atomically(support::response_digest_file(raw_file), fetched.response_digest);
     page.raw_path = stored_raw_path(data_dir, file_name);
-    add_raw_cells(run, page_id, document);
-    if (normalised) tables = read_tables(document);
+    RawTableView raw = raw_table_view(document);
+    if (normalised) {
+      std::optional<std::vector<HtmlTable>> read = read_html_tables(document);
+      if (read) {
+        sources = SourceRows(document, raw, *read, page.kind);
+        tables.reserve(read->size());
+        for (HtmlTable& table : *read) tables.push_back(structured_table(std::move(table)));
+      }
+    }
+    add_raw_cells(run, page_id, std::move(raw.tables));
     // Only the federal polls by state are read from the document itself besides its tables.
     if (normalised && page.kind == "bundestag_laender") {
       records = normalize_page(page, document, tables, run.records.next_id);
@@ -163,7 +174,10 @@ bool read_page(Collected& run, const fs::path& data_dir, support::HttpClient& cl
   if (normalised && !records) {
     records = normalize_page(page, support::HtmlDocument::parse({}), tables, run.records.next_id);
   }
-  if (records) append_records(run.records, std::move(*records));
+  if (records) {
+    for (const Observation& observation : records->observations) run.sources.push_back(sources.source_of(observation));
+    append_records(run.records, std::move(*records));
+  }
   run.pages.push_back(std::move(page));
   return true;
 }
@@ -173,6 +187,7 @@ void keep_previous(Collected& run, PreviousPages& previous, const FetchFailure& 
   if (!kept) return;
   run.raw_cells.insert(run.raw_cells.end(), std::make_move_iterator(kept->raw_cells.begin()),
                        std::make_move_iterator(kept->raw_cells.end()));
+  run.sources.insert(run.sources.end(), kept->sources.begin(), kept->sources.end());
   append_records(run.records, std::move(kept->records));
   run.pages.push_back(std::move(kept->page));
   run.kept.push_back(failure);
@@ -252,6 +267,27 @@ ObservationSet without_duplicates(NormalizedRecords& records) {
   return unique;
 }
 
+// The sources of the written observations: those recorded for the run's own (none for a kept
+// page of a database from before the sources were recorded), and the archive mark for the
+// observations carried over, which the merge appends after the run's own.
+std::vector<ObservationSource> written_sources(const ObservationSet& merged, std::size_t own,
+                                               const std::vector<ObservationSource>& recorded) {
+  std::unordered_map<std::int64_t, const ObservationSource*> by_id;
+  by_id.reserve(recorded.size());
+  for (const ObservationSource& source : recorded) by_id.emplace(source.observation_id, &source);
+  std::vector<ObservationSource> sources;
+  sources.reserve(merged.observations.size());
+  for (std::size_t i = 0; i < merged.observations.size(); ++i) {
+    const std::int64_t id = merged.observations[i].observation_id;
+    if (i >= own) {
+      sources.push_back({id, true, std::nullopt, std::nullopt});
+    } else if (const auto found = by_id.find(id); found != by_id.end()) {
+      sources.push_back(*found->second);
+    }
+  }
+  return sources;
+}
+
 ObservationSet merged_with_previous(const ObservationSet& current, const fs::path& database) {
   try {
     return merge_previous_database(current.observations, current.values, database);
@@ -326,7 +362,14 @@ ScrapeCounts run_scrape(const fs::path& data_dir, const ScrapeOptions& options) 
 
   const std::size_t total = run.discovered;
   progress.report({ScrapeProgress::Stage::writing, total, total, total});
-  const ObservationSet merged = merged_with_previous(without_duplicates(run.records), database_file);
+  std::size_t own = 0;  // the run's own observations, which the carried-over ones follow
+  const ObservationSet merged = [&] {
+    const ObservationSet unique = without_duplicates(run.records);
+    own = unique.observations.size();
+    return merged_with_previous(unique, database_file);
+  }();
+  const std::vector<ObservationSource> sources = written_sources(merged, own, run.sources);
+  std::vector<ObservationSource>().swap(run.sources);
   const CoalitionRows coalitions(merged.observations, merged.values, options.warnings);
   write_fetch_failures(run.failures, data_dir);
   // The database and the CSV tables share nothing but the read-only records and the coalition
@@ -335,7 +378,7 @@ ScrapeCounts run_scrape(const fs::path& data_dir, const ScrapeOptions& options) 
   CoalitionFanOut shared_rows(coalitions, 2);
   std::future<void> database = std::async(std::launch::async, [&] {
     const CoalitionFanOut::Reader rows = shared_rows.reader(0);
-    write_sqlite(run.pages, run.raw_cells, merged.observations, merged.values, rows, database_file);
+    write_sqlite(run.pages, run.raw_cells, merged.observations, merged.values, rows, sources, database_file);
   });
   try {
     const CoalitionFanOut::Reader rows = shared_rows.reader(1);

@@ -195,30 +195,41 @@ std::vector<StructuredTable> read_tables(std::string_view html) {
   return read_tables(support::HtmlDocument::parse(html));
 }
 
+StructuredTable structured_table(const HtmlTable& table) {
+  StructuredTable structured;
+  structured.columns = flatten_columns(table.columns);
+  structured.rows.reserve(table.rows.size());
+  for (const auto& row : table.rows) {
+    std::vector<std::string> cells;
+    cells.reserve(row.size());
+    for (const std::optional<std::string>& cell : row) cells.push_back(clean_text(cell));
+    structured.rows.push_back(std::move(cells));
+  }
+  return structured;
+}
+
+StructuredTable structured_table(HtmlTable&& table) {
+  StructuredTable structured;
+  structured.columns = flatten_columns(table.columns);
+  structured.rows.reserve(table.rows.size());
+  for (auto& row : table.rows) {
+    std::vector<std::string> cells;
+    cells.reserve(row.size());
+    for (std::optional<std::string>& cell : row) {
+      if (cell) clean_text_in_place(*cell);
+      cells.push_back(cell ? std::move(*cell) : std::string());
+    }
+    structured.rows.push_back(std::move(cells));
+  }
+  return structured;
+}
+
 std::vector<StructuredTable> read_tables(const support::HtmlDocument& document) {
   std::optional<std::vector<HtmlTable>> tables = read_html_tables(document);
   if (!tables) return {};
   std::vector<StructuredTable> out;
   out.reserve(tables->size());
-  for (HtmlTable& table : *tables) {
-    StructuredTable structured;
-    structured.columns = flatten_columns(table.columns);
-    structured.rows.reserve(table.rows.size());
-    for (auto& row : table.rows) {
-      std::vector<std::string> cells;
-      cells.reserve(row.size());
-      for (std::optional<std::string>& cell : row) {
-        if (!cell) {
-          cells.emplace_back();
-          continue;
-        }
-        clean_text_in_place(*cell);
-        cells.push_back(std::move(*cell));
-      }
-      structured.rows.push_back(std::move(cells));
-    }
-    out.push_back(std::move(structured));
-  }
+  for (HtmlTable& table : *tables) out.push_back(structured_table(std::move(table)));
   return out;
 }
 

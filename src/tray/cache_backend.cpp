@@ -7,9 +7,8 @@
 #include "cache/monitor/monitor_status.hpp"
 #include "cache/monitor/page_manifest.hpp"
 #include "cache/publish/publish_label.hpp"
-#include "cache/publish/publish_log.hpp"
+#include "cache/publish/publication_run.hpp"
 #include "cache/publish/publish_website.hpp"
-#include "cache/publish/release_sync.hpp"
 #include "cache/store/settings.hpp"
 #include "support/site_address.hpp"
 #include "tray/local_time.hpp"
@@ -27,7 +26,7 @@ void CacheBackend::initialize_cache(const cache::ProgressText& progress) {
   cache::initialize_cache(paths_, steps_, progress);
 }
 
-Json CacheBackend::check_for_page_changes() { return cache::check_for_page_changes(paths_, steps_); }
+cache::CheckResult CacheBackend::check_for_page_changes() { return cache::check_for_page_changes(paths_, steps_); }
 
 void CacheBackend::write_status(const std::string& message, bool alert) { cache::write_status(paths_, message, alert); }
 
@@ -35,10 +34,9 @@ Json CacheBackend::rebuild_and_publish_website(const std::string& trigger) {
   return cache::rebuild_and_publish_website(paths_, cache::settings().MIRROR, trigger, publish_target_);
 }
 
-std::filesystem::path CacheBackend::sync_release_website() { return cache::sync_release_website(paths_); }
-
-void CacheBackend::append_publish_log_entry(const Json& record, const std::string& trigger) {
-  cache::append_publish_log_entry(paths_, record, trigger);
+cache::PublicationRun CacheBackend::record_publication_failure(const std::string& error, const std::string& trigger) {
+  return cache::record_publication_failure(paths_, publish_target_.value_or(cache::settings().PUBLISH_TARGET), error,
+                                           trigger);
 }
 
 std::string CacheBackend::format_publish_label() { return cache::format_publish_label_for_display(paths_); }

@@ -18,11 +18,10 @@ class CacheBackend final : public MonitorBackend {
                         std::optional<std::filesystem::path> publish_target = std::nullopt);
 
   void initialize_cache(const cache::ProgressText& progress) override;
-  Json check_for_page_changes() override;
+  cache::CheckResult check_for_page_changes() override;
   void write_status(const std::string& message, bool alert) override;
   Json rebuild_and_publish_website(const std::string& trigger) override;
-  std::filesystem::path sync_release_website() override;
-  void append_publish_log_entry(const Json& record, const std::string& trigger) override;
+  cache::PublicationRun record_publication_failure(const std::string& error, const std::string& trigger) override;
   std::string format_publish_label() override;
   void request_stop() override { stop_ = true; }
   std::optional<std::chrono::system_clock::time_point> last_check_time() override;

@@ -1,11 +1,11 @@
 #include "tray/check_cycle.hpp"
 
 #include <exception>
+#include <stdexcept>
 #include <utility>
 
 #include <fmt/format.h>
 
-#include "support/time_stamps.hpp"
 #include "cache/monitor/check_decision.hpp"
 #include "tray/tray_texts.hpp"
 
@@ -17,11 +17,11 @@ constexpr const char* AUTO_TRIGGER = "auto";
 constexpr const char* MANUAL_TRIGGER = "manual";
 
 // What the publish window shows for a publication without changes behind it.
-Json manual_publication_entries() {
-  Json entry = Json::object();
-  entry["title"] = std::string(texts::MANUAL_PUBLICATION_TITLE);
-  entry["details"] = std::string(texts::MANUAL_PUBLICATION_DETAILS);
-  return Json::array({entry});
+cache::ChangeEntries manual_publication_entries() {
+  cache::ChangeEntry entry;
+  entry.title = texts::MANUAL_PUBLICATION_TITLE;
+  entry.details = texts::MANUAL_PUBLICATION_DETAILS;
+  return {entry};
 }
 
 }  // namespace
@@ -29,10 +29,8 @@ Json manual_publication_entries() {
 std::string error_text(const std::exception_ptr& error) {
   try {
     std::rethrow_exception(error);
-  } catch (const std::exception& caught) {
-    return caught.what();
   } catch (...) {
-    return std::string(texts::UNKNOWN_ERROR);
+    return cache::current_error_text();
   }
 }
 
@@ -61,8 +59,8 @@ void CheckCycle::run_check() {
     if (decision.entries_to_publish) status += publish(*decision.entries_to_publish, AUTO_TRIGGER);
     state_.next_check_at = now_() + settings_.check_interval;
     post_status(std::move(status));
-    if (decision.changed_count > 0) {
-      poster_.post([this, count = decision.changed_count] { view_.notify_data_changes(count); });
+    if (decision.counts.changed > 0) {
+      poster_.post([this, count = decision.counts.changed] { view_.notify_data_changes(count); });
     }
   } catch (...) {
     post_status(fmt::format(fmt::runtime(texts::CHECK_FAILED), error_text(std::current_exception())));
@@ -83,7 +81,7 @@ void CheckCycle::publish_now() {
   }
 }
 
-std::string CheckCycle::publish(const Json& entries, const char* trigger) {
+std::string CheckCycle::publish(const cache::ChangeEntries& entries, const char* trigger) {
   poster_.post([this, entries] {
     view_.show_publish_status_window(entries, std::string(texts::PUBLISH_BUILDING), PublishStage::building,
                                      std::nullopt);
@@ -99,31 +97,15 @@ std::string CheckCycle::publish(const Json& entries, const char* trigger) {
   } catch (...) {
     failure = error_text(std::current_exception());
   }
-  // Outside the handler, so that a failure to log the failure ends the check with its own text.
   state_.alert = true;
-  const Json record = failure_record(failure);
-  backend_.append_publish_log_entry(record, trigger);
-  poster_.post([this, entries, record, status = fmt::format(fmt::runtime(cache::PUBLISH_ERROR), failure)] {
+  const cache::PublicationRun run = backend_.record_publication_failure(failure, trigger);
+  // A failure to log the failure ends the check with its own text, the window left building.
+  if (run.log_error) throw std::runtime_error(*run.log_error);
+  poster_.post([this, entries, record = run.record, status = fmt::format(fmt::runtime(cache::PUBLISH_ERROR), failure)] {
     view_.show_publish_status_window(entries, status, PublishStage::error, record);
   });
   poster_.post([this] { view_.update_last_publish_label(); });
   return std::string(cache::PUBLISH_FAILED_SUFFIX);
-}
-
-Json CheckCycle::failure_record(const std::string& error) {
-  Json record = Json::object();
-  record["target"] = settings_.publish_target.string();
-  record["files"] = 0;
-  record["status"] = "error";
-  record["error"] = error;
-  record["published_at"] = support::utc_now();
-  record["public_url"] = settings_.public_site_url;
-  record["source"] = backend_.sync_release_website().string();
-  record["bytes"] = 0;
-  record["removed"] = 0;
-  record["mirror"] = false;
-  record["checks"] = Json::array();
-  return record;
 }
 
 }  // namespace stimmwaage::tray

@@ -26,8 +26,7 @@ class CheckCycle {
 
  private:
   // The status line's suffix for the publication's outcome.
-  std::string publish(const Json& entries, const char* trigger);
-  Json failure_record(const std::string& error);
+  std::string publish(const cache::ChangeEntries& entries, const char* trigger);
   void post_status(std::string message);
 
   MonitorBackend& backend_;

@@ -51,7 +51,7 @@ class HeadlessMonitor final : public MonitorView {
   MonitorState& state() { return state_; }
 
   void set_status(const std::string& message, bool alert) override;
-  void show_publish_status_window(const Json& entries, const std::string& status_text, PublishStage stage,
+  void show_publish_status_window(const cache::ChangeEntries& entries, const std::string& status_text, PublishStage stage,
                                   const std::optional<Json>& record) override;
   void update_last_publish_label() override;
   void notify_data_changes(std::size_t count) override;

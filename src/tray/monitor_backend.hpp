@@ -6,7 +6,9 @@
 #include <vector>
 #include <string>
 
+#include "cache/monitor/check_result.hpp"
 #include "cache/monitor/first_read.hpp"
+#include "cache/publish/publication_run.hpp"
 #include "cache/store/settings.hpp"
 #include "support/json_text.hpp"
 
@@ -24,13 +26,13 @@ class MonitorBackend {
   // Without a poll database the start first reads the polling site; its progress texts
   // ("Erste Abfrage der Umfrageseiten … 12 von 35") go to `progress`, on the calling thread.
   virtual void initialize_cache(const cache::ProgressText& progress) = 0;
-  // The check result record: `changed`, `page_changes`, `errors`, `checked_at`.
-  virtual Json check_for_page_changes() = 0;
+  virtual cache::CheckResult check_for_page_changes() = 0;
   virtual void write_status(const std::string& message, bool alert) = 0;
   // The publish result record.
   virtual Json rebuild_and_publish_website(const std::string& trigger) = 0;
-  virtual std::filesystem::path sync_release_website() = 0;
-  virtual void append_publish_log_entry(const Json& record, const std::string& trigger) = 0;
+  // The failure record of a publication that failed with the error, put in the publish log
+  // with the trigger. Never throws; a failure of the logging itself comes back in `log_error`.
+  virtual cache::PublicationRun record_publication_failure(const std::string& error, const std::string& trigger) = 0;
   virtual std::string format_publish_label() = 0;
   // Asks a running check to stop at its next page; the program is ending.
   virtual void request_stop() {}

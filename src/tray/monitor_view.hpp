@@ -5,6 +5,7 @@
 #include <optional>
 #include <string>
 
+#include "cache/monitor/change_entry.hpp"
 #include "support/json_text.hpp"
 
 namespace stimmwaage::tray {
@@ -19,7 +20,7 @@ class MonitorView {
   virtual ~MonitorView() = default;
 
   virtual void set_status(const std::string& message, bool alert) = 0;
-  virtual void show_publish_status_window(const support::Json& entries, const std::string& status_text,
+  virtual void show_publish_status_window(const cache::ChangeEntries& entries, const std::string& status_text,
                                           PublishStage stage, const std::optional<support::Json>& record) = 0;
   virtual void update_last_publish_label() = 0;
   // A check found data changes; the desktop shows a notification.

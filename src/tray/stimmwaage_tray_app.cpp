@@ -389,7 +389,7 @@ void StimmwaageTrayApp::refresh_notes() {
   fit_window_height(*root_);
 }
 
-void StimmwaageTrayApp::show_publish_status_window(const Json& entries, const std::string& status_text,
+void StimmwaageTrayApp::show_publish_status_window(const cache::ChangeEntries& entries, const std::string& status_text,
                                                    PublishStage stage, const std::optional<Json>& record) {
   if (!root_) return;
   if (!publish_window_) {
@@ -414,7 +414,7 @@ void StimmwaageTrayApp::show_publish_status_window(const Json& entries, const st
 }
 
 void StimmwaageTrayApp::simulate_update_prompt() {
-  const Json entries = test_prompt_entries(now_());
+  const cache::ChangeEntries entries = test_prompt_entries(now_());
   state_.alert = true;
   show_publish_status_window(entries, std::string(texts::TEST_BUILDING), PublishStage::building, std::nullopt);
   QTimer::singleShot(milliseconds(timings_.test_prompt_second_stage), &ui_context_, [this, entries] {

@@ -77,7 +77,7 @@ class StimmwaageTrayApp final : public MonitorView {
   // Reads the settings file again (SIGHUP).
   void reload_settings();
 
-  void show_publish_status_window(const Json& entries, const std::string& status_text, PublishStage stage,
+  void show_publish_status_window(const cache::ChangeEntries& entries, const std::string& status_text, PublishStage stage,
                                   const std::optional<Json>& record) override;
   void simulate_update_prompt();
   void close_publish_window();

@@ -29,8 +29,6 @@ inline constexpr std::string_view SETTINGS_SAVED = "Einstellungen gespeichert";
 inline constexpr std::string_view SETTINGS_RELOADED = "Einstellungen neu gelesen";
 inline constexpr std::string_view SITE_URL_AFTER_RESTART =
     "Einstellungen gespeichert; die Adresse des Umfrageportals gilt ab dem nächsten Start";
-// An error that carries no description of its own.
-inline constexpr std::string_view UNKNOWN_ERROR = "Unbekannter Fehler";
 
 // Main window.
 inline constexpr std::string_view SUBTITLE = "Lokaler Cache, Auswertung und Änderungsmonitor für {}";  // domain

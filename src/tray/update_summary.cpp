@@ -52,23 +52,24 @@ std::string count_text(const Json& record, const char* name) {
 
 }  // namespace
 
-std::string format_update_summary(const Json& entries) {
-  if (!entries.is_array() || entries.empty()) return std::string(texts::SUMMARY_WITHOUT_ENTRIES);
-  const Json& first = entries.front();
+std::string format_update_summary(const cache::ChangeEntries& entries) {
+  if (entries.empty()) return std::string(texts::SUMMARY_WITHOUT_ENTRIES);
+  const cache::ChangeEntry& first = entries.front();
   std::vector<std::string> lines;
   // Titles and details as a person reads them (parliaments, German dates, party names); the
   // change log keeps its stored texts.
-  const auto title = first.is_object() && !member_text(first, "title").empty() ? cache::display::change_title(first) : "";
+  const auto title = first.title.empty() ? std::string() : cache::display::change_title(first);
   lines.push_back(title.empty() ? std::string(texts::SUMMARY_DEFAULT_TITLE) : title);
+  const cache::ChangeEntry::Place where = first.place.value_or(cache::ChangeEntry::Place{});
   std::vector<std::string> place;
-  auto jurisdiction = cache::display::jurisdiction_name(member_text(first, "jurisdiction"));
+  auto jurisdiction = cache::display::jurisdiction_name(where.jurisdiction.value_or(""));
   if (!jurisdiction.empty()) place.push_back(std::move(jurisdiction));
-  auto date = cache::display::date_text(member_text(first, "publication_date"));
+  auto date = cache::display::date_text(where.publication_date.value_or(""));
   if (!date.empty()) place.push_back(std::move(date));
-  auto institute = member_text(first, "institute");
+  auto institute = where.institute.value_or("");
   if (!institute.empty()) place.push_back(std::move(institute));
   if (!place.empty()) lines.push_back(join(place, texts::SUMMARY_FIELD_SEPARATOR));
-  const auto stored_details = first.is_object() ? cache::display::change_details(first) : std::string();
+  const auto stored_details = cache::display::change_details(first);
   const auto details = std::string(support::trim_unicode_space(stored_details));
   if (!details.empty()) lines.push_back(details);
   if (entries.size() > 1) {
@@ -90,15 +91,14 @@ std::string format_publish_detail(const std::optional<Json>& record) {
   return join(parts, texts::DETAIL_SEPARATOR);
 }
 
-Json test_prompt_entries(WallTime now) {
-  const std::string stamp = format_local_time(now, "%d.%m.%Y %H:%M");
-  Json entry = Json::object();
-  entry["title"] = texts::TEST_ENTRY_TITLE;
-  entry["jurisdiction"] = texts::TEST_ENTRY_JURISDICTION;
-  entry["publication_date"] = stamp;
-  entry["institute"] = texts::TEST_ENTRY_INSTITUTE;
-  entry["details"] = texts::TEST_ENTRY_DETAILS;
-  return Json::array({entry});
+cache::ChangeEntries test_prompt_entries(WallTime now) {
+  cache::ChangeEntry entry;
+  entry.title = texts::TEST_ENTRY_TITLE;
+  entry.place = cache::ChangeEntry::Place{std::nullopt, std::string(texts::TEST_ENTRY_JURISDICTION),
+                                          format_local_time(now, "%d.%m.%Y %H:%M"),
+                                          std::string(texts::TEST_ENTRY_INSTITUTE)};
+  entry.details = texts::TEST_ENTRY_DETAILS;
+  return {entry};
 }
 
 Json test_prompt_record(const std::string& publish_target) {

@@ -3,6 +3,7 @@
 #include <optional>
 #include <string>
 
+#include "cache/monitor/change_entry.hpp"
 #include "support/json_text.hpp"
 #include "tray/monitor_state.hpp"
 
@@ -10,14 +11,14 @@ namespace stimmwaage::tray {
 
 // The publish window's summary of a list of change entries: the first entry's title, its
 // place, date and institute, its details, and how many more entries follow.
-std::string format_update_summary(const support::Json& entries);
+std::string format_update_summary(const cache::ChangeEntries& entries);
 
 // The publish window's detail line: target, files and removals of a publish record, or that
 // monitoring goes on when there is no record.
 std::string format_publish_detail(const std::optional<support::Json>& record);
 
 // The made-up entry and record of the update-prompt test.
-support::Json test_prompt_entries(WallTime now);
+cache::ChangeEntries test_prompt_entries(WallTime now);
 support::Json test_prompt_record(const std::string& publish_target);
 
 }  // namespace stimmwaage::tray

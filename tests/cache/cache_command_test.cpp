@@ -252,11 +252,11 @@ TEST_F(CacheCommandTest, AFreshRootStartsFromTheStartingDatabase) {
 }
 
 TEST(CheckReportTest, CountsDataChangesByTypeInTheOrderFirstFound) {
-  const Json result = {{"changed", Json::array({{{"type", "data_change_summary"}}, {{"type", "new_observation"}},
-                                                {{"type", "poll_value_changed"}}, {{"type", "new_observation"}}})},
-                       {"page_changes", Json::array()},
-                       {"errors", Json::array()},
-                       {"checked_at", "2025-02-23T18:05:09Z"}};
+  CheckResult result;
+  for (const char* type : {"data_change_summary", "new_observation", "poll_value_changed", "new_observation"}) {
+    result.changed.emplace_back().type = type;
+  }
+  result.checked_at = "2025-02-23T18:05:09Z";
   EXPECT_EQ(check_report(result, {{"message", "Keine Änderungen gefunden"}}),
             "checked_at=2025-02-23T18:05:09Z changed=4 page_changes=0 errors=0\n"
             "  data_change_summary: 1\n  new_observation: 2\n  poll_value_changed: 1\n"

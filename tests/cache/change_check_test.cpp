@@ -93,9 +93,17 @@ const Json& page_entry(const Json& manifest, const std::string& url) {
   throw std::out_of_range("no manifest entry for " + url);
 }
 
+// The check result with its entries in their stored form.
+Json as_stored(const CheckResult& result) {
+  return {{"changed", to_json(result.changed)},
+          {"page_changes", to_json(result.page_changes)},
+          {"errors", to_json(result.errors)},
+          {"checked_at", result.checked_at}};
+}
+
 class ChangeCheckTest : public testing::MonitorTest {
  protected:
-  Json check() { return check_for_page_changes(paths_, steps_); }
+  Json check() { return as_stored(check_for_page_changes(paths_, steps_)); }
 
   // Seeded and checked once, so that the stored copies no longer differ from the responses.
   void settle() {

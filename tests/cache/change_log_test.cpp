@@ -21,8 +21,12 @@ namespace {
 using support::Json;
 using ::testing::ElementsAre;
 
-Json entry(const std::string& detected_at, const std::string& title) {
-  return {{"detected_at", detected_at}, {"type", "page_changed"}, {"title", title}, {"url", ""}, {"details", ""}};
+ChangeEntry entry(const std::string& detected_at, const std::string& title) {
+  ChangeEntry entry;
+  entry.detected_at = detected_at;
+  entry.type = "page_changed";
+  entry.title = title;
+  return entry;
 }
 
 std::vector<std::string> titles(const RuntimePaths& paths) {
@@ -39,9 +43,9 @@ class ChangeLogTest : public ::testing::Test {
 };
 
 TEST_F(ChangeLogTest, EntriesStandNewestFirstAndEqualTimesKeepTheirOrder) {
-  append_change_log(paths_, Json::array({entry("2025-01-02T00:00:00Z", "old b"), entry("2025-01-01T00:00:00Z", "old a")}));
-  append_change_log(paths_, Json::array({entry("2025-01-02T00:00:00Z", "new 1"), entry("2025-01-03T00:00:00Z", "new 2"),
-                                         entry("2025-01-02T00:00:00Z", "new 3"), Json{{"title", "no time"}}}));
+  append_change_log(paths_, {entry("2025-01-02T00:00:00Z", "old b"), entry("2025-01-01T00:00:00Z", "old a")});
+  append_change_log(paths_, {entry("2025-01-02T00:00:00Z", "new 1"), entry("2025-01-03T00:00:00Z", "new 2"),
+                             entry("2025-01-02T00:00:00Z", "new 3"), entry("", "no time")});
   EXPECT_THAT(titles(paths_), ElementsAre("new 2", "old b", "new 1", "new 3", "old a", "no time"));
   const Json log = read_json(paths_.CHANGE_LOG_PATH, Json());
   std::vector<std::string> members;
@@ -50,10 +54,10 @@ TEST_F(ChangeLogTest, EntriesStandNewestFirstAndEqualTimesKeepTheirOrder) {
 }
 
 TEST_F(ChangeLogTest, TheNewest500AreKept) {
-  Json old_entries = Json::array();
+  ChangeEntries old_entries;
   for (int i = 0; i < 495; ++i) old_entries.push_back(entry(fmt::format("2025-01-01T00:{:02}:{:02}Z", i / 60, i % 60), "old"));
   append_change_log(paths_, old_entries);
-  Json new_entries = Json::array();
+  ChangeEntries new_entries;
   for (int i = 0; i < 10; ++i) new_entries.push_back(entry(fmt::format("2025-02-01T00:00:{:02}Z", i), "new"));
   append_change_log(paths_, new_entries);
   const Json log = read_json(paths_.CHANGE_LOG_PATH, Json());
@@ -64,31 +68,43 @@ TEST_F(ChangeLogTest, TheNewest500AreKept) {
 }
 
 TEST_F(ChangeLogTest, AnEmptyListLeavesTheFileAlone) {
-  append_change_log(paths_, Json::array());
+  append_change_log(paths_, {});
   EXPECT_FALSE(std::filesystem::exists(paths_.CHANGE_LOG_PATH));
   support::write_file_atomically(paths_.CHANGE_LOG_PATH, "{ kaputt");
-  append_change_log(paths_, Json::array());
+  append_change_log(paths_, {});
   EXPECT_EQ(support::read_file(paths_.CHANGE_LOG_PATH), "{ kaputt");
 }
 
 TEST_F(ChangeLogTest, AnUnreadableLogIsReplacedAsIfEmpty) {
   support::write_file_atomically(paths_.CHANGE_LOG_PATH, "{ kaputt");
-  append_change_log(paths_, Json::array({entry("2025-01-01T00:00:00Z", "a")}));
+  append_change_log(paths_, {entry("2025-01-01T00:00:00Z", "a")});
   EXPECT_THAT(titles(paths_), ElementsAre("a"));
   support::write_file_atomically(paths_.CHANGE_LOG_PATH, R"({"entries": "no list", "other": 1})");
-  append_change_log(paths_, Json::array({entry("2025-01-01T00:00:00Z", "b")}));
+  append_change_log(paths_, {entry("2025-01-01T00:00:00Z", "b")});
   EXPECT_THAT(titles(paths_), ElementsAre("b"));
+}
+
+TEST_F(ChangeLogTest, StoredEntriesKeepTheirBytesWhateverTheirShape) {
+  const std::string stored =
+      R"({"details": "von Hand", "detected_at": "2025-01-01T00:00:00Z", "note": [1, 2], "type": "x"})";
+  support::write_file_atomically(paths_.CHANGE_LOG_PATH, R"({"updated_at": "T", "entries": [)" + stored + "]}");
+  append_change_log(paths_, {entry("2025-01-02T00:00:00Z", "new")});
+  const Json log = read_json(paths_.CHANGE_LOG_PATH, Json());
+  EXPECT_EQ(log["entries"][1].dump(), Json::parse(stored).dump());
 }
 
 TEST(ChangeEntriesTest, EntriesHaveTheirMembersInOrder) {
   const Json page = {{"url", "https://x.example/a.htm"}, {"title", ""}};
-  EXPECT_EQ(page_changed_entry("T", page, "aa", "bb").dump(),
+  EXPECT_EQ(to_json(page_changed_entry("T", page, "aa", "bb")).dump(),
             R"({"detected_at":"T","type":"page_changed","title":"https://x.example/a.htm","url":"https://x.example/a.htm",)"
             R"("old_hash":"aa","new_hash":"bb","details":"HTML-Inhalt geändert"})");
-  EXPECT_EQ(fetch_error_entry("T", {{"url", "u"}, {"title", "Forsa"}}, "HTTP 503 for u").dump(),
+  EXPECT_EQ(to_json(fetch_error_entry("T", {{"url", "u"}, {"title", "Forsa"}}, "HTTP 503 for u")).dump(),
             R"({"detected_at":"T","type":"fetch_error","title":"Forsa","url":"u","details":"HTTP 503 for u"})");
-  EXPECT_EQ(baseline_entry("T", 28).dump(),
+  EXPECT_EQ(to_json(baseline_entry("T", 28)).dump(),
             R"({"detected_at":"T","type":"baseline","title":"Cache-Basis erzeugt","url":"","details":"28 Datenseiten im Manifest"})");
+  // Read back from the log, an entry is the one that was written.
+  const ChangeEntry changed = page_changed_entry("T", page, "aa", "bb");
+  EXPECT_EQ(change_entry_from_json(to_json(changed)), changed);
 }
 
 }  // namespace

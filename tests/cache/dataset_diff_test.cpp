@@ -18,6 +18,11 @@ using ::testing::IsEmpty;
 
 constexpr const char* AT = "2025-03-01T10:00:00Z";
 
+// The entries in the form the change log stores them.
+Json stored_diff(const Json& old_snapshot, const Json& new_snapshot, std::string_view detected_at) {
+  return to_json(diff_dataset_snapshots(old_snapshot, new_snapshot, detected_at));
+}
+
 Json record(const std::string& key, const Json& values, int row_index = 0, const std::string& url = "u") {
   Json r = {{"url", url},          {"page_kind", "landtag"},  {"election_type", "landtag"},
             {"jurisdiction", "Bayern"}, {"section", nullptr},  {"row_kind", "poll"},
@@ -57,7 +62,7 @@ TEST(DatasetDiffTest, UnchangedRecordsGiveNothingWhereverTheyAreFiled) {
 }
 
 TEST(DatasetDiffTest, ANewRecordIsANewObservationWithItsValuesSummary) {
-  const Json entries = diff_dataset_snapshots(Json(), snapshot({record("k#1", VALUES)}), AT);
+  const Json entries = stored_diff(Json(), snapshot({record("k#1", VALUES)}), AT);
   ASSERT_EQ(entries.size(), 1u);
   EXPECT_EQ(entries[0].dump(),
             R"({"detected_at":"2025-03-01T10:00:00Z","type":"new_observation","title":"Neue Beobachtung: landtag )"
@@ -68,7 +73,7 @@ TEST(DatasetDiffTest, ANewRecordIsANewObservationWithItsValuesSummary) {
 
 TEST(DatasetDiffTest, AChangedRecordUnderAKnownKeyListsItsDifferences) {
   const Json changed = {{"CSU", 39.5}, {"FW", 15.0}};
-  const Json entries = diff_dataset_snapshots(snapshot({record("k#1", VALUES)}), snapshot({record("k#1", changed)}), AT);
+  const Json entries = stored_diff(snapshot({record("k#1", VALUES)}), snapshot({record("k#1", changed)}), AT);
   ASSERT_THAT(types_of(entries), ElementsAre("poll_value_changed"));
   EXPECT_EQ(entries[0]["title"], "Werte geändert: landtag Bayern 2025-03-01");
   EXPECT_EQ(entries[0]["details"], "CSU: 40.0 -> 39.5; FW: - -> 15.0; SPD: 8.0 -> -");
@@ -79,7 +84,7 @@ TEST(DatasetDiffTest, AChangedRecordUnderAKnownKeyListsItsDifferences) {
 TEST(DatasetDiffTest, ARecordThatOnlyMovedWithinItsTableGivesNothing) {
   // A new poll at the top: the old row moves from 0 to 1 and the new one takes row 0.
   const Json older = {{"CSU", 41.0}, {"SPD", 9.0}};
-  const Json entries = diff_dataset_snapshots(snapshot({record("k#1", VALUES, 0), record("old#1", older, 1)}),
+  const Json entries = stored_diff(snapshot({record("k#1", VALUES, 0), record("old#1", older, 1)}),
                                               snapshot({record("new#1", {{"CSU", 38.0}}, 0), record("k#1", VALUES, 1),
                                                         record("old#1", older, 2)}),
                                               AT);
@@ -91,7 +96,7 @@ TEST(DatasetDiffTest, ARecordThatOnlyMovedWithinItsTableGivesNothing) {
 }
 
 TEST(DatasetDiffTest, AMovedRecordWithChangedValuesIsAValueChange) {
-  const Json entries = diff_dataset_snapshots(snapshot({record("k#1", VALUES, 0)}),
+  const Json entries = stored_diff(snapshot({record("k#1", VALUES, 0)}),
                                               snapshot({record("k#1", {{"CSU", 40.0}, {"SPD", 9.0}}, 1)}), AT);
   ASSERT_THAT(types_of(entries), ElementsAre("poll_value_changed"));
   EXPECT_EQ(entries[0]["details"], "SPD: 8.0 -> 9.0");
@@ -99,13 +104,13 @@ TEST(DatasetDiffTest, AMovedRecordWithChangedValuesIsAValueChange) {
 
 TEST(DatasetDiffTest, ASecondCopyOfAnUnchangedRecordIsStillNew) {
   // One old record can account for one new record only.
-  const Json entries = diff_dataset_snapshots(snapshot({record("k#1", VALUES, 0)}),
+  const Json entries = stored_diff(snapshot({record("k#1", VALUES, 0)}),
                                               snapshot({record("k#1", VALUES, 1), record("k#2", VALUES, 2)}), AT);
   EXPECT_THAT(types_of(entries), ElementsAre("new_observation"));
 }
 
 TEST(DatasetDiffTest, ARecordWhoseAddressChangedIsNew) {
-  const Json entries = diff_dataset_snapshots(snapshot({record("k-old#1", VALUES, 0, "old")}),
+  const Json entries = stored_diff(snapshot({record("k-old#1", VALUES, 0, "old")}),
                                               snapshot({record("k-new#1", VALUES, 0, "new")}), AT);
   EXPECT_THAT(types_of(entries), ElementsAre("new_observation"));
 }
@@ -123,7 +128,7 @@ TEST(DatasetDiffTest, AFlippedMajorityIsReportedAfterTheRecordEntries) {
   const Json new_snapshot = snapshot({record("k#1", VALUES)}, {{"landtag|Bayern|CSU-SPD", coalition_row(0, 44.5, 88)},
                                                               {"landtag|Bayern|CSU-FDP", coalition_row(0, 41.0, 82)},
                                                               {"landtag|Bayern|Neu", coalition_row(1, 60.0, 120)}});
-  const Json entries = diff_dataset_snapshots(old_snapshot, new_snapshot, AT);
+  const Json entries = stored_diff(old_snapshot, new_snapshot, AT);
   ASSERT_THAT(types_of(entries), ElementsAre("new_observation", "coalition_majority_flip"));
   EXPECT_EQ(entries[1].dump(),
             R"({"detected_at":"2025-03-01T10:00:00Z","type":"coalition_majority_flip","title":"Mehrheit gekippt: )"
@@ -134,7 +139,7 @@ TEST(DatasetDiffTest, AFlippedMajorityIsReportedAfterTheRecordEntries) {
 TEST(DatasetDiffTest, AMissingMajorityCountsAsNone) {
   Json old_row = coalition_row(0, 46.0, 96);
   old_row["majority"] = nullptr;
-  const Json entries = diff_dataset_snapshots(snapshot({}, {{"c", old_row}}),
+  const Json entries = stored_diff(snapshot({}, {{"c", old_row}}),
                                               snapshot({}, {{"c", coalition_row(0, 46.0, 96)}}), AT);
   EXPECT_THAT(entries, IsEmpty());
 }
@@ -143,7 +148,7 @@ TEST(DatasetDiffTest, MoreThan120EntriesArePutBehindASummary) {
   for (const std::size_t count : {120u, 121u, 125u}) {
     std::vector<Json> records;
     for (std::size_t i = 0; i < count; ++i) records.push_back(record("k" + std::to_string(i) + "#1", VALUES, int(i)));
-    const Json entries = diff_dataset_snapshots(Json::object(), snapshot(records), AT);
+    const Json entries = stored_diff(Json::object(), snapshot(records), AT);
     if (count <= 120) {
       EXPECT_EQ(entries.size(), count);
       EXPECT_EQ(entries[0]["type"], "new_observation");
@@ -165,7 +170,7 @@ TEST(DatasetDiffTest, ValueChangeDetailsStopAfterTwelveParties) {
     old_values[std::string(1, party)] = 1.0;
     new_values[std::string(1, party)] = 2.0;
   }
-  const Json entries = diff_dataset_snapshots(snapshot({record("k#1", old_values)}),
+  const Json entries = stored_diff(snapshot({record("k#1", old_values)}),
                                               snapshot({record("k#1", new_values)}), AT);
   EXPECT_EQ(entries[0]["details"], "A: 1.0 -> 2.0; B: 1.0 -> 2.0; C: 1.0 -> 2.0; D: 1.0 -> 2.0; E: 1.0 -> 2.0; "
                                    "F: 1.0 -> 2.0; G: 1.0 -> 2.0; H: 1.0 -> 2.0; I: 1.0 -> 2.0; J: 1.0 -> 2.0; "

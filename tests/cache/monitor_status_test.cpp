@@ -28,8 +28,8 @@ class MonitorStatusTest : public ::testing::Test {
 };
 
 TEST_F(MonitorStatusTest, TheSiteGetsTheSameBytesWithTheSameTime) {
-  write_status(paths_, "2 relevante Datenänderungen gefunden", true,
-               {{"changed_count", 2}, {"page_changed_count", 1}, {"error_count", 0}});
+  const Status written = write_check_status(paths_, CheckCounts{2, 1, 0});
+  EXPECT_EQ(written.message, "2 relevante Datenänderungen gefunden");
   EXPECT_EQ(support::read_file(copy()), support::read_file(paths_.STATUS_PATH));
   EXPECT_EQ(fs::last_write_time(copy()), fs::last_write_time(paths_.STATUS_PATH));
   const Json status = read_json(paths_.STATUS_PATH, Json());
@@ -42,8 +42,8 @@ TEST_F(MonitorStatusTest, TheSiteGetsTheSameBytesWithTheSameTime) {
 }
 
 TEST_F(MonitorStatusTest, EveryWriteReplacesTheWholeStatus) {
-  write_status(paths_, "x", true, {{"changed_count", 3}, {"message", "aus den Extras"}});
-  EXPECT_EQ(read_json(paths_.STATUS_PATH, Json())["message"], "aus den Extras");
+  write_status(paths_, "x", true, CheckCounts{3, 0, 0});
+  EXPECT_EQ(read_json(paths_.STATUS_PATH, Json())["changed_count"], 3);
   write_status(paths_, STATUS_ACKNOWLEDGED);
   const Json status = read_json(copy(), Json());
   EXPECT_EQ(status["message"], "Änderungen quittiert");
@@ -57,12 +57,12 @@ TEST_F(MonitorStatusTest, WritersOnTwoThreadsNeverLeaveTheFilesApart) {
   std::vector<std::thread> writers;
   for (int t = 0; t < 2; ++t) {
     writers.emplace_back([&, t] {
-      for (int i = 0; i < 100; ++i) write_status(paths_, t == 0 ? "Bereit" : "Änderungen quittiert", false, {{"n", i}});
+      for (int i = 0; i < 100; ++i) write_status(paths_, t == 0 ? "Bereit" : "Änderungen quittiert", false, CheckCounts{static_cast<std::size_t>(i), 0, 0});
     });
   }
   for (std::thread& writer : writers) writer.join();
   EXPECT_EQ(support::read_file(copy()), support::read_file(paths_.STATUS_PATH));
-  EXPECT_EQ(read_json(copy(), Json())["n"], 99);
+  EXPECT_EQ(read_json(copy(), Json())["changed_count"], 99);
   for (const fs::directory_entry& entry : fs::directory_iterator(paths_.SITE_DATA_DIR)) {
     EXPECT_EQ(entry.path().filename(), "status.json") << "left behind: " << entry.path();
   }

@@ -1,5 +1,6 @@
-// The raw row map: each dated observation gets the cells of the row it was read from, found
-// again in the stored copy of its page; what cannot be told gets no entry.
+// The raw row map: each dated observation gets the cells of the row it was read from, as the
+// scraper recorded it or, for a database that records no sources, found again in the stored
+// copy of its page; what cannot be told gets no entry.
 
 #include "cache/export/observation_raw_rows.hpp"
 
@@ -173,20 +174,66 @@ TEST_F(ObservationRawRows, TrustNoStoredCopyThatIsNotThePageOfTheDatabase) {
 
 class MirrorRawRows : public testing::MirrorSiteTest {
  protected:
+  void scrape() {
+    scrape::ScrapeOptions options;
+    options.clock = &clock;
+    options.report = nullptr;
+    scrape::run_scrape(paths.DATA_DIR, options);
+  }
+  Json raw_rows() {
+    support::Database db(paths.DB_PATH);
+    return build_observation_raw_rows(paths, db);
+  }
+  // The database as an earlier version wrote it, without the recorded sources.
+  void forget_sources() { support::Database(paths.DB_PATH).exec("DROP TABLE observation_sources"); }
+
   testing::TempDir dir;
   testing::RecordingClock clock;
+  RuntimePaths paths = runtime_paths_for(dir.path());
 };
+
+// The recorded sources are a query over the raw cells; the stored pages, read again as an
+// older database needs them, give the very same map.
+TEST_F(MirrorRawRows, TheRecordedSourcesGiveTheRowsThatTheStoredPagesGive) {
+  scrape();
+  const Json recorded = raw_rows();
+  EXPECT_GT(recorded.size(), 30u);
+  // The copies play no part any more.
+  fs::remove_all(paths.DATA_DIR / "raw_html");
+  EXPECT_EQ(raw_rows(), recorded);
+
+  scrape();
+  const Json again = raw_rows();
+  forget_sources();
+  EXPECT_EQ(raw_rows(), again) << "an older database reads its stored pages";
+}
+
+// A page kept from an older database has no recorded sources: its observations are found in
+// the stored copy, the others by their recorded rows.
+TEST_F(MirrorRawRows, ObservationsKeptFromAnOlderDatabaseAreFoundInTheirStoredCopies) {
+  scrape();
+  forget_sources();
+  mirror().fail_with(touch("/umfragen/forsa.htm"), 503);
+  scrape();
+  support::Database db(paths.DB_PATH);
+  const auto unrecorded = db.query(
+      "SELECT o.observation_id FROM poll_observations o WHERE o.url LIKE '%/forsa.htm' AND NOT EXISTS "
+      "(SELECT 1 FROM observation_sources s WHERE s.observation_id = o.observation_id)");
+  ASSERT_FALSE(unrecorded.empty());
+  const Json mixed = raw_rows();
+  for (const support::Row& row : unrecorded) {
+    EXPECT_TRUE(mixed.contains(std::to_string(std::get<std::int64_t>(row[0])))) << std::get<std::int64_t>(row[0]);
+  }
+  forget_sources();
+  EXPECT_EQ(raw_rows(), mixed);
+}
 
 // Over the whole mirror every observation read from a row gets that row: its metadata cells are
 // all among the row's cells. The overview columns get none.
 TEST_F(MirrorRawRows, EveryRowObservationGetsTheRowItsMetadataCameFrom) {
-  scrape::ScrapeOptions options;
-  options.clock = &clock;
-  options.report = nullptr;
-  const RuntimePaths paths = runtime_paths_for(dir.path());
-  scrape::run_scrape(paths.DATA_DIR, options);
+  scrape();
+  const Json map = raw_rows();
   support::Database db(paths.DB_PATH);
-  const Json map = build_observation_raw_rows(paths, db);
   std::size_t rows = 0;
   for (const support::Row& row :
        db.query("SELECT observation_id, row_index, raw_meta_json FROM poll_observations WHERE publication_date IS NOT NULL")) {

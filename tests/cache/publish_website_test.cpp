@@ -220,6 +220,36 @@ TEST_F(PublishWebsiteTest, PublicationThatFailsHalfWayReportsErrorWithTheFailing
   EXPECT_EQ(Json::parse(bytes_of(target / "publish-log.json"))["latest"]["status"], "error");
 }
 
+TEST_F(PublishWebsiteTest, AFailingReleaseSyncBecomesAFailureRecordNamingTheReleaseFolderWithoutThrowing) {
+  make_release_folder();
+  put(paths.RELEASE_WEBSITE_DIR / "data", "a file where the site has a folder");
+  PublicationRun run;
+  ASSERT_NO_THROW(run = run_publication(paths, request_for(target, true), rebuild));
+
+  std::vector<std::string> names;
+  for (const auto& member : run.record.items()) names.push_back(member.key());
+  EXPECT_EQ(names, (std::vector<std::string>{"target", "files", "status", "error", "published_at", "public_url",
+                                              "source", "bytes", "removed", "mirror", "checks"}));
+  EXPECT_EQ(run.record["status"], "error");
+  EXPECT_THAT(run.record["error"].get<std::string>(), HasSubstr((paths.RELEASE_WEBSITE_DIR / "data").string()));
+  EXPECT_EQ(run.record["target"], target.string());
+  EXPECT_EQ(run.record["source"], paths.RELEASE_WEBSITE_DIR.string());
+  EXPECT_EQ(run.record["public_url"], settings().PUBLIC_SITE_URL);
+  EXPECT_EQ(run.record["checks"], Json::array());
+  EXPECT_EQ(run.log_error, std::nullopt);
+  EXPECT_EQ(latest_publish_entry(paths)->at("error"), run.record["error"]);
+  EXPECT_FALSE(fs::exists(target / "index.html")) << "nothing was published";
+}
+
+TEST_F(PublishWebsiteTest, TheFailureRecordNamesTheReleaseFolderWithoutCopyingIntoIt) {
+  make_release_folder();
+  const Json record = publish_failure_record(paths, target, "kaputt");
+  EXPECT_EQ(record["source"], paths.RELEASE_WEBSITE_DIR.string());
+  EXPECT_FALSE(fs::exists(paths.RELEASE_WEBSITE_DIR / "index.html")) << "no release sync";
+  fs::remove_all(paths.RELEASE_WEBSITE_DIR);
+  EXPECT_EQ(publish_failure_record(paths, target, "kaputt")["source"], paths.SITE_DIR.string());
+}
+
 TEST_F(PublishWebsiteTest, ReadOnlyTargetReportsErrorAndKeepsTheEntryInTheCacheLog) {
   fs::create_directories(target);
   const testing::WriteProtectedFolder locked(target);

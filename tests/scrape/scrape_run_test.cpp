@@ -320,6 +320,11 @@ TEST_F(ScrapeRun, PollThatVanishedFromTheSiteIsCarriedOverAsArchived) {
   EXPECT_EQ(archived[0], (std::vector<Value>{std::int64_t{106}, "Forsa", "2024-03-12", std::int64_t{6}}));
   EXPECT_EQ(table_rows(DB, "SELECT party, percent FROM poll_values WHERE observation_id = 106 AND party = 'AfD'"),
             (std::vector<std::vector<Value>>{{"AfD", 17.0}}));
+  // The source says so too, without a row of this run.
+  EXPECT_EQ(table_rows(DB, "SELECT observation_id, raw_table_index, raw_row_index FROM observation_sources "
+                           "WHERE archived = 1"),
+            (std::vector<std::vector<Value>>{{std::int64_t{106}, Value(), Value()}}));
+  EXPECT_EQ(count(DB, "SELECT count(*) FROM observation_sources"), static_cast<std::int64_t>(MIRROR_OBSERVATIONS));
 }
 
 TEST_F(ScrapeRun, UnreachableSiteEndsTheRunAndLeavesThePreviousDatabase) {
@@ -356,8 +361,11 @@ TEST_F(ScrapeRun, PagesThatCannotBeFetchedKeepTheirPreviousRowsCellsAndObservati
       "SELECT o.url, o.page_id = p.page_id, o.institute, o.publication_date, o.raw_meta_json, "
       "(SELECT group_concat(party || '=' || percent) FROM poll_values v WHERE v.observation_id = o.observation_id) "
       "FROM poll_observations o JOIN pages p USING (url) ORDER BY 1, 3, 4, 6";
+  const std::string source_sql =
+      "SELECT o.url, o.institute, o.publication_date, s.archived, s.raw_table_index, s.raw_row_index "
+      "FROM observation_sources s JOIN poll_observations o USING (observation_id) ORDER BY 1, 2, 3, 4, 5, 6";
   const auto pages = table_rows(DB, page_sql), cells = table_rows(DB, cell_sql);
-  const auto observations = table_rows(DB, observation_sql);
+  const auto observations = table_rows(DB, observation_sql), sources = table_rows(DB, source_sql);
   const auto fetched = table_rows(DB, forsa_fetched);
 
   for (const char* path : {"/umfragen/forsa.htm", "/umfragen/landtage/"}) mirror().fail_with(touch(path), 503);
@@ -372,6 +380,7 @@ TEST_F(ScrapeRun, PagesThatCannotBeFetchedKeepTheirPreviousRowsCellsAndObservati
   EXPECT_EQ(table_rows(DB, forsa_fetched), fetched);
   EXPECT_EQ(table_rows(DB, cell_sql), cells);
   EXPECT_EQ(table_rows(DB, observation_sql), observations);
+  EXPECT_EQ(table_rows(DB, source_sql), sources) << "the kept raw cells keep their positions";
   EXPECT_EQ(count(DB, "SELECT count(*) FROM poll_observations WHERE "
                       "json_extract(raw_meta_json, '$.archived_from_previous_database') = 1"),
             0);

@@ -99,7 +99,7 @@ TEST_F(CheckCycleTest, TheFirstOfDataChangesChangedPagesErrorsAndNothingDecidesA
     EXPECT_EQ(building.stage, PublishStage::building);
     EXPECT_EQ(building.status_text, "Webseite wird gebaut und veröffentlicht ...");
     EXPECT_FALSE(building.record.has_value());
-    EXPECT_EQ(building.entries.front()["type"], example.published_type);
+    EXPECT_EQ(building.entries.front().type, example.published_type);
     const auto& done = view.publish_calls[1];
     EXPECT_EQ(done.stage, PublishStage::done);
     EXPECT_EQ(done.status_text, "Webseite ist fertig gebaut und veröffentlicht");
@@ -138,19 +138,11 @@ TEST_F(CheckCycleTest, AFailingPublicationIsLoggedAsAnErrorRecordAndRaisesTheAle
   EXPECT_TRUE(state.alert.load());
   EXPECT_EQ(final_status(), "1 geänderte Seite ohne Datenänderung; Veröffentlichung fehlgeschlagen");
   EXPECT_TRUE(view.statuses.back().second);
+  // The cache builds and logs the failure record; the cycle shows what it gave back.
   ASSERT_EQ(backend.logged().size(), 1u);
   const Json record = backend.logged().front();
-  std::vector<std::string> names;
-  for (const auto& member : record.items()) names.push_back(member.key());
-  EXPECT_EQ(names, (std::vector<std::string>{"target", "files", "status", "error", "published_at", "public_url",
-                                              "source", "bytes", "removed", "mirror", "checks"}));
-  EXPECT_EQ(record["target"], "/publish");
-  EXPECT_EQ(record["status"], "error");
   EXPECT_EQ(record["error"], "Zielordner nicht erreichbar");
-  EXPECT_EQ(record["public_url"], "https://public.example/");
-  EXPECT_EQ(record["source"], "/root/site");
-  EXPECT_EQ(record["checks"], Json::array());
-  EXPECT_EQ(backend.count("append_publish_log_entry auto"), 1u);
+  EXPECT_EQ(backend.count("record_publication_failure auto"), 1u);
   ASSERT_EQ(view.publish_calls.size(), 2u);
   EXPECT_EQ(view.publish_calls[1].stage, PublishStage::error);
   EXPECT_EQ(view.publish_calls[1].status_text, "Webseite konnte nicht veröffentlicht werden: Zielordner nicht erreichbar");
@@ -161,7 +153,9 @@ TEST_F(CheckCycleTest, AFailingPublicationIsLoggedAsAnErrorRecordAndRaisesTheAle
 TEST_F(CheckCycleTest, AFailureToLogTheFailedPublicationEndsTheCheckWithThatErrorAndLeavesTheWindowBuilding) {
   backend.check = [] { return check_result(0, 1, 0); };
   backend.publish = []() -> Json { throw std::runtime_error("copy failed"); };
-  backend.log_entry = [](const Json&) { throw std::runtime_error("publish-log.json: target unreachable"); };
+  backend.failure = [](const std::string& error, const std::string&) {
+    return cache::PublicationRun{Json{{"status", "error"}, {"error", error}}, "publish-log.json: target unreachable"};
+  };
   const auto due_before = state.next_check_at.load();
   run_check_on_a_thread();
 
@@ -174,7 +168,7 @@ TEST_F(CheckCycleTest, AFailureToLogTheFailedPublicationEndsTheCheckWithThatErro
 }
 
 TEST_F(CheckCycleTest, AFailingCheckShowsItsOwnErrorTextKeepsTheAlertAndDoesNotMoveTheDueTime) {
-  backend.check = []() -> Json { throw std::runtime_error("Missing database: /root/data/stimmwaage.sqlite"); };
+  backend.check = []() -> cache::CheckResult { throw std::runtime_error("Missing database: /root/data/stimmwaage.sqlite"); };
   state.alert = true;
   clock = START + 4h;
   const auto due_before = state.next_check_at.load();
@@ -183,7 +177,7 @@ TEST_F(CheckCycleTest, AFailingCheckShowsItsOwnErrorTextKeepsTheAlertAndDoesNotM
   EXPECT_TRUE(view.statuses.back().second);
   EXPECT_EQ(state.next_check_at.load(), due_before);
 
-  backend.check = []() -> Json { throw 42; };
+  backend.check = []() -> cache::CheckResult { throw 42; };
   run_check_on_a_thread();
   EXPECT_EQ(final_status(), "Prüfung fehlgeschlagen: Unbekannter Fehler");
 }
@@ -226,7 +220,7 @@ TEST_F(CheckCycleTest, APublicationByHandIsShownLikeACheckOneAndLoggedWithTheMan
   EXPECT_EQ(backend.count("check_for_page_changes"), 0u);
   ASSERT_EQ(view.publish_calls.size(), 2u);
   EXPECT_EQ(view.publish_calls[0].stage, PublishStage::building);
-  EXPECT_EQ(view.publish_calls[0].entries[0]["title"], "Veröffentlichung von Hand");
+  EXPECT_EQ(view.publish_calls[0].entries[0].title, "Veröffentlichung von Hand");
   EXPECT_EQ(view.publish_calls[1].stage, PublishStage::done);
   EXPECT_EQ(final_status(), "Veröffentlichung von Hand; Webseite veröffentlicht");
   EXPECT_EQ(state.next_check_at.load(), START + settings.check_interval) << "a publication is no check";
@@ -235,7 +229,7 @@ TEST_F(CheckCycleTest, APublicationByHandIsShownLikeACheckOneAndLoggedWithTheMan
   std::thread failing([this] { cycle.publish_now(); });
   failing.join();
   testing::process_pending_events();
-  EXPECT_EQ(backend.count("append_publish_log_entry manual"), 1u);
+  EXPECT_EQ(backend.count("record_publication_failure manual"), 1u);
   EXPECT_EQ(view.publish_calls.back().stage, PublishStage::error);
   EXPECT_EQ(final_status(), "Veröffentlichung von Hand; Veröffentlichung fehlgeschlagen");
   EXPECT_TRUE(state.alert.load());

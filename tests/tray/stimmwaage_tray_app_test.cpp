@@ -222,7 +222,7 @@ TEST_F(TrayAppTest, ClosingOrMinimisingTheWindowHidesItAndTheProgramKeepsRunning
 
 TEST_F(TrayAppTest, ThePublishWindowShowsEachStageWithItsButtonsAndComesUpTopmostOnlyAtFirst) {
   auto app = make_app();
-  const Json entries = testing::entries_of("page_changed", 1);
+  const cache::ChangeEntries entries = testing::entries_of("page_changed", 1);
   app->show_publish_status_window(entries, "Webseite wird gebaut und veröffentlicht ...", PublishStage::building,
                                   std::nullopt);
   PublishWindow* window = app->publish_window();

@@ -47,27 +47,22 @@ inline void process_pending_events() {
   for (int pass = 0; pass < 5; ++pass) QCoreApplication::processEvents(QEventLoop::AllEvents);
 }
 
-inline Json entries_of(const std::string& type, int count) {
-  Json entries = Json::array();
+inline cache::ChangeEntries entries_of(const std::string& type, int count) {
+  cache::ChangeEntries entries;
   for (int index = 1; index <= count; ++index) {
-    Json entry = Json::object();
-    entry["detected_at"] = "2025-03-01T10:00:00Z";
-    entry["type"] = type;
-    entry["title"] = type + " " + std::to_string(index);
-    entry["url"] = "";
-    entry["details"] = "HTML-Inhalt geändert";
+    cache::ChangeEntry entry;
+    entry.detected_at = "2025-03-01T10:00:00Z";
+    entry.type = type;
+    entry.title = type + " " + std::to_string(index);
+    entry.details = "HTML-Inhalt geändert";
     entries.push_back(entry);
   }
   return entries;
 }
 
-inline Json check_result(int changed, int page_changes, int errors) {
-  Json result = Json::object();
-  result["changed"] = entries_of("new_observation", changed);
-  result["page_changes"] = entries_of("page_changed", page_changes);
-  result["errors"] = entries_of("fetch_error", errors);
-  result["checked_at"] = "2025-03-01T10:00:00Z";
-  return result;
+inline cache::CheckResult check_result(int changed, int page_changes, int errors) {
+  return {entries_of("new_observation", changed), entries_of("page_changed", page_changes),
+          entries_of("fetch_error", errors), "2025-03-01T10:00:00Z"};
 }
 
 inline Json publish_result(const std::string& status, const std::string& message) {
@@ -89,9 +84,13 @@ inline Json publish_result(const std::string& status, const std::string& message
 // A cache that answers from a script. Calls may come from several threads.
 class FakeBackend final : public MonitorBackend {
  public:
-  std::function<Json()> check = [] { return check_result(0, 0, 0); };
+  std::function<cache::CheckResult()> check = [] { return check_result(0, 0, 0); };
   std::function<Json()> publish = [] { return publish_result("ok", "Webseite veröffentlicht: 57 Dateien nach /publish"); };
-  std::function<void(const Json&)> log_entry = [](const Json&) {};
+  // What logging a failed publication gives back; the error and the trigger come in.
+  std::function<cache::PublicationRun(const std::string&, const std::string&)> failure =
+      [](const std::string& error, const std::string&) {
+        return cache::PublicationRun{Json{{"status", "error"}, {"error", error}}, std::nullopt};
+      };
   std::function<void()> initialize = [] {};
   std::function<void(const std::string&, bool)> status = [](const std::string&, bool) {};
   std::string label = "Letzte Veröffentlichung: noch keine";
@@ -104,7 +103,7 @@ class FakeBackend final : public MonitorBackend {
     for (const std::string& text : progress_texts) progress(text);
     initialize();
   }
-  Json check_for_page_changes() override {
+  cache::CheckResult check_for_page_changes() override {
     record("check_for_page_changes");
     return check();
   }
@@ -116,17 +115,12 @@ class FakeBackend final : public MonitorBackend {
     record("rebuild_and_publish_website " + trigger);
     return publish();
   }
-  std::filesystem::path sync_release_website() override {
-    record("sync_release_website");
-    return "/root/site";
-  }
-  void append_publish_log_entry(const Json& record_value, const std::string& trigger) override {
-    record("append_publish_log_entry " + trigger);
-    {
-      std::lock_guard lock(mutex_);
-      logged_.push_back(record_value);
-    }
-    log_entry(record_value);
+  cache::PublicationRun record_publication_failure(const std::string& error, const std::string& trigger) override {
+    record("record_publication_failure " + trigger);
+    cache::PublicationRun run = failure(error, trigger);
+    std::lock_guard lock(mutex_);
+    logged_.push_back(run.record);
+    return run;
   }
   void request_stop() override { stop_requested = true; }
   std::atomic<bool> stop_requested{false};
@@ -189,7 +183,7 @@ class Gate {
 
 // A view that writes down what it was asked to show, in order.
 struct PublishCall {
-  Json entries;
+  cache::ChangeEntries entries;
   std::string status_text;
   PublishStage stage;
   std::optional<Json> record;
@@ -207,7 +201,7 @@ class RecordingView final : public MonitorView {
     statuses.emplace_back(message, alert);
     order.push_back("status");
   }
-  void show_publish_status_window(const Json& entries, const std::string& status_text, PublishStage stage,
+  void show_publish_status_window(const cache::ChangeEntries& entries, const std::string& status_text, PublishStage stage,
                                   const std::optional<Json>& record) override {
     publish_calls.push_back({entries, status_text, stage, record});
     order.push_back("publish");

@@ -7,6 +7,13 @@ namespace {
 
 using support::Json;
 
+// Entries as the change log stores them.
+cache::ChangeEntries entries_from(const Json& stored) {
+  cache::ChangeEntries entries;
+  for (const Json& entry : stored) entries.push_back(cache::change_entry_from_json(entry));
+  return entries;
+}
+
 Json observation_entry() {
   return Json{{"detected_at", "2025-03-01T10:00:00Z"},
               {"type", "new_observation"},
@@ -20,7 +27,7 @@ Json observation_entry() {
 
 TEST(UpdateSummary, ShowsTheFirstEntrysTitlePlaceDetailsAndHowManyMoreFollow) {
   const Json entries = Json::array({observation_entry(), observation_entry(), observation_entry()});
-  EXPECT_EQ(format_update_summary(entries),
+  EXPECT_EQ(format_update_summary(entries_from(entries)),
             "Neue Beobachtung: Deutschland, 01.03.2025\n"
             "Deutschland | 01.03.2025 | Forsa\n"
             "CDU/CSU 30%, SPD 16%\n"
@@ -30,7 +37,7 @@ TEST(UpdateSummary, ShowsTheFirstEntrysTitlePlaceDetailsAndHowManyMoreFollow) {
   entry["election_type"] = "landtag";
   entry["jurisdiction"] = "Thueringen";
   entry["new_values"] = {{"GRUENE", 13.0}, {"LINKE", 12.5}};
-  EXPECT_EQ(format_update_summary(Json::array({entry, observation_entry()})),
+  EXPECT_EQ(format_update_summary(entries_from(Json::array({entry, observation_entry()}))),
             "Neue Beobachtung: Landtag Thüringen, 01.03.2025\n"
             "Thüringen | 01.03.2025 | Forsa\n"
             "Grüne 13 %, Linke 12,5 %\n"
@@ -55,11 +62,11 @@ TEST(UpdateSummary, LeavesOutEmptyLinesAndFallsBackWhereTheEntryHasNothing) {
       {Json::array({Json::object()}), "Relevante Datenänderung"},
       {Json::array({Json{{"title", ""}, {"institute", "INSA"}, {"details", " \n\u00a0 "}}}),
        "Relevante Datenänderung\nINSA"},
-      {Json::array({Json{{"title", nullptr}, {"jurisdiction", "Bayern"}, {"publication_date", 2025},
+      {Json::array({Json{{"title", nullptr}, {"jurisdiction", "Bayern"}, {"publication_date", "2025"},
                          {"details", "  Wert geändert  "}}}),
        "Relevante Datenänderung\nBayern | 2025\nWert geändert"},
   };
-  for (const auto& example : cases) EXPECT_EQ(format_update_summary(example.entries), example.summary);
+  for (const auto& example : cases) EXPECT_EQ(format_update_summary(entries_from(example.entries)), example.summary);
 }
 
 TEST(PublishDetail, NamesTargetFilesAndRemovalsOrSaysMonitoringGoesOn) {
@@ -87,15 +94,14 @@ TEST(UpdatePromptTest, TheTestEntryCarriesTheLocalTimeAsDayMonthYearHoursMinutes
   local.tm_min = 5;
   local.tm_isdst = -1;
   const auto when = std::chrono::system_clock::from_time_t(std::mktime(&local));
-  const Json entries = test_prompt_entries(when);
+  const cache::ChangeEntries entries = test_prompt_entries(when);
   ASSERT_EQ(entries.size(), 1u);
-  EXPECT_EQ(entries[0].dump(),
-            Json({{"title", "Testmeldung: Beispiel-Update"},
-                  {"jurisdiction", "Deutschland"},
-                  {"publication_date", "07.03.2025 09:05"},
-                  {"institute", "Testlauf"},
-                  {"details", "Diese Meldung testet nur die Infobox. Es wird nichts veröffentlicht."}})
-                .dump());
+  EXPECT_EQ(entries[0].title, "Testmeldung: Beispiel-Update");
+  ASSERT_TRUE(entries[0].place.has_value());
+  EXPECT_EQ(entries[0].place->jurisdiction, "Deutschland");
+  EXPECT_EQ(entries[0].place->publication_date, "07.03.2025 09:05");
+  EXPECT_EQ(entries[0].place->institute, "Testlauf");
+  EXPECT_EQ(entries[0].details, "Diese Meldung testet nur die Infobox. Es wird nichts veröffentlicht.");
   EXPECT_EQ(test_prompt_record("/t").dump(), R"({"target":"/t","files":0,"removed":0,"status":"test"})");
 }
 

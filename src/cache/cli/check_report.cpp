@@ -6,24 +6,16 @@
 
 #include <fmt/format.h>
 
-#include "cache/monitor/json_members.hpp"
-
 namespace stimmwaage::cache {
 
 namespace {
 
 using support::Json;
 
-const Json& entries(const Json& result, const char* name) {
-  static const Json none = Json::array();
-  const auto found = result.find(name);
-  return found == result.end() || !found->is_array() ? none : *found;
-}
-
-std::vector<std::pair<std::string, std::size_t>> counts_by_type(const Json& changes) {
+std::vector<std::pair<std::string, std::size_t>> counts_by_type(const ChangeEntries& changes) {
   std::vector<std::pair<std::string, std::size_t>> counts;
-  for (const Json& entry : changes) {
-    const std::string type = text_member(entry, "type");
+  for (const ChangeEntry& entry : changes) {
+    const std::string& type = entry.type;
     auto found = std::find_if(counts.begin(), counts.end(), [&](const auto& count) { return count.first == type; });
     if (found == counts.end()) {
       counts.emplace_back(type, 1);
@@ -36,18 +28,12 @@ std::vector<std::pair<std::string, std::size_t>> counts_by_type(const Json& chan
 
 }  // namespace
 
-std::string check_report(const Json& result, const Json& status) {
-  const Json& changed = entries(result, "changed");
-  const Json& page_changes = entries(result, "page_changes");
-  const Json& errors = entries(result, "errors");
-  std::string text = fmt::format("checked_at={} changed={} page_changes={} errors={}\n",
-                                 text_member(result, "checked_at"), changed.size(), page_changes.size(),
-                                 errors.size());
-  for (const auto& [type, count] : counts_by_type(changed)) text += fmt::format("  {}: {}\n", type, count);
-  for (const Json& entry : page_changes) text += fmt::format("  page_changed: {}\n", text_member(entry, "url"));
-  for (const Json& entry : errors) {
-    text += fmt::format("  fetch_error: {}: {}\n", text_member(entry, "url"), text_member(entry, "details"));
-  }
+std::string check_report(const CheckResult& result, const Json& status) {
+  std::string text = fmt::format("checked_at={} changed={} page_changes={} errors={}\n", result.checked_at,
+                                 result.changed.size(), result.page_changes.size(), result.errors.size());
+  for (const auto& [type, count] : counts_by_type(result.changed)) text += fmt::format("  {}: {}\n", type, count);
+  for (const ChangeEntry& entry : result.page_changes) text += fmt::format("  page_changed: {}\n", entry.url);
+  for (const ChangeEntry& entry : result.errors) text += fmt::format("  fetch_error: {}: {}\n", entry.url, entry.details);
   text += fmt::format("status: {}\n", support::json_compact(status));
   return text;
 }

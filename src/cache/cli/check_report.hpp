@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "cache/monitor/check_result.hpp"
 #include "support/json_text.hpp"
 
 namespace stimmwaage::cache {
@@ -12,6 +13,6 @@ namespace stimmwaage::cache {
 //     page_changed: <url>
 //     fetch_error: <url>: <text>
 //   status: <the status as compact JSON>
-std::string check_report(const support::Json& result, const support::Json& status);
+std::string check_report(const CheckResult& result, const support::Json& status);
 
 }  // namespace stimmwaage::cache

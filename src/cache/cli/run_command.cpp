@@ -39,7 +39,7 @@ bool run_options_valid(std::span<const std::string> options) { return parse_run_
 void run_run_command(const CommandContext& context) {
   const PublishRequest request = parse_run_options(context.options).value();
   if (!fs::exists(context.paths.DB_PATH)) initialize_with_progress(context);
-  const support::Json result = check_for_page_changes(context.paths, context.steps);
+  const CheckResult result = check_for_page_changes(context.paths, context.steps);
   context.out << check_report(result, read_json(context.paths.STATUS_PATH, support::Json::object()));
 
   const CheckDecision decision = decide_check(result);

@@ -81,11 +81,9 @@ std::optional<double> number_of(const Json& value) {
   return value.get<double>();
 }
 
-const Json& object_of(const Json& entry, const char* name) {
+const Json& object_or_empty(const std::optional<Json>& values) {
   static const Json empty = Json::object();
-  if (!entry.is_object()) return empty;
-  const auto found = entry.find(name);
-  return found != entry.end() && found->is_object() ? *found : empty;
+  return values && values->is_object() ? *values : empty;
 }
 
 std::vector<std::string> ordered_parties(const Json& a, const Json& b) {
@@ -107,19 +105,23 @@ std::optional<double> member_number(const Json& values, const std::string& party
 }
 
 // "Landtag Bayern, 20.03.2024" from the entry's scope and date.
-std::string scope_and_date(const Json& entry) {
-  const std::string election_type = text_member(entry, "election_type");
-  const std::string jurisdiction = text_member(entry, "jurisdiction");
+std::string scope_and_date(const ChangeEntry& entry) {
+  const ChangeEntry::Place place = entry.place.value_or(ChangeEntry::Place{});
+  const auto place_text = [&](const std::optional<std::string> ChangeEntry::Place::*member) {
+    return (place.*member).value_or("");
+  };
+  const std::string election_type = place_text(&ChangeEntry::Place::election_type);
+  const std::string jurisdiction = place_text(&ChangeEntry::Place::jurisdiction);
   std::string text = election_type.empty() && jurisdiction.empty() ? std::string()
                                                                      : parliament_name(election_type, jurisdiction);
-  const std::string date = text_member(entry, "publication_date");
+  const std::string date = place_text(&ChangeEntry::Place::publication_date);
   if (!date.empty()) text += (text.empty() ? "" : ", ") + date_text(date);
   return text;
 }
 
-std::string value_differences(const Json& entry) {
-  const Json& before = object_of(entry, "old_values");
-  const Json& after = object_of(entry, "new_values");
+std::string value_differences(const ChangeEntry& entry) {
+  const Json& before = object_or_empty(entry.old_values);
+  const Json& after = object_or_empty(entry.new_values);
   std::vector<std::string> parts;
   for (const std::string& party : ordered_parties(before, after)) {
     const auto old_value = member_number(before, party);
@@ -285,9 +287,9 @@ std::string values_text(const Json& values) {
   return fmt::format("{}", fmt::join(parts, ", "));
 }
 
-std::string change_title(const Json& entry) {
-  const std::string type = text_member(entry, "type");
-  const std::string stored = text_member(entry, "title");
+std::string change_title(const ChangeEntry& entry) {
+  const std::string& type = entry.type;
+  const std::string& stored = entry.title;
   const auto with_scope = [&](std::string_view head) {
     const std::string scope = scope_and_date(entry);
     return scope.empty() ? std::string(head) : fmt::format("{}: {}", head, scope);
@@ -303,11 +305,11 @@ std::string change_title(const Json& entry) {
   return stored;
 }
 
-std::string change_details(const Json& entry) {
-  const std::string type = text_member(entry, "type");
-  const std::string stored = text_member(entry, "details");
-  const bool has_values = entry.is_object() && (entry.contains("new_values") || entry.contains("old_values"));
-  if (type == "new_observation" && has_values) return values_text(object_of(entry, "new_values"));
+std::string change_details(const ChangeEntry& entry) {
+  const std::string& type = entry.type;
+  const std::string& stored = entry.details;
+  const bool has_values = entry.new_values || entry.old_values;
+  if (type == "new_observation" && has_values) return values_text(object_or_empty(entry.new_values));
   if (type == "poll_value_changed" && has_values) return value_differences(entry);
   if (type == "coalition_majority_flip") return majority_details(stored);
   if (type == "data_change_summary") {
@@ -325,6 +327,10 @@ std::string change_details(const Json& entry) {
   }
   return stored;
 }
+
+std::string change_title(const Json& entry) { return change_title(change_entry_from_json(entry)); }
+
+std::string change_details(const Json& entry) { return change_details(change_entry_from_json(entry)); }
 
 std::string status_message(std::string_view stored_message) {
   constexpr std::pair<std::string_view, std::pair<std::string_view, std::string_view>> FORMS[] = {

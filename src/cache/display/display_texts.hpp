@@ -4,6 +4,7 @@
 #include <string>
 #include <string_view>
 
+#include "cache/monitor/change_entry.hpp"
 #include "support/json_text.hpp"
 
 // What a person reads: German numbers, dates and local times, party, coalition and parliament
@@ -50,6 +51,9 @@ std::string values_text(const support::Json& values);
 
 // The title and the details of a change-log entry as a person reads them; the stored title
 // and details stay what they are for the programs that read the log.
+std::string change_title(const ChangeEntry& entry);
+std::string change_details(const ChangeEntry& entry);
+// The same for an entry as the change log stores it.
 std::string change_title(const support::Json& entry);
 std::string change_details(const support::Json& entry);
 

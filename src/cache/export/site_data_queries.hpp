@@ -107,6 +107,26 @@ FROM poll_observations o JOIN pages p ON p.page_id = o.page_id AND p.url = o.url
 WHERE o.publication_date IS NOT NULL AND o.row_index >= 0
 ORDER BY o.page_id, o.observation_id)";
 
+// The dated observations read from a row whose source the database does not record.
+inline constexpr std::string_view UNRECORDED_ROW_OBSERVATIONS_QUERY = R"(SELECT o.observation_id, o.page_id,
+  o.table_index, o.row_index, o.page_kind, o.raw_meta_json, p.raw_path
+FROM poll_observations o JOIN pages p ON p.page_id = o.page_id AND p.url = o.url
+WHERE o.publication_date IS NOT NULL AND o.row_index >= 0
+  AND NOT EXISTS (SELECT 1 FROM observation_sources s WHERE s.observation_id = o.observation_id)
+ORDER BY o.page_id, o.observation_id)";
+
+// The cells of the raw row each dated observation was read from, as the scraper recorded it:
+// one line per cell in column order, or one without a cell (NULL) for a row without cells.
+inline constexpr std::string_view RECORDED_RAW_ROWS_QUERY = R"(SELECT s.observation_id, c.cell_text
+FROM observation_sources s
+JOIN poll_observations o ON o.observation_id = s.observation_id
+JOIN pages p ON p.page_id = o.page_id AND p.url = o.url
+LEFT JOIN raw_table_cells c ON c.page_id = o.page_id AND c.table_index = s.raw_table_index
+  AND c.row_index = s.raw_row_index
+WHERE s.archived = 0 AND s.raw_table_index IS NOT NULL AND s.raw_row_index IS NOT NULL
+  AND o.publication_date IS NOT NULL AND o.row_index >= 0
+ORDER BY s.observation_id, c.col_index)";
+
 inline constexpr std::string_view RAW_CELLS_QUERY = R"(SELECT page_id, table_index, row_index, col_index,
   cell_text
 FROM raw_table_cells

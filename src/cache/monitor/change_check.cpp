@@ -34,8 +34,8 @@ using support::Json;
 // What fetching the pages gave.
 struct PageRound {
   Json pages = Json::array();
-  Json page_changes = Json::array();
-  Json errors = Json::array();
+  ChangeEntries page_changes;
+  ChangeEntries errors;
 };
 
 bool is_official_page(const Json& page) {
@@ -95,10 +95,6 @@ PageRound check_pages(const RuntimePaths& paths, const CheckSteps& steps, const 
   return round;
 }
 
-Json counts(std::size_t changed, std::size_t page_changed, std::size_t errors) {
-  return Json{{"changed_count", changed}, {"page_changed_count", page_changed}, {"error_count", errors}};
-}
-
 const Json* page_with_url(const Json& manifest, const std::string& url) {
   const auto pages = manifest.find("pages");
   if (pages == manifest.end() || !pages->is_array()) return nullptr;
@@ -122,12 +118,9 @@ void hold_back_unread(Json& manifest, const Json& before, const RefreshedPages& 
     (*page)["last_changed_at"] = old != nullptr ? old->value("last_changed_at", Json(nullptr)) : Json(nullptr);
     (*page)["last_checked_at"] = checked_at;
     (*page)["last_status"] = fmt::format("ERROR {}", failure.error);
-    Json& changes = round.page_changes;
-    changes.erase(std::remove_if(changes.begin(), changes.end(),
-                                 [&](const Json& entry) { return text_member(entry, "url") == failure.url; }),
-                  changes.end());
+    std::erase_if(round.page_changes, [&](const ChangeEntry& entry) { return entry.url == failure.url; });
     const bool reported = std::any_of(round.errors.begin(), round.errors.end(),
-                                      [&](const Json& entry) { return text_member(entry, "url") == failure.url; });
+                                      [&](const ChangeEntry& entry) { return entry.url == failure.url; });
     if (!reported) round.errors.push_back(fetch_error_entry(checked_at, *page, failure.error));
   }
 }
@@ -135,17 +128,12 @@ void hold_back_unread(Json& manifest, const Json& before, const RefreshedPages& 
 void record_errors_only(const RuntimePaths& paths, CheckCommit commit, const PageRound& round) {
   commit.entries = round.errors;
   commit_check(paths, commit);
-  const std::size_t e = round.errors.size();
-  if (e > 0) {
-    write_status(paths, fmt::format("Prüfung abgeschlossen, {} Fehler", e), false, counts(0, 0, e));
-  } else {
-    write_status(paths, STATUS_NO_CHANGES, false, counts(0, 0, 0));
-  }
+  write_check_status(paths, CheckCounts{0, 0, round.errors.size()});
 }
 
 // Pages changed: re-read the data, compare it with what the last snapshot held, and commit
 // the new digests together with the data they describe.
-Json record_data_changes(const RuntimePaths& paths, const CheckSteps& steps, const Json& before,
+ChangeEntries record_data_changes(const RuntimePaths& paths, const CheckSteps& steps, const Json& before,
                          const Json& checked, PageRound& round, const std::string& checked_at) {
   const Json old_snapshot = read_json(paths.SNAPSHOT_PATH, Json::object());
   const RefreshedPages unread = steps.refresh_extracted_data(paths, {});
@@ -153,19 +141,15 @@ Json record_data_changes(const RuntimePaths& paths, const CheckSteps& steps, con
   commit.manifest = build_manifest(paths, checked);
   hold_back_unread(commit.manifest, before, unread, round, checked_at);
   commit.snapshot = build_dataset_snapshot(paths);
-  Json changes = diff_dataset_snapshots(old_snapshot, *commit.snapshot, checked_at);
+  ChangeEntries changes = diff_dataset_snapshots(old_snapshot, *commit.snapshot, checked_at);
   if (changes.empty() && round.page_changes.empty()) {
     record_errors_only(paths, std::move(commit), round);
     return changes;
   }
   commit.entries = changes;
-  for (const Json& entry : round.page_changes) commit.entries.push_back(entry);
+  commit.entries.insert(commit.entries.end(), round.page_changes.begin(), round.page_changes.end());
   commit_check(paths, commit);
-  const std::size_t n = changes.size();
-  const std::size_t p = round.page_changes.size();
-  const std::string message = n > 0 ? fmt::format("{} relevante Datenänderungen gefunden", n)
-                                    : fmt::format("{} HTML-Änderungen ohne Daten-Diff", p);
-  write_status(paths, message, n > 0, counts(n, p, round.errors.size()));
+  write_check_status(paths, CheckCounts{changes.size(), round.page_changes.size(), round.errors.size()});
   return changes;
 }
 
@@ -176,9 +160,11 @@ Json loaded_or_new_manifest(const RuntimePaths& paths) {
 
 }  // namespace
 
-Json check_for_page_changes(const RuntimePaths& paths) { return check_for_page_changes(paths, default_check_steps()); }
+CheckResult check_for_page_changes(const RuntimePaths& paths) {
+  return check_for_page_changes(paths, default_check_steps());
+}
 
-Json check_for_page_changes(const RuntimePaths& paths, const CheckSteps& steps) {
+CheckResult check_for_page_changes(const RuntimePaths& paths, const CheckSteps& steps) {
   ensure_runtime_files(paths);
   finish_pending_check(paths);
   const Json manifest = loaded_or_new_manifest(paths);
@@ -193,7 +179,7 @@ Json check_for_page_changes(const RuntimePaths& paths, const CheckSteps& steps) 
   checked["generated_at"] = support::utc_now();
   checked["poll_interval_seconds"] = check_interval_seconds();
 
-  Json changed = Json::array();
+  ChangeEntries changed;
   if (!round.page_changes.empty()) {
     changed = record_data_changes(paths, steps, manifest, checked, round, checked_at);
   } else {
@@ -204,12 +190,7 @@ Json check_for_page_changes(const RuntimePaths& paths, const CheckSteps& steps) 
   if (steps.refresh_official_results) steps.refresh_official_results(paths);
   steps.export_site_data(paths);
 
-  Json result = Json::object();
-  result["changed"] = std::move(changed);
-  result["page_changes"] = std::move(round.page_changes);
-  result["errors"] = std::move(round.errors);
-  result["checked_at"] = checked_at;
-  return result;
+  return CheckResult{std::move(changed), std::move(round.page_changes), std::move(round.errors), checked_at};
 }
 
 }  // namespace stimmwaage::cache

@@ -21,30 +21,30 @@ std::string page_title(const Json& page) {
   return title.empty() ? text_member(page, "url") : title;
 }
 
-Json entry_head(std::string_view detected_at, std::string_view type, std::string title, std::string url) {
-  Json entry = Json::object();
-  entry["detected_at"] = detected_at;
-  entry["type"] = type;
-  entry["title"] = std::move(title);
-  entry["url"] = std::move(url);
+ChangeEntry page_entry(std::string_view detected_at, std::string_view type, const Json& page) {
+  ChangeEntry entry;
+  entry.detected_at = detected_at;
+  entry.type = type;
+  entry.title = page_title(page);
+  entry.url = text_member(page, "url");
   return entry;
 }
 
 }  // namespace
 
-void append_change_log(const RuntimePaths& paths, const Json& entries) {
-  if (!entries.is_array() || entries.empty()) return;
+void append_change_log(const RuntimePaths& paths, const ChangeEntries& entries) {
+  if (entries.empty()) return;
   write_json(paths.CHANGE_LOG_PATH, change_log_with(paths, entries));
 }
 
-Json change_log_with(const RuntimePaths& paths, const Json& entries) {
+Json change_log_with(const RuntimePaths& paths, const ChangeEntries& entries) {
   const Json log = read_json(paths.CHANGE_LOG_PATH, Json::object());
   std::vector<Json> all;
   if (log.is_object()) {
     const auto existing = log.find("entries");
     if (existing != log.end() && existing->is_array()) all.assign(existing->begin(), existing->end());
   }
-  if (entries.is_array()) all.insert(all.end(), entries.begin(), entries.end());
+  for (const ChangeEntry& entry : entries) all.push_back(to_json(entry));
   std::stable_sort(all.begin(), all.end(), [](const Json& a, const Json& b) {
     return text_member(a, "detected_at") > text_member(b, "detected_at");
   });
@@ -55,24 +55,27 @@ Json change_log_with(const RuntimePaths& paths, const Json& entries) {
   return updated;
 }
 
-Json baseline_entry(std::string_view detected_at, std::size_t page_count) {
-  Json entry = entry_head(detected_at, "baseline", "Cache-Basis erzeugt", "");
-  entry["details"] = fmt::format("{} Datenseiten im Manifest", page_count);
+ChangeEntry baseline_entry(std::string_view detected_at, std::size_t page_count) {
+  ChangeEntry entry;
+  entry.detected_at = detected_at;
+  entry.type = "baseline";
+  entry.title = "Cache-Basis erzeugt";
+  entry.details = fmt::format("{} Datenseiten im Manifest", page_count);
   return entry;
 }
 
-Json page_changed_entry(std::string_view detected_at, const Json& page, std::string_view old_hash,
-                        std::string_view new_hash) {
-  Json entry = entry_head(detected_at, "page_changed", page_title(page), text_member(page, "url"));
-  entry["old_hash"] = old_hash;
-  entry["new_hash"] = new_hash;
-  entry["details"] = "HTML-Inhalt geändert";
+ChangeEntry page_changed_entry(std::string_view detected_at, const Json& page, std::string_view old_hash,
+                               std::string_view new_hash) {
+  ChangeEntry entry = page_entry(detected_at, "page_changed", page);
+  entry.old_hash = old_hash;
+  entry.new_hash = new_hash;
+  entry.details = "HTML-Inhalt geändert";
   return entry;
 }
 
-Json fetch_error_entry(std::string_view detected_at, const Json& page, std::string_view error) {
-  Json entry = entry_head(detected_at, "fetch_error", page_title(page), text_member(page, "url"));
-  entry["details"] = error;
+ChangeEntry fetch_error_entry(std::string_view detected_at, const Json& page, std::string_view error) {
+  ChangeEntry entry = page_entry(detected_at, "fetch_error", page);
+  entry.details = error;
   return entry;
 }
 

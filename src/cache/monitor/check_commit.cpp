@@ -29,7 +29,7 @@ std::filesystem::path pending_check_path(const RuntimePaths& paths) { return pat
 
 void commit_check(const RuntimePaths& paths, const CheckCommit& commit) {
   Json pending = Json::object();
-  if (commit.entries.is_array() && !commit.entries.empty()) {
+  if (!commit.entries.empty()) {
     pending["change_log"] = change_log_with(paths, commit.entries);
   }
   if (commit.snapshot) pending["snapshot"] = *commit.snapshot;

@@ -3,6 +3,7 @@
 #include <filesystem>
 #include <optional>
 
+#include "cache/monitor/change_entry.hpp"
 #include "cache/store/runtime_paths.hpp"
 #include "support/json_text.hpp"
 
@@ -12,7 +13,7 @@ namespace stimmwaage::cache {
 // the new snapshot (only after a re-read) and the manifest with the digests that the data now
 // describe.
 struct CheckCommit {
-  support::Json entries = support::Json::array();
+  ChangeEntries entries;
   std::optional<support::Json> snapshot;
   support::Json manifest;
 };

@@ -57,36 +57,41 @@ Json member_or_null(const Json& object, const char* name) {
   return found == object.end() ? Json(nullptr) : *found;
 }
 
-// The members that every record and coalition entry shares, up to the title and scope.
-Json record_entry(std::string_view detected_at, const char* type, std::string title, const Json& record) {
-  Json entry = Json::object();
-  entry["detected_at"] = detected_at;
-  entry["type"] = type;
-  entry["title"] = std::move(title);
-  entry["url"] = text_member(record, "url");
-  for (const char* member : {"election_type", "jurisdiction", "publication_date", "institute"}) {
-    entry[member] = member_or_null(record, member);
-  }
+std::optional<std::string> text_or_none(const Json& object, const char* name) {
+  const auto found = object.find(name);
+  if (found == object.end() || !found->is_string()) return std::nullopt;
+  return found->get<std::string>();
+}
+
+// The members that every record and coalition entry shares, up to the title and place.
+ChangeEntry record_entry(std::string_view detected_at, const char* type, std::string title, const Json& record) {
+  ChangeEntry entry;
+  entry.detected_at = detected_at;
+  entry.type = type;
+  entry.title = std::move(title);
+  entry.url = text_member(record, "url");
+  entry.place = ChangeEntry::Place{text_or_none(record, "election_type"), text_or_none(record, "jurisdiction"),
+                                   text_or_none(record, "publication_date"), text_or_none(record, "institute")};
   return entry;
 }
 
-Json new_observation_entry(std::string_view detected_at, const Json& record) {
+ChangeEntry new_observation_entry(std::string_view detected_at, const Json& record) {
   const Json& values = member_or_empty(record, "values");
-  Json entry = record_entry(detected_at, "new_observation", "Neue Beobachtung: " + title_base(record), record);
-  entry["details"] = values_summary(values);
-  entry["new_values"] = values;
+  ChangeEntry entry = record_entry(detected_at, "new_observation", "Neue Beobachtung: " + title_base(record), record);
+  entry.details = values_summary(values);
+  entry.new_values = values;
   return entry;
 }
 
-Json value_changed_entry(std::string_view detected_at, const Json& old_record, const Json& record) {
+ChangeEntry value_changed_entry(std::string_view detected_at, const Json& old_record, const Json& record) {
   const Json& old_values = member_or_empty(old_record, "values");
   const Json& new_values = member_or_empty(record, "values");
   std::vector<std::string> differences = diff_values(old_values, new_values);
   if (differences.size() > MAX_LISTED_VALUE_DIFFERENCES) differences.resize(MAX_LISTED_VALUE_DIFFERENCES);
-  Json entry = record_entry(detected_at, "poll_value_changed", "Werte geändert: " + title_base(record), record);
-  entry["details"] = fmt::format("{}", fmt::join(differences, "; "));
-  entry["old_values"] = old_values;
-  entry["new_values"] = new_values;
+  ChangeEntry entry = record_entry(detected_at, "poll_value_changed", "Werte geändert: " + title_base(record), record);
+  entry.details = fmt::format("{}", fmt::join(differences, "; "));
+  entry.old_values = old_values;
+  entry.new_values = new_values;
   return entry;
 }
 
@@ -102,20 +107,19 @@ std::string sums_text(const Json& row) {
 }
 
 // A coalition row has no address, so its entry's url stays empty.
-Json majority_flip_entry(std::string_view detected_at, const Json& old_row, const Json& row) {
-  Json entry = record_entry(detected_at, "coalition_majority_flip",
-                            "Mehrheit gekippt: " + text_member(row, "coalition_name"), row);
-  entry["details"] = fmt::format("{} -> {}", sums_text(old_row), sums_text(row));
+ChangeEntry majority_flip_entry(std::string_view detected_at, const Json& old_row, const Json& row) {
+  ChangeEntry entry = record_entry(detected_at, "coalition_majority_flip",
+                                   "Mehrheit gekippt: " + text_member(row, "coalition_name"), row);
+  entry.details = fmt::format("{} -> {}", sums_text(old_row), sums_text(row));
   return entry;
 }
 
-Json summary_entry(std::string_view detected_at, std::size_t count) {
-  Json entry = Json::object();
-  entry["detected_at"] = detected_at;
-  entry["type"] = "data_change_summary";
-  entry["title"] = "Viele Datenveränderungen erkannt";
-  entry["url"] = "";
-  entry["details"] = fmt::format("{} einzelne Datenveränderungen; Anzeige wurde zusammengefasst.", count);
+ChangeEntry summary_entry(std::string_view detected_at, std::size_t count) {
+  ChangeEntry entry;
+  entry.detected_at = detected_at;
+  entry.type = "data_change_summary";
+  entry.title = "Viele Datenveränderungen erkannt";
+  entry.details = fmt::format("{} einzelne Datenveränderungen; Anzeige wurde zusammengefasst.", count);
   return entry;
 }
 
@@ -211,7 +215,7 @@ bool take(Unaccounted& unaccounted, std::string_view key, const Json& record) {
   return false;
 }
 
-void append_record_entries(Json& entries, const Json& old_snapshot, const Json& new_snapshot,
+void append_record_entries(ChangeEntries& entries, const Json& old_snapshot, const Json& new_snapshot,
                            std::string_view detected_at) {
   const std::unordered_set<std::string> old_signatures = signature_set(old_snapshot);
   const Json& new_records = member_or_empty(new_snapshot, "records");
@@ -236,7 +240,7 @@ void append_record_entries(Json& entries, const Json& old_snapshot, const Json& 
   }
 }
 
-void append_majority_flips(Json& entries, const Json& old_snapshot, const Json& new_snapshot,
+void append_majority_flips(ChangeEntries& entries, const Json& old_snapshot, const Json& new_snapshot,
                            std::string_view detected_at) {
   const auto old_rows = index_members(member_or_empty(old_snapshot, "latest_coalitions"));
   for (const auto& [key, row] : member_or_empty(new_snapshot, "latest_coalitions").items()) {
@@ -250,12 +254,13 @@ void append_majority_flips(Json& entries, const Json& old_snapshot, const Json& 
 
 }  // namespace
 
-Json diff_dataset_snapshots(const Json& old_snapshot, const Json& new_snapshot, std::string_view detected_at) {
-  Json entries = Json::array();
+ChangeEntries diff_dataset_snapshots(const Json& old_snapshot, const Json& new_snapshot, std::string_view detected_at) {
+  ChangeEntries entries;
   append_record_entries(entries, old_snapshot, new_snapshot, detected_at);
   append_majority_flips(entries, old_snapshot, new_snapshot, detected_at);
   if (entries.size() <= MAX_LISTED_DATA_CHANGES) return entries;
-  Json summarised = Json::array();
+  ChangeEntries summarised;
+  summarised.reserve(MAX_LISTED_DATA_CHANGES + 1);
   summarised.push_back(summary_entry(detected_at, entries.size()));
   for (std::size_t i = 0; i < MAX_LISTED_DATA_CHANGES; ++i) summarised.push_back(std::move(entries[i]));
   return summarised;

@@ -4,6 +4,7 @@
 #include <string_view>
 #include <vector>
 
+#include "cache/monitor/change_entry.hpp"
 #include "support/json_text.hpp"
 
 namespace stimmwaage::cache {
@@ -16,7 +17,7 @@ inline constexpr std::size_t MAX_LISTED_VALUE_DIFFERENCES = 12;
 // The data-change entries between two snapshots (either may be null or empty), stamped with
 // the check's time: new records, records whose contents changed under a known key, and
 // coalitions whose majority flipped. Beyond 120 entries a summary entry stands first.
-support::Json diff_dataset_snapshots(const support::Json& old_snapshot, const support::Json& new_snapshot,
+ChangeEntries diff_dataset_snapshots(const support::Json& old_snapshot, const support::Json& new_snapshot,
                                      std::string_view detected_at);
 
 // "AfD 20%, CDU/CSU 30%, SPD 16%": parties by code, percents with up to six digits.

@@ -40,20 +40,33 @@ std::mutex& status_write_lock() {
 
 }  // namespace
 
-Json write_status(const RuntimePaths& paths, std::string_view message, bool alert, const Json& extra) {
+Json to_json(const Status& status) {
+  Json json = Json::object();
+  json["updated_at"] = status.updated_at;
+  json["message"] = status.message;
+  json["alert"] = status.alert;
+  json["poll_interval_seconds"] = status.poll_interval_seconds;
+  if (status.counts) {
+    json["changed_count"] = status.counts->changed;
+    json["page_changed_count"] = status.counts->page_changed;
+    json["error_count"] = status.counts->errors;
+  }
+  return json;
+}
+
+Status write_status(const RuntimePaths& paths, std::string_view message, bool alert,
+                    const std::optional<CheckCounts>& counts) {
   fs::create_directories(paths.SITE_DATA_DIR);
   const std::lock_guard hold(status_write_lock());
-  Json status = Json::object();
-  status["updated_at"] = support::utc_now();
-  status["message"] = message;
-  status["alert"] = alert;
-  status["poll_interval_seconds"] = check_interval_seconds();
-  if (extra.is_object()) {
-    for (const auto& [name, value] : extra.items()) status[name] = value;
-  }
-  write_json(paths.STATUS_PATH, status);
+  const Status status{support::utc_now(), std::string(message), alert, check_interval_seconds(), counts};
+  write_json(paths.STATUS_PATH, to_json(status));
   copy_keeping_time(paths.STATUS_PATH, paths.SITE_DATA_DIR / "status.json");
   return status;
+}
+
+Status write_check_status(const RuntimePaths& paths, const CheckCounts& counts) {
+  return write_status(paths, status_file_message(counts), check_outcome(counts) == CheckOutcome::data_changes,
+                      counts);
 }
 
 }  // namespace stimmwaage::cache

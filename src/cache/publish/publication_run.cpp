@@ -26,6 +26,16 @@ Json publish_as_asked(const RuntimePaths& paths, const PublishRequest& request, 
 
 }  // namespace
 
+std::string current_error_text() {
+  try {
+    throw;
+  } catch (const std::exception& error) {
+    return error.what();
+  } catch (...) {
+    return "Unbekannter Fehler";
+  }
+}
+
 Json publish_failure_record(const RuntimePaths& paths, const fs::path& target, std::string_view error) {
   Json record;
   record["target"] = target.string();
@@ -34,7 +44,7 @@ Json publish_failure_record(const RuntimePaths& paths, const fs::path& target, s
   record["error"] = std::string(error);
   record["published_at"] = support::utc_now();
   record["public_url"] = settings().PUBLIC_SITE_URL;
-  record["source"] = sync_release_website(paths).string();
+  record["source"] = publish_source_folder(paths).string();
   record["bytes"] = 0;
   record["removed"] = 0;
   record["mirror"] = false;
@@ -42,19 +52,28 @@ Json publish_failure_record(const RuntimePaths& paths, const fs::path& target, s
   return record;
 }
 
+PublicationRun record_publication_failure(const RuntimePaths& paths, const fs::path& target, std::string_view error,
+                                          std::string_view trigger) {
+  PublicationRun run;
+  try {
+    run.record = publish_failure_record(paths, target, error);
+    append_publish_log_entry(paths, run.record, trigger);
+  } catch (...) {
+    run.log_error = current_error_text();
+  }
+  return run;
+}
+
 PublicationRun run_publication(const RuntimePaths& paths, const PublishRequest& request, const SiteRebuild& rebuild) {
+  std::string error;
   try {
     return {publish_as_asked(paths, request, rebuild), std::nullopt};
-  } catch (const std::exception& error) {
-    PublicationRun run{publish_failure_record(paths, request.target.value_or(settings().PUBLISH_TARGET), error.what()),
-                       std::nullopt};
-    try {
-      append_publish_log_entry(paths, run.record, request.trigger);
-    } catch (const std::exception& log_error) {
-      run.log_error = log_error.what();
-    }
-    return run;
+  } catch (...) {
+    error = current_error_text();
   }
+  // Outside the handler: nothing that the failure record needs may throw out of here.
+  return record_publication_failure(paths, request.target.value_or(settings().PUBLISH_TARGET), error,
+                                    request.trigger);
 }
 
 }  // namespace stimmwaage::cache

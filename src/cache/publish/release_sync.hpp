@@ -12,6 +12,10 @@ namespace stimmwaage::cache {
 // release folder is the source. Otherwise the site folder itself, and nothing is copied.
 std::filesystem::path sync_release_website(const RuntimePaths& paths);
 
+// The folder that sync_release_website publishes from, without copying anything: the release
+// folder when it exists, else the site folder.
+std::filesystem::path publish_source_folder(const RuntimePaths& paths);
+
 // Whether a publish without its own mirror choice makes the target an exact copy: as the
 // settings' "mirror" says, else exactly when a release folder exists.
 bool mirrors_by_default(const RuntimePaths& paths);
