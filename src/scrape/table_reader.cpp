@@ -195,20 +195,7 @@ std::vector<StructuredTable> read_tables(std::string_view html) {
   return read_tables(support::HtmlDocument::parse(html));
 }
 
-StructuredTable structured_table(const HtmlTable& table) {
-  StructuredTable structured;
-  structured.columns = flatten_columns(table.columns);
-  structured.rows.reserve(table.rows.size());
-  for (const auto& row : table.rows) {
-    std::vector<std::string> cells;
-    cells.reserve(row.size());
-    for (const std::optional<std::string>& cell : row) cells.push_back(clean_text(cell));
-    structured.rows.push_back(std::move(cells));
-  }
-  return structured;
-}
-
-StructuredTable structured_table(HtmlTable&& table) {
+StructuredTable structured_table(HtmlTable table) {
   StructuredTable structured;
   structured.columns = flatten_columns(table.columns);
   structured.rows.reserve(table.rows.size());

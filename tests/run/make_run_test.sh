@@ -15,10 +15,11 @@ cleanup() {
   rm -rf "$work"
 }
 trap cleanup EXIT
+out="$work/out.txt"
 fail() {
   echo "FAILED: $*" >&2
   echo "--- output:" >&2
-  cat "$work/out.txt" >&2
+  cat "$out" >&2
   for log in "$work"/scratch/{mirror,scrape}.log; do
     [ -f "$log" ] && { echo "--- $log:" >&2; tail -n 20 "$log" >&2; }
   done
@@ -41,12 +42,17 @@ wait_until() {  # seconds, command...
     sleep 0.1
   done
 }
-printed() { grep -qF -- "$1" "$work/out.txt"; }
+printed() { grep -qF -- "$1" "$out"; }
 ended() { ! kill -0 "$1" 2>/dev/null; }
 unlocked() { flock -n "$work/scratch.lock" true; }
 
 for signal in TERM HUP; do
-  (cd "$work" && exec make run) >"$work/out.txt" 2>&1 &
+  # Each round has an output file of its own, made before the run starts: the run's own
+  # redirection may come late on a busy machine, and the last round's lines must not be read
+  # as this one's.
+  out="$work/out-$signal.txt"
+  : >"$out"
+  (cd "$work" && exec make run) >"$out" 2>&1 &
   make_pid=$!
   wait_until "$WAIT" printed " Bereit (nächste Prüfung: " || fail "no Bereit line ($signal)"
   program_pid=$(cat "$work/scratch/cache/instance.lock")
@@ -60,7 +66,7 @@ for signal in TERM HUP; do
 
   kill -USR1 "$program_pid"
   wait_until "$WAIT" printed "Keine Änderungen gefunden (nächste Prüfung: " || fail "the first check found something ($signal)"
-  if grep -qiE "warn|parties of at least|HTML-Änderungen|Fehler" "$work/out.txt"; then fail "a warning line"; fi
+  if grep -qiE "warn|parties of at least|HTML-Änderungen|Fehler" "$out"; then fail "a warning line"; fi
 
   kill "-$signal" "$make_pid"
   wait "$make_pid" 2>/dev/null
