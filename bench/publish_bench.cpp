@@ -57,7 +57,7 @@ void BM_MirrorCopy(benchmark::State& state) {
   const fs::path source = site_source(scratch, state.range(0) != 0);
   const fs::path target = scratch.path() / "target";
   std::int64_t bytes = 0;
-  for (auto _ : state) bytes += cache::copy_tree_contents(source, target, true)["bytes"].get<std::int64_t>();
+  for (auto _ : state) bytes += static_cast<std::int64_t>(cache::copy_tree_contents(source, target, true).bytes);
   state.SetBytesProcessed(bytes);
   state.SetLabel(state.range(0) ? "with installer" : "site only");
 }

@@ -1,5 +1,7 @@
 #include "tray/cache_backend.hpp"
 
+#include <algorithm>
+
 #include <fmt/format.h>
 
 #include "cache/monitor/cache_start.hpp"
@@ -30,7 +32,7 @@ cache::CheckResult CacheBackend::check_for_page_changes() { return cache::check_
 
 void CacheBackend::write_status(const std::string& message, bool alert) { cache::write_status(paths_, message, alert); }
 
-Json CacheBackend::rebuild_and_publish_website(const std::string& trigger) {
+cache::PublishRecord CacheBackend::rebuild_and_publish_website(const std::string& trigger) {
   return cache::rebuild_and_publish_website(paths_, cache::settings().MIRROR, trigger, publish_target_);
 }
 
@@ -42,13 +44,10 @@ cache::PublicationRun CacheBackend::record_publication_failure(const std::string
 std::string CacheBackend::format_publish_label() { return cache::format_publish_label_for_display(paths_); }
 
 std::optional<std::chrono::system_clock::time_point> CacheBackend::last_check_time() {
-  const std::optional<Json> manifest = cache::read_manifest(paths_);
-  if (!manifest || !manifest->contains("pages") || !(*manifest)["pages"].is_array()) return std::nullopt;
+  const std::optional<cache::PageManifest> manifest = cache::read_manifest(paths_);
+  if (!manifest) return std::nullopt;
   std::string latest;
-  for (const Json& page : (*manifest)["pages"]) {
-    const auto checked = page.find("last_checked_at");
-    if (checked != page.end() && checked->is_string() && checked->get<std::string>() > latest) latest = *checked;
-  }
+  for (const cache::ManifestPage& page : manifest->pages) latest = std::max(latest, page.last_checked_at.value_or(""));
   return parse_utc_stamp(latest);
 }
 

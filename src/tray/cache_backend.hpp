@@ -20,7 +20,7 @@ class CacheBackend final : public MonitorBackend {
   void initialize_cache(const cache::ProgressText& progress) override;
   cache::CheckResult check_for_page_changes() override;
   void write_status(const std::string& message, bool alert) override;
-  Json rebuild_and_publish_website(const std::string& trigger) override;
+  cache::PublishRecord rebuild_and_publish_website(const std::string& trigger) override;
   cache::PublicationRun record_publication_failure(const std::string& error, const std::string& trigger) override;
   std::string format_publish_label() override;
   void request_stop() override { stop_ = true; }

@@ -88,7 +88,7 @@ std::string CheckCycle::publish(const cache::ChangeEntries& entries, const char*
   });
   std::string failure;
   try {
-    const Json record = backend_.rebuild_and_publish_website(trigger);
+    const cache::PublishRecord record = backend_.rebuild_and_publish_website(trigger);
     poster_.post([this, entries, record] {
       view_.show_publish_status_window(entries, cache::publish_done_text(record), PublishStage::done, record);
     });

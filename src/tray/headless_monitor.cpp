@@ -129,7 +129,7 @@ void HeadlessMonitor::set_status(const std::string& message, bool alert) {
 }
 
 void HeadlessMonitor::show_publish_status_window(const cache::ChangeEntries&, const std::string& status_text, PublishStage,
-                                                 const std::optional<Json>& record) {
+                                                 const std::optional<cache::PublishRecord>& record) {
   std::string line = fmt::format(fmt::runtime(texts::PUBLISH_STATUS_LINE), status_text);
   if (record) line += std::string(texts::DETAIL_SEPARATOR) + format_publish_detail(record);
   print_line(line);

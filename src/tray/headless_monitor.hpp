@@ -52,7 +52,7 @@ class HeadlessMonitor final : public MonitorView {
 
   void set_status(const std::string& message, bool alert) override;
   void show_publish_status_window(const cache::ChangeEntries& entries, const std::string& status_text, PublishStage stage,
-                                  const std::optional<Json>& record) override;
+                                  const std::optional<cache::PublishRecord>& record) override;
   void update_last_publish_label() override;
   void notify_data_changes(std::size_t count) override;
 

@@ -28,8 +28,7 @@ class MonitorBackend {
   virtual void initialize_cache(const cache::ProgressText& progress) = 0;
   virtual cache::CheckResult check_for_page_changes() = 0;
   virtual void write_status(const std::string& message, bool alert) = 0;
-  // The publish result record.
-  virtual Json rebuild_and_publish_website(const std::string& trigger) = 0;
+  virtual cache::PublishRecord rebuild_and_publish_website(const std::string& trigger) = 0;
   // The failure record of a publication that failed with the error, put in the publish log
   // with the trigger. Never throws; a failure of the logging itself comes back in `log_error`.
   virtual cache::PublicationRun record_publication_failure(const std::string& error, const std::string& trigger) = 0;

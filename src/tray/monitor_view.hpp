@@ -6,7 +6,7 @@
 #include <string>
 
 #include "cache/monitor/change_entry.hpp"
-#include "support/json_text.hpp"
+#include "cache/publish/publish_record.hpp"
 
 namespace stimmwaage::tray {
 
@@ -21,7 +21,7 @@ class MonitorView {
 
   virtual void set_status(const std::string& message, bool alert) = 0;
   virtual void show_publish_status_window(const cache::ChangeEntries& entries, const std::string& status_text,
-                                          PublishStage stage, const std::optional<support::Json>& record) = 0;
+                                          PublishStage stage, const std::optional<cache::PublishRecord>& record) = 0;
   virtual void update_last_publish_label() = 0;
   // A check found data changes; the desktop shows a notification.
   virtual void notify_data_changes(std::size_t count) = 0;

@@ -390,7 +390,7 @@ void StimmwaageTrayApp::refresh_notes() {
 }
 
 void StimmwaageTrayApp::show_publish_status_window(const cache::ChangeEntries& entries, const std::string& status_text,
-                                                   PublishStage stage, const std::optional<Json>& record) {
+                                                   PublishStage stage, const std::optional<cache::PublishRecord>& record) {
   if (!root_) return;
   if (!publish_window_) {
     PublishWindowActions actions;

@@ -78,7 +78,7 @@ class StimmwaageTrayApp final : public MonitorView {
   void reload_settings();
 
   void show_publish_status_window(const cache::ChangeEntries& entries, const std::string& status_text, PublishStage stage,
-                                  const std::optional<Json>& record) override;
+                                  const std::optional<cache::PublishRecord>& record) override;
   void simulate_update_prompt();
   void close_publish_window();
   void open_public_site();

@@ -13,26 +13,6 @@ namespace stimmwaage::tray {
 
 namespace {
 
-using support::Json;
-
-// A member as text: strings as they are, numbers and the like in their JSON form, "" when
-// missing or null.
-std::string member_text(const Json& record, const char* name) {
-  if (!record.is_object()) return "";
-  const auto found = record.find(name);
-  if (found == record.end() || found->is_null()) return "";
-  if (found->is_string()) return found->get<std::string>();
-  return found->dump();
-}
-
-bool is_zero_or_empty(const Json& value) {
-  if (value.is_null()) return true;
-  if (value.is_number()) return value == 0;
-  if (value.is_boolean()) return !value.get<bool>();
-  if (value.is_string() || value.is_array() || value.is_object()) return value.empty();
-  return false;
-}
-
 std::string join(const std::vector<std::string>& parts, std::string_view separator) {
   std::string joined;
   for (const auto& part : parts) {
@@ -40,14 +20,6 @@ std::string join(const std::vector<std::string>& parts, std::string_view separat
     joined += part;
   }
   return joined;
-}
-
-// A count in German digits ("1.234"), "0" when missing, other values as they are.
-std::string count_text(const Json& record, const char* name) {
-  const auto found = record.find(name);
-  if (found != record.end() && found->is_number_integer()) return cache::display::integer_text(found->get<std::int64_t>());
-  const auto text = member_text(record, name);
-  return text.empty() ? "0" : text;
 }
 
 }  // namespace
@@ -79,14 +51,13 @@ std::string format_update_summary(const cache::ChangeEntries& entries) {
   return join(lines, "\n");
 }
 
-std::string format_publish_detail(const std::optional<Json>& record) {
-  if (!record || !record->is_object() || record->empty()) return std::string(texts::DETAIL_WITHOUT_RECORD);
+std::string format_publish_detail(const std::optional<cache::PublishRecord>& record) {
+  if (!record) return std::string(texts::DETAIL_WITHOUT_RECORD);
   std::vector<std::string> parts;
-  parts.push_back(fmt::format(fmt::runtime(texts::DETAIL_TARGET), member_text(*record, "target")));
-  parts.push_back(fmt::format(fmt::runtime(texts::DETAIL_FILES), count_text(*record, "files")));
-  const auto removed = record->find("removed");
-  if (removed != record->end() && !is_zero_or_empty(*removed)) {
-    parts.push_back(fmt::format(fmt::runtime(texts::DETAIL_REMOVED), count_text(*record, "removed")));
+  parts.push_back(fmt::format(fmt::runtime(texts::DETAIL_TARGET), record->target));
+  parts.push_back(fmt::format(fmt::runtime(texts::DETAIL_FILES), cache::display::integer_text(record->files)));
+  if (record->removed != 0) {
+    parts.push_back(fmt::format(fmt::runtime(texts::DETAIL_REMOVED), cache::display::integer_text(record->removed)));
   }
   return join(parts, texts::DETAIL_SEPARATOR);
 }
@@ -101,12 +72,10 @@ cache::ChangeEntries test_prompt_entries(WallTime now) {
   return {entry};
 }
 
-Json test_prompt_record(const std::string& publish_target) {
-  Json record = Json::object();
-  record["target"] = publish_target;
-  record["files"] = 0;
-  record["removed"] = 0;
-  record["status"] = "test";
+cache::PublishRecord test_prompt_record(const std::string& publish_target) {
+  cache::PublishRecord record;
+  record.status = "test";
+  record.target = publish_target;
   return record;
 }
 

@@ -4,7 +4,7 @@
 #include <string>
 
 #include "cache/monitor/change_entry.hpp"
-#include "support/json_text.hpp"
+#include "cache/publish/publish_record.hpp"
 #include "tray/monitor_state.hpp"
 
 namespace stimmwaage::tray {
@@ -15,10 +15,10 @@ std::string format_update_summary(const cache::ChangeEntries& entries);
 
 // The publish window's detail line: target, files and removals of a publish record, or that
 // monitoring goes on when there is no record.
-std::string format_publish_detail(const std::optional<support::Json>& record);
+std::string format_publish_detail(const std::optional<cache::PublishRecord>& record);
 
 // The made-up entry and record of the update-prompt test.
 cache::ChangeEntries test_prompt_entries(WallTime now);
-support::Json test_prompt_record(const std::string& publish_target);
+cache::PublishRecord test_prompt_record(const std::string& publish_target);
 
 }  // namespace stimmwaage::tray

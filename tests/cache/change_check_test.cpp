@@ -446,7 +446,7 @@ TEST_F(ChangeCheckTest, ADisabledPageIsLeftAsItWas) {
   EXPECT_EQ(page_entry(stored(paths_.MANIFEST_PATH), bayern), before);
   EXPECT_EQ(site().server().request_count("/" + BAYERN), requests);
   // A rebuilt manifest keeps the switch.
-  EXPECT_EQ(page_entry(create_manifest(paths_), bayern)["enabled"], false);
+  EXPECT_EQ(page_entry(to_json(create_manifest(paths_)), bayern)["enabled"], false);
 }
 
 TEST_F(ChangeCheckTest, AMissingOrEmptyManifestIsRebuiltBeforeTheCheck) {

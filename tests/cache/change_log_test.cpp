@@ -94,11 +94,16 @@ TEST_F(ChangeLogTest, StoredEntriesKeepTheirBytesWhateverTheirShape) {
 }
 
 TEST(ChangeEntriesTest, EntriesHaveTheirMembersInOrder) {
-  const Json page = {{"url", "https://x.example/a.htm"}, {"title", ""}};
+  ManifestPage page;
+  page.url = "https://x.example/a.htm";
+  page.title = "";
+  ManifestPage forsa;
+  forsa.url = "u";
+  forsa.title = "Forsa";
   EXPECT_EQ(to_json(page_changed_entry("T", page, "aa", "bb")).dump(),
             R"({"detected_at":"T","type":"page_changed","title":"https://x.example/a.htm","url":"https://x.example/a.htm",)"
             R"("old_hash":"aa","new_hash":"bb","details":"HTML-Inhalt geändert"})");
-  EXPECT_EQ(to_json(fetch_error_entry("T", {{"url", "u"}, {"title", "Forsa"}}, "HTTP 503 for u")).dump(),
+  EXPECT_EQ(to_json(fetch_error_entry("T", forsa, "HTTP 503 for u")).dump(),
             R"({"detected_at":"T","type":"fetch_error","title":"Forsa","url":"u","details":"HTTP 503 for u"})");
   EXPECT_EQ(to_json(baseline_entry("T", 28)).dump(),
             R"({"detected_at":"T","type":"baseline","title":"Cache-Basis erzeugt","url":"","details":"28 Datenseiten im Manifest"})");

@@ -124,9 +124,9 @@ class FaultTest : public MonitorTest {
     EXPECT_EQ(std::get<std::string>(db.query("PRAGMA integrity_check").at(0)[0]), "ok");
     EXPECT_GE(count_rows(root.DB_PATH, "pages"), count_rows(paths_.DB_PATH, "pages"));
     EXPECT_GE(count_rows(root.DB_PATH, "poll_observations"), count_rows(paths_.DB_PATH, "poll_observations"));
-    const std::optional<support::Json> manifest = cache::read_manifest(root);
+    const std::optional<cache::PageManifest> manifest = cache::read_manifest(root);
     ASSERT_TRUE(manifest);
-    EXPECT_GE((*manifest)["pages"].size(), (*cache::read_manifest(paths_))["pages"].size());
+    EXPECT_GE(manifest->pages.size(), cache::read_manifest(paths_)->pages.size());
   }
 
   static std::vector<std::filesystem::path> temporary_files_in(const std::filesystem::path& folder) {

@@ -108,7 +108,7 @@ TEST_P(FaultTableTest, EndsInTimeWithItsMessageLosesNothingAndTheNextCheckLogsTh
 
   const RuntimePaths root = copy_of_root("broken");
   const std::string page = "/" + testing::BAYERN_PAGE;
-  const std::size_t watched = (*read_manifest(root))["pages"].size();
+  const std::size_t watched = read_manifest(root)->pages.size();
   fault.breakage.server(server_for(page), page, watched);
   ChildOptions options = fault.breakage.run(root);
   options.environment.emplace_back("STIMMWAAGE_HTTP_DEADLINE_SECONDS", DEADLINE_SECONDS);

@@ -52,7 +52,7 @@ class PageManifestTest : public ::testing::Test {
 };
 
 TEST_F(PageManifestTest, AFreshManifestWatchesThePollPagesWithTheirStoredDigests) {
-  const Json manifest = create_manifest(paths_);
+  const Json manifest = to_json(create_manifest(paths_));
   EXPECT_EQ(read_json(paths_.MANIFEST_PATH, Json()), manifest);
   EXPECT_EQ(manifest["poll_interval_seconds"], 10800);
   EXPECT_THAT(urls(manifest), ElementsAre("https://s.example/umfragen/", "https://s.example/umfragen/forsa.htm"));
@@ -74,7 +74,7 @@ TEST_F(PageManifestTest, AFreshManifestWatchesThePollPagesWithTheirStoredDigests
 }
 
 TEST_F(PageManifestTest, KnownPagesKeepTheirStateAndGonePagesDropOut) {
-  Json manifest = create_manifest(paths_);
+  Json manifest = to_json(create_manifest(paths_));
   Json& forsa = manifest["pages"][1];
   forsa["enabled"] = false;
   forsa["last_hash"] = std::string(64, 'a');
@@ -85,7 +85,7 @@ TEST_F(PageManifestTest, KnownPagesKeepTheirStateAndGonePagesDropOut) {
   manifest["extra"] = "not kept";
   write_json(paths_.MANIFEST_PATH, manifest);
 
-  const Json rebuilt = create_manifest(paths_);
+  const Json rebuilt = to_json(create_manifest(paths_));
   EXPECT_THAT(urls(rebuilt), ElementsAre("https://s.example/umfragen/", "https://s.example/umfragen/forsa.htm"));
   EXPECT_FALSE(rebuilt.contains("extra"));
   EXPECT_EQ(rebuilt["pages"][0]["last_hash"], support::sha256_bytes("<html>overview</html>"));
@@ -104,7 +104,7 @@ TEST_F(PageManifestTest, TheOfficialPagesFollowWithDetailPagesOnlyOnceCached) {
     }
     return ids;
   };
-  const Json manifest = create_manifest(paths_);
+  const Json manifest = to_json(create_manifest(paths_));
   const std::vector<int> overview_ids = official(manifest);
   ASSERT_EQ(overview_ids.size(), 18u);
   EXPECT_EQ(overview_ids.front(), 9000);
@@ -118,7 +118,7 @@ TEST_F(PageManifestTest, TheOfficialPagesFollowWithDetailPagesOnlyOnceCached) {
   // The fixed 2025 Bundestag detail page joins once its cache file exists.
   const Json detail = official_detail_page_rows(paths_)[0];
   support::write_file_atomically(detail["raw_path"].get<std::string>(), "<html>2025</html>");
-  const Json with_detail = create_manifest(paths_);
+  const Json with_detail = to_json(create_manifest(paths_));
   ASSERT_EQ(official(with_detail).size(), 19u);
   const Json& entry = with_detail["pages"].back();
   EXPECT_EQ(entry["page_id"], 9100);
@@ -144,7 +144,7 @@ TEST_F(PageManifestTest, AnUnreadableManifestCountsAsMissing) {
     EXPECT_FALSE(read_manifest(paths_)) << text;
   }
   support::write_file_atomically(paths_.MANIFEST_PATH, "{ kaputt");
-  EXPECT_EQ(urls(create_manifest(paths_)).size(), 2u);
+  EXPECT_EQ(urls(to_json(create_manifest(paths_))).size(), 2u);
 }
 
 }  // namespace

@@ -36,18 +36,18 @@ class PublishLogTest : public ::testing::Test {
   fs::path site = paths.SITE_DIR;
   fs::path target = dir / "public";
 
-  Json ok_record(const std::string& published_at = "2025-03-01T12:00:00Z") const {
-    return Json{{"status", "ok"},
-                {"message", "Webseite veröffentlicht: 5 Dateien nach " + target.string()},
-                {"published_at", published_at},
-                {"public_url", "https://larmo-software.example/larmo-software/StimmwaageMonitor/"},
-                {"source", site.string()},
-                {"target", target.string()},
-                {"files", 5},
-                {"bytes", 1234},
-                {"removed", 0},
-                {"mirror", false},
-                {"checks", Json::array({Json{{"file", "index.html"}, {"ok", true}}})}};
+  PublishRecord ok_record(const std::string& published_at = "2025-03-01T12:00:00Z") const {
+    PublishRecord record;
+    record.status = "ok";
+    record.message = "Webseite veröffentlicht: 5 Dateien nach " + target.string();
+    record.published_at = published_at;
+    record.public_url = "https://larmo-software.example/larmo-software/StimmwaageMonitor/";
+    record.source = site.string();
+    record.target = target.string();
+    record.files = 5;
+    record.bytes = 1234;
+    record.checks = {FileCheck{"index.html", true, "aa", "aa", true}};
+    return record;
   }
 };
 
@@ -75,8 +75,8 @@ TEST_F(PublishLogTest, FirstEntryCreatesTheLogWithEntriesLatestAndUpdatedAt) {
 }
 
 TEST_F(PublishLogTest, PublishedCopiesNameTheFoldersWithoutTheirLocalPaths) {
-  Json record = ok_record();
-  record["error"] = "Prüfung fehlgeschlagen: " + (target / "data/summary.json").string();
+  PublishRecord record = ok_record();
+  record.error = "Prüfung fehlgeschlagen: " + (target / "data/summary.json").string();
   append_publish_log_entry(paths, record, "auto");
   const std::string cache_log = bytes_of(paths.PUBLISH_LOG_PATH);
   EXPECT_NE(cache_log.find("\"target\": \"" + target.string() + "\""), std::string::npos) << "the local log keeps the paths";
@@ -127,22 +127,25 @@ TEST_F(PublishLogTest, LogThatIsNoJsonObjectIsReplacedByAFreshOne) {
 }
 
 TEST_F(PublishLogTest, EntriesFollowTheRecordTheyAreBuiltFrom) {
-  Json verify_failed = ok_record();
-  verify_failed["status"] = "verify_failed";
-  verify_failed["checks"] = Json::array({Json{{"file", "index.html"}, {"ok", true}},
-                                         Json{{"file", "data/summary.json"}, {"ok", false}},
-                                         Json{{"file", "publish-log.json"}}});
+  PublishRecord verify_failed = ok_record();
+  verify_failed.status = "verify_failed";
+  verify_failed.checks = {FileCheck{"index.html", true, "aa", "aa", true},
+                          FileCheck{"data/summary.json", false, "bb", "cc", true},
+                          FileCheck{"publish-log.json", false, "dd", std::nullopt, false}};
   EXPECT_EQ(publish_log_entry(verify_failed, "auto")["failed_checks"],
             Json::array({"data/summary.json", "publish-log.json"}));
 
-  const Json failure{{"target", target.string()}, {"files", 0},       {"status", "error"},
-                     {"error", "Kein Zugriff"},    {"published_at", ""}, {"source", site.string()},
-                     {"bytes", 0},                 {"removed", 0},       {"mirror", false},
-                     {"checks", Json::array()}};
+  PublishRecord failure;
+  failure.status = "error";
+  failure.error = "Kein Zugriff";
+  failure.source = site.string();
+  failure.target = target.string();
   const Json entry = publish_log_entry(failure, "auto");
+  EXPECT_THAT(member_names(entry), ElementsAre("published_at", "trigger", "status", "message", "public_url", "source",
+                                               "target", "files", "bytes", "removed", "mirror", "failed_checks",
+                                               "error"));
   EXPECT_EQ(entry["status"], "error");
   EXPECT_TRUE(entry["message"].is_null());
-  EXPECT_TRUE(entry["public_url"].is_null());
   EXPECT_EQ(entry["files"], 0);
   EXPECT_EQ(entry["mirror"], false);
   EXPECT_EQ(entry["failed_checks"], Json::array());
@@ -151,13 +154,7 @@ TEST_F(PublishLogTest, EntriesFollowTheRecordTheyAreBuiltFrom) {
   EXPECT_EQ(format_publish_label(paths, entry),
             "Letzte Veröffentlichung: " + entry["published_at"].get<std::string>() + " | error | " + target.string() +
                 " | Fehler: Kein Zugriff");
-
-  const Json bare = publish_log_entry(Json::object(), "manual");
-  EXPECT_THAT(member_names(bare), ElementsAre("published_at", "trigger", "status", "message", "public_url", "source",
-                                              "target", "files", "bytes", "removed", "mirror", "failed_checks",
-                                              "error"));
-  EXPECT_TRUE(bare["target"].is_null());
-  EXPECT_EQ(bare["error"], "");
+  EXPECT_EQ(publish_log_entry(ok_record(), "manual")["error"], "") << "a result has no error";
 }
 
 TEST_F(PublishLogTest, LabelTexts) {
@@ -186,8 +183,8 @@ TEST_F(PublishLogTest, CopyThatCannotBeWrittenFailsButLeavesTheEntryInTheCacheLo
 }
 
 TEST_F(PublishLogTest, FailureRecordOfARefusedTargetWritesNoCopyThere) {
-  Json failure = ok_record();
-  failure["target"] = paths.ROOT.parent_path().string();
+  PublishRecord failure = ok_record();
+  failure.target = paths.ROOT.parent_path().string();
   append_publish_log_entry(paths, failure);
   EXPECT_FALSE(fs::exists(paths.ROOT.parent_path() / "publish-log.json"));
   EXPECT_TRUE(fs::exists(site / "publish-log.json"));
@@ -195,7 +192,11 @@ TEST_F(PublishLogTest, FailureRecordOfARefusedTargetWritesNoCopyThere) {
 
 TEST_F(PublishLogTest, RecordWithoutSourceStillGetsItsCopyInTheTarget) {
   const testing::WorkingDirectory inside(dir.path());
-  append_publish_log_entry(paths, Json{{"status", "error"}, {"target", "public"}, {"error", "x"}});
+  PublishRecord failure;
+  failure.status = "error";
+  failure.target = "public";
+  failure.error = "x";
+  append_publish_log_entry(paths, failure);
   EXPECT_EQ(Json::parse(bytes_of(dir / "public" / "publish-log.json"))["latest"]["target"], "public");
 }
 

@@ -61,9 +61,8 @@ TEST_F(TreeCopyTest, CopiesEveryFileWithItsTimesAndReadOnlyAttributeEveryTime) {
   fs::permissions(source / "downloads" / "readme.txt", fs::perms::owner_read | fs::perms::group_read);
   set_old_times(source / "index.html", 1000000000, 1100000000);
 
-  const support::Json first = copy_tree_contents(source, target);
-  EXPECT_EQ(first, (support::Json{{"source", source.string()}, {"target", target.string()}, {"files", 4},
-                                  {"bytes", 18 + 13 + 16 + 9}, {"removed", 0}, {"mirror", false}}));
+  const TreeCopy first = copy_tree_contents(source, target);
+  EXPECT_EQ(first, (TreeCopy{source, target, 4, 18 + 13 + 16 + 9, 0, false}));
   EXPECT_THAT(tree(target), ElementsAre(".hidden", ".hidden/.htaccess", "data", "data/summary.json", "downloads",
                                         "downloads/readme.txt", "empty", "index.html"));
   const struct stat copied = stat_of(target / "index.html");
@@ -78,7 +77,7 @@ TEST_F(TreeCopyTest, CopiesEveryFileWithItsTimesAndReadOnlyAttributeEveryTime) {
   fs::permissions(source / "downloads" / "readme.txt", fs::perms::owner_all, fs::perm_options::add);
   put(source / "downloads" / "readme.txt", "jetzt neu");
   fs::permissions(source / "downloads" / "readme.txt", fs::perms::owner_write, fs::perm_options::remove);
-  EXPECT_EQ(copy_tree_contents(source, target)["files"], 4);
+  EXPECT_EQ(copy_tree_contents(source, target).files, 4);
   EXPECT_EQ(bytes_of(target / "index.html"), "<html>Neu</html>");
   EXPECT_EQ(bytes_of(target / "downloads" / "readme.txt"), "jetzt neu");
 }
@@ -86,8 +85,8 @@ TEST_F(TreeCopyTest, CopiesEveryFileWithItsTimesAndReadOnlyAttributeEveryTime) {
 TEST_F(TreeCopyTest, WithoutMirrorWhatOnlyTheTargetHoldsStays) {
   put(target / "stats" / "visits.log", "1");
   put(target / "index.html", "old start page");
-  const support::Json result = copy_tree_contents(source, target, false);
-  EXPECT_EQ(result["removed"], 0);
+  const TreeCopy result = copy_tree_contents(source, target, false);
+  EXPECT_EQ(result.removed, 0);
   EXPECT_EQ(bytes_of(target / "stats" / "visits.log"), "1");
   EXPECT_EQ(bytes_of(target / "index.html"), "<html>Start</html>");
 }
@@ -102,8 +101,8 @@ TEST_F(TreeCopyTest, TemporaryFilesAreNeverCopiedAndStaleOnesLeaveTheTarget) {
   const std::string stale = ".index.html." + std::to_string(child) + "-0123456789abcdef.stimmwaage-tmp";
   put(target / stale, "<html>St");
 
-  const support::Json result = copy_tree_contents(source, target, false);
-  EXPECT_EQ(result["files"], 3);
+  const TreeCopy result = copy_tree_contents(source, target, false);
+  EXPECT_EQ(result.files, 3);
   EXPECT_THAT(tree(target), ElementsAre(".hidden", ".hidden/.htaccess", "data", "data/summary.json", "empty",
                                         "index.html"));
 }
@@ -128,9 +127,9 @@ TEST_F(TreeCopyTest, MirrorRemovesWhatTheSourceLacksDeepestFirstAndCountsIt) {
     fs::remove_all(target);
     for (const char* file : c.files) put(target / file, "surplus");
     for (const char* folder : c.folders) fs::create_directories(target / folder);
-    const support::Json result = copy_tree_contents(source, target, true);
-    EXPECT_EQ(result["removed"], c.removed);
-    EXPECT_EQ(result["mirror"], true);
+    const TreeCopy result = copy_tree_contents(source, target, true);
+    EXPECT_EQ(result.removed, c.removed);
+    EXPECT_EQ(result.mirror, true);
     EXPECT_EQ(tree(target), tree(source));
   }
 }
@@ -154,18 +153,18 @@ TEST_F(TreeCopyTest, LinksAreCopiedAsLinksAndNeverFollowedOutOfTheSource) {
   fs::create_directory_symlink(dir / "private", source / "private-folder");
   fs::create_symlink("index.html", source / "start.html");
 
-  const support::Json result = copy_tree_contents(source, target, true);
+  const TreeCopy result = copy_tree_contents(source, target, true);
   for (const char* link : {"secret-link", "private-folder", "start.html"}) {
     EXPECT_TRUE(fs::is_symlink(target / link)) << link;
     EXPECT_EQ(fs::read_symlink(target / link), fs::read_symlink(source / link)) << link;
   }
-  EXPECT_EQ(result["files"], 6);
-  EXPECT_EQ(result["bytes"], 18 + 13 + 16) << "no linked bytes are read";
+  EXPECT_EQ(result.files, 6);
+  EXPECT_EQ(result.bytes, 18 + 13 + 16) << "no linked bytes are read";
   EXPECT_THAT(tree(target), ::testing::Not(::testing::Contains(HasSubstr("secret.txt"))));
 
   // A surplus link on the target goes as a link; what it points to is untouched.
   fs::remove(source / "private-folder");
-  EXPECT_EQ(copy_tree_contents(source, target, true)["removed"], 1);
+  EXPECT_EQ(copy_tree_contents(source, target, true).removed, 1);
   EXPECT_FALSE(fs::exists(fs::symlink_status(target / "private-folder")));
   EXPECT_EQ(bytes_of(dir / "private" / "secret.txt"), "geheim");
 }

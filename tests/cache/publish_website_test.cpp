@@ -74,7 +74,8 @@ class PublishWebsiteTest : public ::testing::Test {
 
 TEST_F(PublishWebsiteTest, WithoutReleaseFolderTheSiteIsCopiedOverTheTargetWhichKeepsItsOtherFiles) {
   put(target / "stats" / "visits.log", "42");
-  const Json record = rebuild_and_publish_website(paths, std::nullopt, "manual", target, rebuild);
+  const PublishRecord result = rebuild_and_publish_website(paths, std::nullopt, "manual", target, rebuild);
+  const Json record = to_json(result);
 
   EXPECT_EQ(rebuilds, 2);
   EXPECT_EQ(bytes_of(target / "data" / "summary.json"), "{\"run\": 2}") << "rebuilt before the copy";
@@ -92,7 +93,7 @@ TEST_F(PublishWebsiteTest, WithoutReleaseFolderTheSiteIsCopiedOverTheTargetWhich
   // The second verification covers the log copies, written from the same log on both sides.
   EXPECT_THAT(checked_files(record["checks"]),
               ElementsAre("index.html", "data_bundle.js", "data/summary.json", "publish-log.json"));
-  EXPECT_EQ(failed_check_count(record["checks"]), 0);
+  EXPECT_EQ(failed_check_count(result.checks), 0);
   // Both copies are the public form of the cache log: the same on both sides, without local paths.
   EXPECT_EQ(bytes_of(paths.SITE_DIR / "publish-log.json"), bytes_of(target / "publish-log.json"));
   EXPECT_EQ(bytes_of(target / "publish-log.json").find(target.string()), std::string::npos);
@@ -111,7 +112,8 @@ TEST_F(PublishWebsiteTest, FromAReleaseFolderTheTargetBecomesItsExactMirror) {
   fs::create_directories(target / "leer");
   put(target / "archiv" / "2024.html", "surplus");
 
-  const Json record = rebuild_and_publish_website(paths, std::nullopt, "auto", target, rebuild);
+  const PublishRecord result = rebuild_and_publish_website(paths, std::nullopt, "auto", target, rebuild);
+  const Json record = to_json(result);
   EXPECT_EQ(record["status"], "ok") << record.dump(2);
   EXPECT_EQ(record["source"], paths.RELEASE_WEBSITE_DIR.string());
   EXPECT_EQ(record["mirror"], true);
@@ -119,7 +121,7 @@ TEST_F(PublishWebsiteTest, FromAReleaseFolderTheTargetBecomesItsExactMirror) {
   EXPECT_THAT(checked_files(record["checks"]),
               ElementsAre("index.html", "data_bundle.js", "data/summary.json", "update.json", "publish-log.json",
                           "downloads/StimmwaageMonitorSetup.exe"));
-  EXPECT_EQ(failed_check_count(record["checks"]), 0);
+  EXPECT_EQ(failed_check_count(result.checks), 0);
   EXPECT_EQ(tree(target), tree(paths.RELEASE_WEBSITE_DIR));
   EXPECT_EQ(bytes_of(paths.RELEASE_WEBSITE_DIR / "data" / "summary.json"), "{\"run\": 2}") << "release synchronised";
   EXPECT_EQ(bytes_of(target / "update.json"), "{\"version\": \"1.2\"}");
@@ -128,7 +130,7 @@ TEST_F(PublishWebsiteTest, FromAReleaseFolderTheTargetBecomesItsExactMirror) {
 
   // An explicit mirror value wins over the release folder's presence.
   put(target / "extra.html", "bleibt");
-  EXPECT_EQ(rebuild_and_publish_website(paths, false, "manual", target, rebuild)["removed"], 0);
+  EXPECT_EQ(rebuild_and_publish_website(paths, false, "manual", target, rebuild).removed, 0);
   EXPECT_TRUE(fs::exists(target / "extra.html"));
 }
 
@@ -145,7 +147,7 @@ TEST_F(PublishWebsiteTest, ReleaseSyncAddsAndReplacesButRemovesNothing) {
 TEST_F(PublishWebsiteTest, VerificationRecordsDigestsOfBothSidesAndSkipsWhatTheSourceLacks) {
   put(target / "index.html", "<html>Stimmwaage</html>");
   put(target / "data_bundle.js", "a different bundle");
-  const Json checks = verify_publish_files(paths.SITE_DIR, target);
+  const Json checks = to_json(verify_publish_files(paths.SITE_DIR, target));
   ASSERT_THAT(checked_files(checks), ElementsAre("index.html", "data_bundle.js", "data/summary.json"));
   EXPECT_EQ(checks[0]["ok"], true);
   EXPECT_EQ(checks[0]["source_sha256"], checks[0]["target_sha256"]);
@@ -167,7 +169,7 @@ TEST_F(PublishWebsiteTest, TargetFileThatDiffersAfterTheCopyGivesVerifyFailed) {
   fs::create_symlink("../../shared/index.html", paths.SITE_DIR / "index.html");
   const fs::path deeper = dir / "www" / "de" / "public";
 
-  const Json record = publish_website(paths, std::nullopt, deeper, false);
+  const Json record = to_json(publish_website(paths, std::nullopt, deeper, false));
   EXPECT_EQ(record["status"], "verify_failed");
   EXPECT_EQ(record["message"], "Webseite kopiert, aber 1 Prüfdatei weicht ab");
   EXPECT_EQ(record["checks"][0]["file"], "index.html");
@@ -193,17 +195,17 @@ TEST_F(PublishWebsiteTest, RefusedTargetIsAFailedPublicationWithItsRecordAndNoth
   put(dir / "keep.txt", "bleibt");
   const PublicationRun run = run_publication(paths, request_for(dir.path(), false, true), rebuild);
 
-  EXPECT_EQ(run.record["status"], "error");
-  EXPECT_THAT(run.record["error"].get<std::string>(),
+  EXPECT_EQ(to_json(run.record)["status"], "error");
+  EXPECT_THAT(to_json(run.record)["error"].get<std::string>(),
               StartsWith("Veröffentlichungsziel abgelehnt: " + dir.path().string()));
-  EXPECT_EQ(run.record["files"], 0);
+  EXPECT_EQ(to_json(run.record)["files"], 0);
   EXPECT_EQ(run.log_error, std::nullopt);
   EXPECT_EQ(bytes_of(dir / "keep.txt"), "bleibt");
   EXPECT_FALSE(fs::exists(dir / "publish-log.json")) << "nothing written into the refused target";
   const Json entry = *latest_publish_entry(paths);
   EXPECT_EQ(entry["status"], "error");
   EXPECT_TRUE(entry["message"].is_null());
-  EXPECT_EQ(entry["error"], run.record["error"]);
+  EXPECT_EQ(entry["error"], to_json(run.record)["error"]);
   EXPECT_THAT(format_publish_label(paths), HasSubstr(" | error | " + dir.path().string() + " | Fehler: "));
   EXPECT_EQ(rebuilds, 1) << "no rebuild was asked for";
 }
@@ -212,10 +214,10 @@ TEST_F(PublishWebsiteTest, PublicationThatFailsHalfWayReportsErrorWithTheFailing
   put(target / "data", "a file where the site has a folder");
   const PublicationRun run = run_publication(paths, request_for(target, true), rebuild);
   EXPECT_EQ(rebuilds, 2);
-  EXPECT_EQ(run.record["status"], "error");
-  EXPECT_THAT(run.record["error"].get<std::string>(), HasSubstr((target / "data").string()));
-  EXPECT_EQ(run.record["source"], paths.SITE_DIR.string());
-  EXPECT_EQ(run.record["checks"], Json::array());
+  EXPECT_EQ(to_json(run.record)["status"], "error");
+  EXPECT_THAT(to_json(run.record)["error"].get<std::string>(), HasSubstr((target / "data").string()));
+  EXPECT_EQ(to_json(run.record)["source"], paths.SITE_DIR.string());
+  EXPECT_EQ(to_json(run.record)["checks"], Json::array());
   EXPECT_EQ(latest_publish_entry(paths)->at("status"), "error");
   EXPECT_EQ(Json::parse(bytes_of(target / "publish-log.json"))["latest"]["status"], "error");
 }
@@ -226,28 +228,29 @@ TEST_F(PublishWebsiteTest, AFailingReleaseSyncBecomesAFailureRecordNamingTheRele
   PublicationRun run;
   ASSERT_NO_THROW(run = run_publication(paths, request_for(target, true), rebuild));
 
+  const Json record = to_json(run.record);
   std::vector<std::string> names;
-  for (const auto& member : run.record.items()) names.push_back(member.key());
+  for (const auto& member : record.items()) names.push_back(member.key());
   EXPECT_EQ(names, (std::vector<std::string>{"target", "files", "status", "error", "published_at", "public_url",
                                               "source", "bytes", "removed", "mirror", "checks"}));
-  EXPECT_EQ(run.record["status"], "error");
-  EXPECT_THAT(run.record["error"].get<std::string>(), HasSubstr((paths.RELEASE_WEBSITE_DIR / "data").string()));
-  EXPECT_EQ(run.record["target"], target.string());
-  EXPECT_EQ(run.record["source"], paths.RELEASE_WEBSITE_DIR.string());
-  EXPECT_EQ(run.record["public_url"], settings().PUBLIC_SITE_URL);
-  EXPECT_EQ(run.record["checks"], Json::array());
+  EXPECT_EQ(to_json(run.record)["status"], "error");
+  EXPECT_THAT(to_json(run.record)["error"].get<std::string>(), HasSubstr((paths.RELEASE_WEBSITE_DIR / "data").string()));
+  EXPECT_EQ(to_json(run.record)["target"], target.string());
+  EXPECT_EQ(to_json(run.record)["source"], paths.RELEASE_WEBSITE_DIR.string());
+  EXPECT_EQ(to_json(run.record)["public_url"], settings().PUBLIC_SITE_URL);
+  EXPECT_EQ(to_json(run.record)["checks"], Json::array());
   EXPECT_EQ(run.log_error, std::nullopt);
-  EXPECT_EQ(latest_publish_entry(paths)->at("error"), run.record["error"]);
+  EXPECT_EQ(latest_publish_entry(paths)->at("error"), to_json(run.record)["error"]);
   EXPECT_FALSE(fs::exists(target / "index.html")) << "nothing was published";
 }
 
 TEST_F(PublishWebsiteTest, TheFailureRecordNamesTheReleaseFolderWithoutCopyingIntoIt) {
   make_release_folder();
-  const Json record = publish_failure_record(paths, target, "kaputt");
+  const Json record = to_json(publish_failure_record(paths, target, "kaputt"));
   EXPECT_EQ(record["source"], paths.RELEASE_WEBSITE_DIR.string());
   EXPECT_FALSE(fs::exists(paths.RELEASE_WEBSITE_DIR / "index.html")) << "no release sync";
   fs::remove_all(paths.RELEASE_WEBSITE_DIR);
-  EXPECT_EQ(publish_failure_record(paths, target, "kaputt")["source"], paths.SITE_DIR.string());
+  EXPECT_EQ(publish_failure_record(paths, target, "kaputt").source, paths.SITE_DIR.string());
 }
 
 TEST_F(PublishWebsiteTest, ReadOnlyTargetReportsErrorAndKeepsTheEntryInTheCacheLog) {
@@ -255,8 +258,8 @@ TEST_F(PublishWebsiteTest, ReadOnlyTargetReportsErrorAndKeepsTheEntryInTheCacheL
   const testing::WriteProtectedFolder locked(target);
   if (!locked.blocks()) GTEST_SKIP() << "no way to stop writes into this folder here";
   const PublicationRun run = run_publication(paths, request_for(target, false), rebuild);
-  EXPECT_EQ(run.record["status"], "error");
-  EXPECT_THAT(run.record["error"].get<std::string>(), HasSubstr(target.string()));
+  EXPECT_EQ(to_json(run.record)["status"], "error");
+  EXPECT_THAT(to_json(run.record)["error"].get<std::string>(), HasSubstr(target.string()));
   ASSERT_TRUE(run.log_error.has_value()) << "the log copy into the target fails as well";
   EXPECT_THAT(*run.log_error, HasSubstr((target / "publish-log.json").string()));
   EXPECT_EQ(latest_publish_entry(paths)->at("status"), "error");

@@ -103,7 +103,7 @@ TEST_F(CheckCycleTest, TheFirstOfDataChangesChangedPagesErrorsAndNothingDecidesA
     const auto& done = view.publish_calls[1];
     EXPECT_EQ(done.stage, PublishStage::done);
     EXPECT_EQ(done.status_text, "Webseite ist fertig gebaut und veröffentlicht");
-    EXPECT_EQ(done.record->at("files"), 57);
+    EXPECT_EQ(done.record->files, 57);
     EXPECT_EQ(view.label_updates, 1);
   }
   EXPECT_EQ(backend.count("rebuild_and_publish_website auto"), 3u);
@@ -126,13 +126,15 @@ TEST_F(CheckCycleTest, AVerifyFailedPublicationShowsTheRecordsMessageAndStillCou
 
   EXPECT_EQ(cache::publish_done_text(publish_result("verify_failed", "")),
             "Webseite wurde kopiert, Prüfung meldet Abweichungen");
-  EXPECT_EQ(cache::publish_done_text(Json{{"status", "verify_failed"}}), "Webseite wurde kopiert, Prüfung meldet Abweichungen");
+  cache::PublishRecord without_message;
+  without_message.status = "verify_failed";
+  EXPECT_EQ(cache::publish_done_text(without_message), "Webseite wurde kopiert, Prüfung meldet Abweichungen");
   EXPECT_EQ(cache::publish_done_text(publish_result("ok", "anything")), "Webseite ist fertig gebaut und veröffentlicht");
 }
 
 TEST_F(CheckCycleTest, AFailingPublicationIsLoggedAsAnErrorRecordAndRaisesTheAlertWithoutDataChanges) {
   backend.check = [] { return check_result(0, 1, 0); };
-  backend.publish = []() -> Json { throw std::runtime_error("Zielordner nicht erreichbar"); };
+  backend.publish = []() -> cache::PublishRecord { throw std::runtime_error("Zielordner nicht erreichbar"); };
   run_check_on_a_thread();
 
   EXPECT_TRUE(state.alert.load());
@@ -140,8 +142,8 @@ TEST_F(CheckCycleTest, AFailingPublicationIsLoggedAsAnErrorRecordAndRaisesTheAle
   EXPECT_TRUE(view.statuses.back().second);
   // The cache builds and logs the failure record; the cycle shows what it gave back.
   ASSERT_EQ(backend.logged().size(), 1u);
-  const Json record = backend.logged().front();
-  EXPECT_EQ(record["error"], "Zielordner nicht erreichbar");
+  const cache::PublishRecord record = backend.logged().front();
+  EXPECT_EQ(record.error, "Zielordner nicht erreichbar");
   EXPECT_EQ(backend.count("record_publication_failure auto"), 1u);
   ASSERT_EQ(view.publish_calls.size(), 2u);
   EXPECT_EQ(view.publish_calls[1].stage, PublishStage::error);
@@ -152,9 +154,9 @@ TEST_F(CheckCycleTest, AFailingPublicationIsLoggedAsAnErrorRecordAndRaisesTheAle
 
 TEST_F(CheckCycleTest, AFailureToLogTheFailedPublicationEndsTheCheckWithThatErrorAndLeavesTheWindowBuilding) {
   backend.check = [] { return check_result(0, 1, 0); };
-  backend.publish = []() -> Json { throw std::runtime_error("copy failed"); };
+  backend.publish = []() -> cache::PublishRecord { throw std::runtime_error("copy failed"); };
   backend.failure = [](const std::string& error, const std::string&) {
-    return cache::PublicationRun{Json{{"status", "error"}, {"error", error}}, "publish-log.json: target unreachable"};
+    return cache::PublicationRun{testing::failure_record(error), "publish-log.json: target unreachable"};
   };
   const auto due_before = state.next_check_at.load();
   run_check_on_a_thread();
@@ -225,7 +227,7 @@ TEST_F(CheckCycleTest, APublicationByHandIsShownLikeACheckOneAndLoggedWithTheMan
   EXPECT_EQ(final_status(), "Veröffentlichung von Hand; Webseite veröffentlicht");
   EXPECT_EQ(state.next_check_at.load(), START + settings.check_interval) << "a publication is no check";
 
-  backend.publish = []() -> Json { throw std::runtime_error("target is read-only"); };
+  backend.publish = []() -> cache::PublishRecord { throw std::runtime_error("target is read-only"); };
   std::thread failing([this] { cycle.publish_now(); });
   failing.join();
   testing::process_pending_events();

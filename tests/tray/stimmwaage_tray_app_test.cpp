@@ -262,7 +262,7 @@ TEST_F(TrayAppTest, ThePublishWindowShowsEachStageWithItsButtonsAndComesUpTopmos
   EXPECT_EQ(recorder.opened, (std::vector<std::string>{"https://public.example/site/", "http://127.0.0.1:8765/#changes"}));
 
   app->show_publish_status_window(entries, "Webseite konnte nicht veröffentlicht werden: x", PublishStage::error,
-                                  Json{{"target", "/t"}, {"files", 0}, {"removed", 0}});
+                                  testing::failure_record("x"));
   EXPECT_TRUE(window->online_button->isEnabled());
   EXPECT_EQ(text_of(window->status_label), "Status: Webseite konnte nicht veröffentlicht werden: x");
 }

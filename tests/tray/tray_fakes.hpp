@@ -65,19 +65,25 @@ inline cache::CheckResult check_result(int changed, int page_changes, int errors
           entries_of("fetch_error", errors), "2025-03-01T10:00:00Z"};
 }
 
-inline Json publish_result(const std::string& status, const std::string& message) {
-  Json record = Json::object();
-  record["status"] = status;
-  record["message"] = message;
-  record["published_at"] = "2025-03-01T10:01:00Z";
-  record["public_url"] = "https://public.example/";
-  record["source"] = "/site";
-  record["target"] = "/publish";
-  record["files"] = 57;
-  record["bytes"] = 1000;
-  record["removed"] = 3;
-  record["mirror"] = false;
-  record["checks"] = Json::array();
+inline cache::PublishRecord publish_result(const std::string& status, const std::string& message) {
+  cache::PublishRecord record;
+  record.status = status;
+  record.message = message;
+  record.published_at = "2025-03-01T10:01:00Z";
+  record.public_url = "https://public.example/";
+  record.source = "/site";
+  record.target = "/publish";
+  record.files = 57;
+  record.bytes = 1000;
+  record.removed = 3;
+  return record;
+}
+
+inline cache::PublishRecord failure_record(const std::string& error) {
+  cache::PublishRecord record;
+  record.status = "error";
+  record.error = error;
+  record.target = "/publish";
   return record;
 }
 
@@ -85,11 +91,11 @@ inline Json publish_result(const std::string& status, const std::string& message
 class FakeBackend final : public MonitorBackend {
  public:
   std::function<cache::CheckResult()> check = [] { return check_result(0, 0, 0); };
-  std::function<Json()> publish = [] { return publish_result("ok", "Webseite veröffentlicht: 57 Dateien nach /publish"); };
+  std::function<cache::PublishRecord()> publish = [] { return publish_result("ok", "Webseite veröffentlicht: 57 Dateien nach /publish"); };
   // What logging a failed publication gives back; the error and the trigger come in.
   std::function<cache::PublicationRun(const std::string&, const std::string&)> failure =
       [](const std::string& error, const std::string&) {
-        return cache::PublicationRun{Json{{"status", "error"}, {"error", error}}, std::nullopt};
+        return cache::PublicationRun{failure_record(error), std::nullopt};
       };
   std::function<void()> initialize = [] {};
   std::function<void(const std::string&, bool)> status = [](const std::string&, bool) {};
@@ -111,7 +117,7 @@ class FakeBackend final : public MonitorBackend {
     record("write_status " + message);
     status(message, alert);
   }
-  Json rebuild_and_publish_website(const std::string& trigger) override {
+  cache::PublishRecord rebuild_and_publish_website(const std::string& trigger) override {
     record("rebuild_and_publish_website " + trigger);
     return publish();
   }
@@ -135,7 +141,7 @@ class FakeBackend final : public MonitorBackend {
     std::lock_guard lock(mutex_);
     return calls_;
   }
-  std::vector<Json> logged() const {
+  std::vector<cache::PublishRecord> logged() const {
     std::lock_guard lock(mutex_);
     return logged_;
   }
@@ -152,7 +158,7 @@ class FakeBackend final : public MonitorBackend {
   }
   mutable std::mutex mutex_;
   std::vector<std::string> calls_;
-  std::vector<Json> logged_;
+  std::vector<cache::PublishRecord> logged_;
 };
 
 // A gate that a fake check waits at until the test opens it.
@@ -186,7 +192,7 @@ struct PublishCall {
   cache::ChangeEntries entries;
   std::string status_text;
   PublishStage stage;
-  std::optional<Json> record;
+  std::optional<cache::PublishRecord> record;
 };
 
 class RecordingView final : public MonitorView {
@@ -202,7 +208,7 @@ class RecordingView final : public MonitorView {
     order.push_back("status");
   }
   void show_publish_status_window(const cache::ChangeEntries& entries, const std::string& status_text, PublishStage stage,
-                                  const std::optional<Json>& record) override {
+                                  const std::optional<cache::PublishRecord>& record) override {
     publish_calls.push_back({entries, status_text, stage, record});
     order.push_back("publish");
   }

@@ -69,17 +69,28 @@ TEST(UpdateSummary, LeavesOutEmptyLinesAndFallsBackWhereTheEntryHasNothing) {
   for (const auto& example : cases) EXPECT_EQ(format_update_summary(entries_from(example.entries)), example.summary);
 }
 
+cache::PublishRecord copied(std::int64_t files, std::int64_t removed) {
+  cache::PublishRecord record;
+  record.status = "ok";
+  record.target = "/srv/www";
+  record.files = files;
+  record.removed = removed;
+  return record;
+}
+
 TEST(PublishDetail, NamesTargetFilesAndRemovalsOrSaysMonitoringGoesOn) {
   struct Case {
-    std::optional<Json> record;
+    std::optional<cache::PublishRecord> record;
     std::string detail;
   };
+  cache::PublishRecord failed;
+  failed.status = "error";
   const std::vector<Case> cases = {
-      {Json{{"target", "/srv/www"}, {"files", 57}, {"removed", 3}}, "Ziel: /srv/www | Dateien: 57 | entfernt: 3"},
-      {Json{{"target", "/srv/www"}, {"files", 57}, {"removed", 0}}, "Ziel: /srv/www | Dateien: 57"},
-      {Json{{"status", "error"}}, "Ziel:  | Dateien: 0"},
+      {copied(57, 3), "Ziel: /srv/www | Dateien: 57 | entfernt: 3"},
+      {copied(57, 0), "Ziel: /srv/www | Dateien: 57"},
+      {copied(1234, 1200), "Ziel: /srv/www | Dateien: 1.234 | entfernt: 1.200"},
+      {failed, "Ziel:  | Dateien: 0"},
       {test_prompt_record("/srv/www"), "Ziel: /srv/www | Dateien: 0"},
-      {Json::object(), "Die Überwachung läuft im Hintergrund weiter."},
       {std::nullopt, "Die Überwachung läuft im Hintergrund weiter."},
   };
   for (const auto& example : cases) EXPECT_EQ(format_publish_detail(example.record), example.detail);
@@ -102,7 +113,11 @@ TEST(UpdatePromptTest, TheTestEntryCarriesTheLocalTimeAsDayMonthYearHoursMinutes
   EXPECT_EQ(entries[0].place->publication_date, "07.03.2025 09:05");
   EXPECT_EQ(entries[0].place->institute, "Testlauf");
   EXPECT_EQ(entries[0].details, "Diese Meldung testet nur die Infobox. Es wird nichts veröffentlicht.");
-  EXPECT_EQ(test_prompt_record("/t").dump(), R"({"target":"/t","files":0,"removed":0,"status":"test"})");
+  const cache::PublishRecord record = test_prompt_record("/t");
+  EXPECT_EQ(record.status, "test");
+  EXPECT_EQ(record.target, "/t");
+  EXPECT_EQ(record.files, 0);
+  EXPECT_EQ(record.removed, 0);
 }
 
 }  // namespace

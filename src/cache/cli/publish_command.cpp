@@ -54,9 +54,9 @@ bool publish_options_valid(std::span<const std::string> options) { return parse_
 void run_publish_command(const CommandContext& context) {
   const PublishRequest request = parse_publish_options(context.options).value();
   const PublicationRun run = run_publication(context.paths, request, context.steps.export_site_data);
-  context.out << support::json_indented(run.record, "\n") << "\n" << format_publish_label(context.paths) << "\n";
+  context.out << support::json_indented(to_json(run.record), "\n") << "\n" << format_publish_label(context.paths) << "\n";
   if (run.log_error) context.err << "publish log not written everywhere: " << *run.log_error << "\n";
-  if (run.record["status"] != "ok") throw ReportedCommandFailure("publication not ok");
+  if (run.record.status != "ok") throw ReportedCommandFailure("publication not ok");
 }
 
 void run_label_command(const CommandContext& context) { context.out << format_publish_label(context.paths) << "\n"; }

@@ -48,16 +48,16 @@ void run_run_command(const CommandContext& context) {
     return;
   }
   const PublicationRun run = run_publication(context.paths, request, context.steps.export_site_data);
-  const bool failed = run.record["status"] == "error";
+  const bool failed = run.record.failed();
   context.out << decision.status_text << (failed ? PUBLISH_FAILED_SUFFIX : PUBLISHED_SUFFIX) << "\n"
               << format_publish_label(context.paths) << "\n";
   if (failed) {
-    context.err << fmt::format(fmt::runtime(PUBLISH_ERROR), run.record.value("error", "")) << "\n";
-  } else if (run.record["status"] != "ok") {
+    context.err << fmt::format(fmt::runtime(PUBLISH_ERROR), run.record.error.value_or("")) << "\n";
+  } else if (run.record.status != "ok") {
     context.err << publish_done_text(run.record) << "\n";
   }
   if (run.log_error) context.err << "publish log not written everywhere: " << *run.log_error << "\n";
-  if (run.record["status"] != "ok") throw ReportedCommandFailure("publication not ok");
+  if (run.record.status != "ok") throw ReportedCommandFailure("publication not ok");
 }
 
 }  // namespace stimmwaage::cache

@@ -19,9 +19,9 @@ void initialize_cache(const RuntimePaths& paths, const CheckSteps& steps, const 
   ensure_runtime_files(paths);
   finish_pending_check(paths);
   if (!std::filesystem::exists(paths.DB_PATH)) read_site_first(paths, steps, progress);
-  const support::Json manifest = create_manifest(paths);
+  const PageManifest manifest = create_manifest(paths);
   if (!std::filesystem::exists(paths.CHANGE_LOG_PATH)) {
-    append_change_log(paths, {baseline_entry(support::utc_now(), manifest["pages"].size())});
+    append_change_log(paths, {baseline_entry(support::utc_now(), manifest.pages.size())});
   }
   if (!std::filesystem::exists(paths.SNAPSHOT_PATH)) write_json(paths.SNAPSHOT_PATH, build_dataset_snapshot(paths));
   write_status(paths, STATUS_READY);

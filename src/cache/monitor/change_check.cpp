@@ -33,73 +33,60 @@ using support::Json;
 
 // What fetching the pages gave.
 struct PageRound {
-  Json pages = Json::array();
+  std::vector<ManifestPage> pages;
   ChangeEntries page_changes;
   ChangeEntries errors;
 };
 
-bool is_official_page(const Json& page) {
-  const std::string kind = text_member(page, "kind");
-  return kind == "official_result" || kind == "official_result_detail";
+bool is_official_page(const ManifestPage& page) {
+  return page.kind == "official_result" || page.kind == "official_result_detail";
 }
 
 // The official results build reads these files, so they follow every fetch, changed or not.
-void store_official_copy(const RuntimePaths& paths, const Json& page, const std::string& body) {
-  const std::string raw = text_member(page, "raw_path");
-  if (!is_official_page(page) || raw.empty()) return;
-  support::write_file_atomically(resolve_stored_path(paths, raw), body);
+void store_official_copy(const RuntimePaths& paths, const ManifestPage& page, const std::string& body) {
+  if (!is_official_page(page) || page.raw_path.empty()) return;
+  support::write_file_atomically(resolve_stored_path(paths, page.raw_path), body);
 }
 
 void check_page(const RuntimePaths& paths, support::HttpClient& client, const std::string& checked_at,
-                Json& page, PageRound& round) {
+                ManifestPage& page, PageRound& round) {
   // The kept path in this root's own form: after the root was moved or copied, an old
   // absolute path names the file inside the new root, relative to it.
-  const std::string raw = text_member(page, "raw_path");
-  if (!raw.empty()) page["raw_path"] = stored_path(paths, resolve_stored_path(paths, raw));
+  if (!page.raw_path.empty()) page.raw_path = stored_path(paths, resolve_stored_path(paths, page.raw_path));
   try {
-    const support::HttpResponse response = client.get(text_member(page, "url"));
+    const support::HttpResponse response = client.get(page.url);
     const std::string digest = support::sha256_bytes(response.body);
     store_official_copy(paths, page, response.body);
-    page["last_checked_at"] = checked_at;
-    page["last_status"] = fmt::format("HTTP {}", response.status);
-    const std::string previous = text_member(page, "last_hash");
+    page.last_checked_at = checked_at;
+    page.last_status = fmt::format("HTTP {}", response.status);
+    const std::string previous = page.last_hash.value_or("");
     if (!previous.empty() && previous != digest) {
       round.page_changes.push_back(page_changed_entry(checked_at, page, previous, digest));
-      page["last_changed_at"] = checked_at;
+      page.last_changed_at = checked_at;
     }
-    page["last_hash"] = digest;
+    page.last_hash = digest;
   } catch (const std::exception& error) {
-    page["last_checked_at"] = checked_at;
-    page["last_status"] = fmt::format("ERROR {}", error.what());
+    page.last_checked_at = checked_at;
+    page.last_status = fmt::format("ERROR {}", error.what());
     round.errors.push_back(fetch_error_entry(checked_at, page, error.what()));
   }
 }
 
-// Only an explicit false switches a page off; the file is edited by hand.
-bool is_enabled(const Json& page) {
-  const auto found = page.find("enabled");
-  return found == page.end() || !found->is_boolean() || found->get<bool>();
-}
-
-PageRound check_pages(const RuntimePaths& paths, const CheckSteps& steps, const Json& manifest,
+PageRound check_pages(const RuntimePaths& paths, const CheckSteps& steps, const PageManifest& manifest,
                       const std::string& checked_at) {
   support::HttpClient client{std::string(MONITOR_USER_AGENT)};
   PageRound round;
-  const auto pages = manifest.find("pages");
-  if (pages == manifest.end() || !pages->is_array()) return round;
-  for (Json page : *pages) {
+  for (ManifestPage page : manifest.pages) {
     if (steps.stop_requested && steps.stop_requested()) throw CheckCancelled();
-    if (page.is_object() && is_enabled(page)) check_page(paths, client, checked_at, page, round);
+    if (page.enabled) check_page(paths, client, checked_at, page, round);
     round.pages.push_back(std::move(page));
   }
   return round;
 }
 
-const Json* page_with_url(const Json& manifest, const std::string& url) {
-  const auto pages = manifest.find("pages");
-  if (pages == manifest.end() || !pages->is_array()) return nullptr;
-  for (const Json& page : *pages) {
-    if (page.is_object() && text_member(page, "url") == url) return &page;
+const ManifestPage* page_with_url(const PageManifest& manifest, const std::string& url) {
+  for (const ManifestPage& page : manifest.pages) {
+    if (page.url == url) return &page;
   }
   return nullptr;
 }
@@ -107,17 +94,17 @@ const Json* page_with_url(const Json& manifest, const std::string& url) {
 // A page that the re-read could not fetch still holds its previous data, so it keeps the
 // digest and change time that describe those data and is reported as a fetch error; its
 // change is seen again, and read, at the next check that reaches it.
-void hold_back_unread(Json& manifest, const Json& before, const RefreshedPages& unread, PageRound& round,
-                      const std::string& checked_at) {
+void hold_back_unread(PageManifest& manifest, const PageManifest& before, const RefreshedPages& unread,
+                      PageRound& round, const std::string& checked_at) {
   for (const scrape::FetchFailure& failure : unread) {
-    const auto page = std::find_if(manifest["pages"].begin(), manifest["pages"].end(),
-                                   [&](const Json& entry) { return text_member(entry, "url") == failure.url; });
-    if (page == manifest["pages"].end()) continue;
-    const Json* old = page_with_url(before, failure.url);
-    (*page)["last_hash"] = old != nullptr ? old->value("last_hash", Json(nullptr)) : Json(nullptr);
-    (*page)["last_changed_at"] = old != nullptr ? old->value("last_changed_at", Json(nullptr)) : Json(nullptr);
-    (*page)["last_checked_at"] = checked_at;
-    (*page)["last_status"] = fmt::format("ERROR {}", failure.error);
+    const auto page = std::find_if(manifest.pages.begin(), manifest.pages.end(),
+                                   [&](const ManifestPage& entry) { return entry.url == failure.url; });
+    if (page == manifest.pages.end()) continue;
+    const ManifestPage* old = page_with_url(before, failure.url);
+    page->last_hash = old != nullptr ? old->last_hash : std::nullopt;
+    page->last_changed_at = old != nullptr ? old->last_changed_at : std::nullopt;
+    page->last_checked_at = checked_at;
+    page->last_status = fmt::format("ERROR {}", failure.error);
     std::erase_if(round.page_changes, [&](const ChangeEntry& entry) { return entry.url == failure.url; });
     const bool reported = std::any_of(round.errors.begin(), round.errors.end(),
                                       [&](const ChangeEntry& entry) { return entry.url == failure.url; });
@@ -133,8 +120,8 @@ void record_errors_only(const RuntimePaths& paths, CheckCommit commit, const Pag
 
 // Pages changed: re-read the data, compare it with what the last snapshot held, and commit
 // the new digests together with the data they describe.
-ChangeEntries record_data_changes(const RuntimePaths& paths, const CheckSteps& steps, const Json& before,
-                         const Json& checked, PageRound& round, const std::string& checked_at) {
+ChangeEntries record_data_changes(const RuntimePaths& paths, const CheckSteps& steps, const PageManifest& before,
+                                  const PageManifest& checked, PageRound& round, const std::string& checked_at) {
   const Json old_snapshot = read_json(paths.SNAPSHOT_PATH, Json::object());
   const RefreshedPages unread = steps.refresh_extracted_data(paths, {});
   CheckCommit commit;
@@ -153,8 +140,8 @@ ChangeEntries record_data_changes(const RuntimePaths& paths, const CheckSteps& s
   return changes;
 }
 
-Json loaded_or_new_manifest(const RuntimePaths& paths) {
-  std::optional<Json> manifest = read_manifest(paths);
+PageManifest loaded_or_new_manifest(const RuntimePaths& paths) {
+  std::optional<PageManifest> manifest = read_manifest(paths);
   return manifest ? std::move(*manifest) : create_manifest(paths);
 }
 
@@ -167,17 +154,17 @@ CheckResult check_for_page_changes(const RuntimePaths& paths) {
 CheckResult check_for_page_changes(const RuntimePaths& paths, const CheckSteps& steps) {
   ensure_runtime_files(paths);
   finish_pending_check(paths);
-  const Json manifest = loaded_or_new_manifest(paths);
+  const PageManifest manifest = loaded_or_new_manifest(paths);
   const std::string checked_at = support::utc_now();
   PageRound round = check_pages(paths, steps, manifest, checked_at);
 
   // The new digests stay in memory until the data they describe are in: a check that fails
   // or is killed before its commit leaves the manifest as it was, so the next one sees the
   // same changes again.
-  Json checked = manifest;
-  checked["pages"] = std::move(round.pages);
-  checked["generated_at"] = support::utc_now();
-  checked["poll_interval_seconds"] = check_interval_seconds();
+  PageManifest checked = manifest;
+  checked.pages = std::move(round.pages);
+  checked.generated_at = support::utc_now();
+  checked.poll_interval_seconds = check_interval_seconds();
 
   ChangeEntries changed;
   if (!round.page_changes.empty()) {

@@ -16,17 +16,17 @@ namespace {
 using support::Json;
 
 // The title of a page entry: its title, or its address when the title is empty.
-std::string page_title(const Json& page) {
-  std::string title = text_member(page, "title");
-  return title.empty() ? text_member(page, "url") : title;
+std::string page_title(const ManifestPage& page) {
+  const std::string title = page.title.value_or("");
+  return title.empty() ? page.url : title;
 }
 
-ChangeEntry page_entry(std::string_view detected_at, std::string_view type, const Json& page) {
+ChangeEntry page_entry(std::string_view detected_at, std::string_view type, const ManifestPage& page) {
   ChangeEntry entry;
   entry.detected_at = detected_at;
   entry.type = type;
   entry.title = page_title(page);
-  entry.url = text_member(page, "url");
+  entry.url = page.url;
   return entry;
 }
 
@@ -64,7 +64,7 @@ ChangeEntry baseline_entry(std::string_view detected_at, std::size_t page_count)
   return entry;
 }
 
-ChangeEntry page_changed_entry(std::string_view detected_at, const Json& page, std::string_view old_hash,
+ChangeEntry page_changed_entry(std::string_view detected_at, const ManifestPage& page, std::string_view old_hash,
                                std::string_view new_hash) {
   ChangeEntry entry = page_entry(detected_at, "page_changed", page);
   entry.old_hash = old_hash;
@@ -73,7 +73,7 @@ ChangeEntry page_changed_entry(std::string_view detected_at, const Json& page, s
   return entry;
 }
 
-ChangeEntry fetch_error_entry(std::string_view detected_at, const Json& page, std::string_view error) {
+ChangeEntry fetch_error_entry(std::string_view detected_at, const ManifestPage& page, std::string_view error) {
   ChangeEntry entry = page_entry(detected_at, "fetch_error", page);
   entry.details = error;
   return entry;

@@ -4,6 +4,7 @@
 #include <string_view>
 
 #include "cache/monitor/change_entry.hpp"
+#include "cache/monitor/page_manifest.hpp"
 #include "cache/store/runtime_paths.hpp"
 #include "support/json_text.hpp"
 
@@ -22,8 +23,8 @@ support::Json change_log_with(const RuntimePaths& paths, const ChangeEntries& en
 // The change entries this module writes itself; the data-change entries come from the diff.
 // A page is named by its title, or by its address when the title is empty.
 ChangeEntry baseline_entry(std::string_view detected_at, std::size_t page_count);
-ChangeEntry page_changed_entry(std::string_view detected_at, const support::Json& page, std::string_view old_hash,
+ChangeEntry page_changed_entry(std::string_view detected_at, const ManifestPage& page, std::string_view old_hash,
                                std::string_view new_hash);
-ChangeEntry fetch_error_entry(std::string_view detected_at, const support::Json& page, std::string_view error);
+ChangeEntry fetch_error_entry(std::string_view detected_at, const ManifestPage& page, std::string_view error);
 
 }  // namespace stimmwaage::cache

@@ -33,7 +33,7 @@ void commit_check(const RuntimePaths& paths, const CheckCommit& commit) {
     pending["change_log"] = change_log_with(paths, commit.entries);
   }
   if (commit.snapshot) pending["snapshot"] = *commit.snapshot;
-  pending["manifest"] = commit.manifest;
+  pending["manifest"] = to_json(commit.manifest);
   write_json(pending_check_path(paths), pending);
   write_pending(paths, pending);
 }

@@ -4,6 +4,7 @@
 #include <optional>
 
 #include "cache/monitor/change_entry.hpp"
+#include "cache/monitor/page_manifest.hpp"
 #include "cache/store/runtime_paths.hpp"
 #include "support/json_text.hpp"
 
@@ -15,7 +16,7 @@ namespace stimmwaage::cache {
 struct CheckCommit {
   ChangeEntries entries;
   std::optional<support::Json> snapshot;
-  support::Json manifest;
+  PageManifest manifest;
 };
 
 // The record of a commit under way, in the cache folder.

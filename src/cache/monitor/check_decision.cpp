@@ -13,14 +13,4 @@ CheckDecision decide_check(const CheckResult& result) {
   return decision;
 }
 
-std::string publish_done_text(const support::Json& publish_result) {
-  const auto status = publish_result.find("status");
-  if (status != publish_result.end() && *status == "ok") return std::string(PUBLISH_DONE_OK);
-  const auto message = publish_result.find("message");
-  if (message != publish_result.end() && message->is_string() && !message->get<std::string>().empty()) {
-    return message->get<std::string>();
-  }
-  return std::string(PUBLISH_DONE_DEVIATIONS);
-}
-
 }  // namespace stimmwaage::cache

@@ -5,17 +5,12 @@
 #include <string_view>
 
 #include "cache/monitor/check_result.hpp"
-#include "support/json_text.hpp"
 
 namespace stimmwaage::cache {
 
 // Appended to the status line once a publication has run.
 inline constexpr std::string_view PUBLISHED_SUFFIX = "; Webseite veröffentlicht";
 inline constexpr std::string_view PUBLISH_FAILED_SUFFIX = "; Veröffentlichung fehlgeschlagen";
-// What the publication's record says to the user.
-inline constexpr std::string_view PUBLISH_DONE_OK = "Webseite ist fertig gebaut und veröffentlicht";
-inline constexpr std::string_view PUBLISH_DONE_DEVIATIONS = "Webseite wurde kopiert, Prüfung meldet Abweichungen";
-inline constexpr std::string_view PUBLISH_ERROR = "Webseite konnte nicht veröffentlicht werden: {}";  // error
 
 // What one check result means for the user: its outcome decides the alert, what is
 // published and the status line. The tray program and `stimmwaage_cache run` both act on it.
@@ -29,8 +24,5 @@ struct CheckDecision {
 };
 
 CheckDecision decide_check(const CheckResult& result);
-
-// The publish window's text once a publication has returned its record.
-std::string publish_done_text(const support::Json& publish_result);
 
 }  // namespace stimmwaage::cache

@@ -1,6 +1,8 @@
 #include "cache/monitor/page_manifest.hpp"
 
+#include <algorithm>
 #include <filesystem>
+#include <iterator>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -40,15 +42,54 @@ Json poll_page_rows(const RuntimePaths& paths) {
   return result;
 }
 
-std::unordered_map<std::string, const Json*> pages_by_url(const Json& manifest) {
-  std::unordered_map<std::string, const Json*> index;
-  if (!manifest.is_object()) return index;
-  const auto pages = manifest.find("pages");
-  if (pages == manifest.end() || !pages->is_array()) return index;
-  for (const Json& page : *pages) {
-    if (page.is_object()) index.emplace(text_member(page, "url"), &page);
-  }
+std::unordered_map<std::string, const ManifestPage*> pages_by_url(const std::optional<PageManifest>& manifest) {
+  std::unordered_map<std::string, const ManifestPage*> index;
+  if (!manifest) return index;
+  for (const ManifestPage& page : manifest->pages) index.emplace(page.url, &page);
   return index;
+}
+
+Json text_or_null(const std::optional<std::string>& text) { return text ? Json(*text) : Json(nullptr); }
+
+std::optional<std::string> optional_text(const Json& object, const char* name) {
+  const auto found = object.find(name);
+  if (found == object.end() || !found->is_string()) return std::nullopt;
+  return found->get<std::string>();
+}
+
+constexpr const char* PAGE_MEMBERS[] = {"page_id", "url",       "kind",            "title",           "enabled",
+                                        "raw_path", "last_hash", "last_checked_at", "last_changed_at", "last_status"};
+constexpr const char* MANIFEST_MEMBERS[] = {"generated_at", "poll_interval_seconds", "pages"};
+
+template <std::size_t N>
+Json members_besides(const Json& object, const char* const (&known)[N]) {
+  Json others = Json::object();
+  for (const auto& [name, value] : object.items()) {
+    if (std::find_if(std::begin(known), std::end(known), [&](const char* own) { return name == own; }) ==
+        std::end(known)) {
+      others[name] = value;
+    }
+  }
+  return others;
+}
+
+ManifestPage manifest_page_from_json(const Json& json) {
+  ManifestPage page;
+  if (const auto id = json.find("page_id"); id != json.end() && id->is_number_integer()) {
+    page.page_id = id->get<std::int64_t>();
+  }
+  page.url = text_member(json, "url");
+  page.kind = text_member(json, "kind");
+  page.title = optional_text(json, "title");
+  const auto enabled = json.find("enabled");
+  page.enabled = enabled == json.end() || !enabled->is_boolean() || enabled->get<bool>();
+  page.raw_path = text_member(json, "raw_path");
+  page.last_hash = optional_text(json, "last_hash");
+  page.last_checked_at = optional_text(json, "last_checked_at");
+  page.last_changed_at = optional_text(json, "last_changed_at");
+  page.last_status = optional_text(json, "last_status").value_or(LAST_STATUS_BASELINE);
+  page.other_members = members_besides(json, PAGE_MEMBERS);
+  return page;
 }
 
 std::optional<fs::path> absolute_raw_path(const RuntimePaths& paths, const Json& row) {
@@ -57,11 +98,6 @@ std::optional<fs::path> absolute_raw_path(const RuntimePaths& paths, const Json&
   return resolve_stored_path(paths, raw);
 }
 
-Json previous_or_null(const Json* previous, const char* name) {
-  if (previous == nullptr) return nullptr;
-  const auto found = previous->find(name);
-  return found == previous->end() ? Json(nullptr) : *found;
-}
 
 // What the site served for a stored copy: the digest recorded beside a copy that holds the
 // decoded text, else (a root from before such records, a copy of the bytes themselves) the
@@ -71,59 +107,97 @@ std::optional<std::string> served_digest(const fs::path& stored_copy) {
   return support::sha256_file(stored_copy);
 }
 
-Json manifest_entry(const RuntimePaths& paths, const Json& row, const Json* previous) {
+ManifestPage manifest_entry(const RuntimePaths& paths, const Json& row, const ManifestPage* previous) {
   const std::optional<fs::path> raw_path = absolute_raw_path(paths, row);
-  const Json previous_enabled = previous_or_null(previous, "enabled");
-  const std::string previous_hash = previous != nullptr ? text_member(*previous, "last_hash") : std::string();
-  Json entry = Json::object();
-  entry["page_id"] = row.value("page_id", Json(nullptr));
-  entry["url"] = row.value("url", Json(nullptr));
-  entry["kind"] = row.value("kind", Json(nullptr));
-  entry["title"] = row.value("title", Json(nullptr));
-  entry["enabled"] = previous_enabled.is_boolean() ? previous_enabled.get<bool>() : true;
-  entry["raw_path"] = raw_path ? stored_path(paths, *raw_path) : std::string();
-  if (!previous_hash.empty()) {
-    entry["last_hash"] = previous_hash;
-  } else {
-    const std::optional<std::string> digest = raw_path ? served_digest(*raw_path) : std::nullopt;
-    entry["last_hash"] = digest ? Json(*digest) : Json(nullptr);
+  ManifestPage entry;
+  if (const auto id = row.find("page_id"); id != row.end() && id->is_number_integer()) {
+    entry.page_id = id->get<std::int64_t>();
   }
-  entry["last_checked_at"] = previous_or_null(previous, "last_checked_at");
-  entry["last_changed_at"] = previous_or_null(previous, "last_changed_at");
-  const Json previous_status = previous_or_null(previous, "last_status");
-  entry["last_status"] = previous_status.is_string() ? previous_status : Json(LAST_STATUS_BASELINE);
+  entry.url = text_member(row, "url");
+  entry.kind = text_member(row, "kind");
+  entry.title = optional_text(row, "title");
+  entry.raw_path = raw_path ? stored_path(paths, *raw_path) : std::string();
+  const std::string previous_hash = previous != nullptr ? previous->last_hash.value_or("") : std::string();
+  entry.last_hash = !previous_hash.empty() ? std::optional<std::string>(previous_hash)
+                    : raw_path           ? served_digest(*raw_path)
+                                         : std::nullopt;
+  if (previous != nullptr) {
+    entry.enabled = previous->enabled;
+    entry.last_checked_at = previous->last_checked_at;
+    entry.last_changed_at = previous->last_changed_at;
+    entry.last_status = previous->last_status;
+  }
   return entry;
 }
 
 }  // namespace
 
-std::optional<Json> read_manifest(const RuntimePaths& paths) {
-  Json manifest = read_json(paths.MANIFEST_PATH, Json::object());
-  if (!manifest.is_object() || manifest.empty()) return std::nullopt;
+Json to_json(const ManifestPage& page) {
+  Json json = Json::object();
+  json["page_id"] = page.page_id ? Json(*page.page_id) : Json(nullptr);
+  json["url"] = page.url;
+  json["kind"] = page.kind;
+  json["title"] = text_or_null(page.title);
+  json["enabled"] = page.enabled;
+  json["raw_path"] = page.raw_path;
+  json["last_hash"] = text_or_null(page.last_hash);
+  json["last_checked_at"] = text_or_null(page.last_checked_at);
+  json["last_changed_at"] = text_or_null(page.last_changed_at);
+  json["last_status"] = page.last_status;
+  for (const auto& [name, value] : page.other_members.items()) json[name] = value;
+  return json;
+}
+
+Json to_json(const PageManifest& manifest) {
+  Json pages = Json::array();
+  for (const ManifestPage& page : manifest.pages) pages.push_back(to_json(page));
+  Json json = Json::object();
+  json["generated_at"] = manifest.generated_at;
+  json["poll_interval_seconds"] = manifest.poll_interval_seconds;
+  json["pages"] = std::move(pages);
+  for (const auto& [name, value] : manifest.other_members.items()) json[name] = value;
+  return json;
+}
+
+std::optional<PageManifest> manifest_from_json(const Json& json) {
+  if (!json.is_object() || json.empty()) return std::nullopt;
+  PageManifest manifest;
+  manifest.generated_at = text_member(json, "generated_at");
+  if (const auto interval = json.find("poll_interval_seconds"); interval != json.end() && interval->is_number_integer()) {
+    manifest.poll_interval_seconds = interval->get<int>();
+  }
+  if (const auto pages = json.find("pages"); pages != json.end() && pages->is_array()) {
+    for (const Json& page : *pages) {
+      if (page.is_object()) manifest.pages.push_back(manifest_page_from_json(page));
+    }
+  }
+  manifest.other_members = members_besides(json, MANIFEST_MEMBERS);
   return manifest;
 }
 
-Json create_manifest(const RuntimePaths& paths) {
+std::optional<PageManifest> read_manifest(const RuntimePaths& paths) {
+  return manifest_from_json(read_json(paths.MANIFEST_PATH, Json::object()));
+}
+
+PageManifest create_manifest(const RuntimePaths& paths) {
   ensure_runtime_files(paths);
-  Json manifest = build_manifest(paths, read_json(paths.MANIFEST_PATH, Json::object()));
-  write_json(paths.MANIFEST_PATH, manifest);
+  PageManifest manifest = build_manifest(paths, read_manifest(paths));
+  write_json(paths.MANIFEST_PATH, to_json(manifest));
   return manifest;
 }
 
-Json build_manifest(const RuntimePaths& paths, const Json& previous) {
+PageManifest build_manifest(const RuntimePaths& paths, const std::optional<PageManifest>& previous) {
   Json rows_collected = poll_page_rows(paths);
   for (Json& row : watched_official_page_rows(paths)) rows_collected.push_back(std::move(row));
 
   const auto known = pages_by_url(previous);
-  Json pages = Json::array();
+  PageManifest manifest;
+  manifest.generated_at = support::utc_now();
+  manifest.poll_interval_seconds = check_interval_seconds();
   for (const Json& row : rows_collected) {
     const auto found = known.find(text_member(row, "url"));
-    pages.push_back(manifest_entry(paths, row, found == known.end() ? nullptr : found->second));
+    manifest.pages.push_back(manifest_entry(paths, row, found == known.end() ? nullptr : found->second));
   }
-  Json manifest = Json::object();
-  manifest["generated_at"] = support::utc_now();
-  manifest["poll_interval_seconds"] = check_interval_seconds();
-  manifest["pages"] = std::move(pages);
   return manifest;
 }
 

@@ -10,11 +10,10 @@
 namespace stimmwaage::cache {
 
 namespace fs = std::filesystem;
-using support::Json;
 
 namespace {
 
-Json publish_as_asked(const RuntimePaths& paths, const PublishRequest& request, const SiteRebuild& rebuild) {
+PublishRecord publish_as_asked(const RuntimePaths& paths, const PublishRequest& request, const SiteRebuild& rebuild) {
   if (request.rebuild) {
     return rebuild_and_publish_website(paths, request.mirror, request.trigger, request.target, rebuild);
   }
@@ -36,25 +35,22 @@ std::string current_error_text() {
   }
 }
 
-Json publish_failure_record(const RuntimePaths& paths, const fs::path& target, std::string_view error) {
-  Json record;
-  record["target"] = target.string();
-  record["files"] = 0;
-  record["status"] = "error";
-  record["error"] = std::string(error);
-  record["published_at"] = support::utc_now();
-  record["public_url"] = settings().PUBLIC_SITE_URL;
-  record["source"] = publish_source_folder(paths).string();
-  record["bytes"] = 0;
-  record["removed"] = 0;
-  record["mirror"] = false;
-  record["checks"] = Json::array();
+PublishRecord publish_failure_record(const RuntimePaths& paths, const fs::path& target, std::string_view error) {
+  PublishRecord record;
+  record.status = "error";
+  record.error = std::string(error);
+  record.published_at = support::utc_now();
+  record.public_url = settings().PUBLIC_SITE_URL;
+  record.source = publish_source_folder(paths).string();
+  record.target = target.string();
   return record;
 }
 
 PublicationRun record_publication_failure(const RuntimePaths& paths, const fs::path& target, std::string_view error,
                                           std::string_view trigger) {
   PublicationRun run;
+  run.record.status = "error";
+  run.record.error = std::string(error);
   try {
     run.record = publish_failure_record(paths, target, error);
     append_publish_log_entry(paths, run.record, trigger);

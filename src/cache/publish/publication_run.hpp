@@ -7,7 +7,6 @@
 
 #include "cache/publish/publish_website.hpp"
 #include "cache/store/runtime_paths.hpp"
-#include "support/json_text.hpp"
 
 namespace stimmwaage::cache {
 
@@ -15,11 +14,11 @@ namespace stimmwaage::cache {
 // the error's text, nothing copied, no checks. Its source is the folder that a publication
 // takes its files from (the release folder when there is one), named without copying
 // anything into it: building the record has no effects.
-support::Json publish_failure_record(const RuntimePaths& paths, const std::filesystem::path& target,
+PublishRecord publish_failure_record(const RuntimePaths& paths, const std::filesystem::path& target,
                                      std::string_view error);
 
 struct PublicationRun {
-  support::Json record;                  // the publish result record, or the failure record
+  PublishRecord record;                   // the publish result, or the failure record
   std::optional<std::string> log_error;  // why the failure record reached the log only in part
 };
 

@@ -15,26 +15,17 @@ using support::Json;
 
 namespace {
 
-// The record's member, null when it lacks it.
-Json member_or_null(const Json& record, const char* name) {
-  const auto found = record.find(name);
-  return found == record.end() ? Json() : *found;
-}
-
-std::string non_empty_text_or(const Json& record, const char* name, std::string fallback) {
-  const auto found = record.find(name);
-  if (found == record.end() || !found->is_string() || found->get_ref<const std::string&>().empty()) return fallback;
-  return found->get<std::string>();
-}
-
-Json failed_checks(const Json& record) {
+Json failed_checks(const PublishRecord& record) {
   Json failed = Json::array();
-  const auto checks = record.find("checks");
-  if (checks == record.end() || !checks->is_array()) return failed;
-  for (const Json& check : *checks) {
-    if (!check.is_object() || check.value("ok", Json()) != true) failed.push_back(member_or_null(check, "file"));
+  for (const FileCheck& check : record.checks) {
+    if (!check.ok) failed.push_back(check.file);
   }
   return failed;
+}
+
+std::optional<fs::path> folder_of(const std::string& text) {
+  if (text.empty()) return std::nullopt;
+  return fs::path(text);
 }
 
 std::optional<fs::path> folder_member(const Json& record, const char* name) {
@@ -45,10 +36,10 @@ std::optional<fs::path> folder_member(const Json& record, const char* name) {
   return fs::path(found->get<std::string>());
 }
 
-std::vector<fs::path> log_copy_paths(const RuntimePaths& paths, const Json& record) {
+std::vector<fs::path> log_copy_paths(const RuntimePaths& paths, const PublishRecord& record) {
   std::vector<fs::path> result;
-  const auto source = folder_member(record, "source");
-  const auto target = folder_member(record, "target");
+  const auto source = folder_of(record.source);
+  const auto target = folder_of(record.target);
   if (source) result.push_back(*source / PUBLISH_LOG_COPY_NAME);
   if (target && !publish_target_refusal(paths, source, *target)) {
     result.push_back(*target / PUBLISH_LOG_COPY_NAME);
@@ -116,21 +107,25 @@ void write_publish_log(const RuntimePaths& paths, Json log, const std::vector<fs
   for (const fs::path& path : further_paths) support::write_file_atomically(path, public_text);
 }
 
-Json publish_log_entry(const Json& record, std::string_view trigger) {
+Json publish_log_entry(const PublishRecord& record, std::string_view trigger) {
   Json entry;
-  entry["published_at"] = non_empty_text_or(record, "published_at", support::utc_now());
+  entry["published_at"] = record.published_at.empty() ? support::utc_now() : record.published_at;
   entry["trigger"] = std::string(trigger);
-  for (const char* name : {"status", "message", "public_url", "source", "target", "files", "bytes", "removed",
-                           "mirror"}) {
-    entry[name] = member_or_null(record, name);
-  }
+  entry["status"] = record.status;
+  entry["message"] = record.message ? Json(*record.message) : Json();
+  entry["public_url"] = record.public_url;
+  entry["source"] = record.source;
+  entry["target"] = record.target;
+  entry["files"] = record.files;
+  entry["bytes"] = record.bytes;
+  entry["removed"] = record.removed;
+  entry["mirror"] = record.mirror;
   entry["failed_checks"] = failed_checks(record);
-  const Json error = member_or_null(record, "error");
-  entry["error"] = error.is_string() ? error : Json(error.is_null() ? "" : error.dump());
+  entry["error"] = record.error.value_or("");
   return entry;
 }
 
-Json append_publish_log_entry(const RuntimePaths& paths, const Json& record, std::string_view trigger) {
+Json append_publish_log_entry(const RuntimePaths& paths, const PublishRecord& record, std::string_view trigger) {
   const Json entry = publish_log_entry(record, trigger);
   Json log = read_publish_log(paths);
   Json entries = Json::array({entry});

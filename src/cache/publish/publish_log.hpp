@@ -5,6 +5,7 @@
 #include <string_view>
 #include <vector>
 
+#include "cache/publish/publish_record.hpp"
 #include "cache/store/runtime_paths.hpp"
 #include "support/json_text.hpp"
 
@@ -28,14 +29,14 @@ std::optional<support::Json> latest_publish_entry(const RuntimePaths& paths);
 void write_publish_log(const RuntimePaths& paths, support::Json log,
                        const std::vector<std::filesystem::path>& further_paths = {});
 
-// The log entry for a publish result record (or the failure record) and a trigger.
-support::Json publish_log_entry(const support::Json& record, std::string_view trigger);
+// The log entry for a publish record (a result or a failure record) and a trigger.
+support::Json publish_log_entry(const PublishRecord& record, std::string_view trigger);
 
 // Puts the record's entry in front of the log (keeping the newest PUBLISH_LOG_LIMIT), writes
 // the log and its copies into the record's source and target folders, and returns the entry.
 // No copy goes into a target that is refused as a publish target, so that the failure record
 // of a refusal writes nothing there either.
-support::Json append_publish_log_entry(const RuntimePaths& paths, const support::Json& record,
+support::Json append_publish_log_entry(const RuntimePaths& paths, const PublishRecord& record,
                                        std::string_view trigger = "manual");
 
 }  // namespace stimmwaage::cache

@@ -19,29 +19,32 @@
 namespace stimmwaage::cache {
 
 namespace fs = std::filesystem;
-using support::Json;
 
 namespace {
 
-void set_verdict(Json& record, const Json& checks) {
+void set_verdict(PublishRecord& record, FileChecks checks) {
   const int failed = failed_check_count(checks);
   if (failed > 0) {
-    record["status"] = "verify_failed";
-    record["message"] = failed == 1 ? std::string(VERIFY_FAILED_ONE)
-                                    : fmt::format(VERIFY_FAILED_MANY, display::integer_text(failed));
+    record.status = "verify_failed";
+    record.message = failed == 1 ? std::string(VERIFY_FAILED_ONE)
+                                 : fmt::format(VERIFY_FAILED_MANY, display::integer_text(failed));
   }
+  record.checks = std::move(checks);
 }
 
-Json publish_result_record(const Json& copy, const Json& checks) {
-  Json record;
-  record["status"] = "ok";
-  record["message"] = fmt::format(PUBLISHED_MESSAGE, display::counted(copy["files"].get<std::int64_t>(), FILE_ONE, FILE_MANY),
-                                  copy["target"].get<std::string>());
-  set_verdict(record, checks);
-  record["published_at"] = support::utc_now();
-  record["public_url"] = settings().PUBLIC_SITE_URL;
-  for (const char* name : {"source", "target", "files", "bytes", "removed", "mirror"}) record[name] = copy[name];
-  record["checks"] = checks;
+PublishRecord publish_result_record(const TreeCopy& copy, FileChecks checks) {
+  PublishRecord record;
+  record.status = "ok";
+  record.message = fmt::format(PUBLISHED_MESSAGE, display::counted(copy.files, FILE_ONE, FILE_MANY), copy.target.string());
+  record.published_at = support::utc_now();
+  record.public_url = settings().PUBLIC_SITE_URL;
+  record.source = copy.source.string();
+  record.target = copy.target.string();
+  record.files = copy.files;
+  record.bytes = copy.bytes;
+  record.removed = copy.removed;
+  record.mirror = copy.mirror;
+  set_verdict(record, std::move(checks));
   return record;
 }
 
@@ -49,22 +52,21 @@ Json publish_result_record(const Json& copy, const Json& checks) {
 
 void rebuild_site_data(const RuntimePaths& paths) { export_site_data(paths); }
 
-Json publish_website(const RuntimePaths& paths, const std::optional<fs::path>& source,
+PublishRecord publish_website(const RuntimePaths& paths, const std::optional<fs::path>& source,
                      const std::optional<fs::path>& target, bool mirror, std::string_view trigger) {
   ensure_runtime_files(paths);
   const fs::path from = source ? *source : sync_release_website(paths);
   const fs::path to = target ? *target : settings().PUBLISH_TARGET;
   refuse_unsafe_publish_target(paths, from, to);
-  const Json copy = copy_tree_contents(from, to, mirror);
-  Json record = publish_result_record(copy, verify_publish_files(from, to));
+  const TreeCopy copy = copy_tree_contents(from, to, mirror);
+  PublishRecord record = publish_result_record(copy, verify_publish_files(from, to));
   append_publish_log_entry(paths, record, trigger);
   // Now including the log copies just written; a deviation found first stays reported.
-  record["checks"] = verify_publish_files(from, to);
-  set_verdict(record, record["checks"]);
+  set_verdict(record, verify_publish_files(from, to));
   return record;
 }
 
-Json rebuild_and_publish_website(const RuntimePaths& paths, std::optional<bool> mirror, std::string_view trigger,
+PublishRecord rebuild_and_publish_website(const RuntimePaths& paths, std::optional<bool> mirror, std::string_view trigger,
                                  const std::optional<fs::path>& target, const SiteRebuild& rebuild) {
   ensure_runtime_files(paths);
   rebuild(paths);

@@ -5,8 +5,8 @@
 #include <optional>
 #include <string_view>
 
+#include "cache/publish/publish_record.hpp"
 #include "cache/store/runtime_paths.hpp"
-#include "support/json_text.hpp"
 
 namespace stimmwaage::cache {
 
@@ -18,19 +18,19 @@ void rebuild_site_data(const RuntimePaths& paths);
 
 // Copies (with mirror: mirrors) the source onto the target, verifies the important files by
 // digest, logs the publication and verifies again, now with the log copies; returns the
-// publish result record (status "ok" or "verify_failed"). The source is the synchronised
+// publish result (status "ok" or "verify_failed"). The source is the synchronised
 // release or site folder when none is given, the target the configured publish target.
 // A refused target throws PublishRefused before anything is copied; any other failure
 // (a file that cannot be copied or deleted, a full disk, a read-only target) throws with
 // the failing path, and what was copied stays copied.
-support::Json publish_website(const RuntimePaths& paths, const std::optional<std::filesystem::path>& source = std::nullopt,
+PublishRecord publish_website(const RuntimePaths& paths, const std::optional<std::filesystem::path>& source = std::nullopt,
                               const std::optional<std::filesystem::path>& target = std::nullopt, bool mirror = true,
                               std::string_view trigger = "manual");
 
 // Rebuilds the site data, synchronises the release folder and publishes from it (or from the
 // site folder). Without a mirror value the target becomes an exact copy exactly when a release
 // folder exists; without a target the configured publish target is used.
-support::Json rebuild_and_publish_website(const RuntimePaths& paths, std::optional<bool> mirror = std::nullopt,
+PublishRecord rebuild_and_publish_website(const RuntimePaths& paths, std::optional<bool> mirror = std::nullopt,
                                           std::string_view trigger = "manual",
                                           const std::optional<std::filesystem::path>& target = std::nullopt,
                                           const SiteRebuild& rebuild = rebuild_site_data);

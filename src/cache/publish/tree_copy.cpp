@@ -93,7 +93,7 @@ std::int64_t remove_surplus(const fs::path& target, const std::set<fs::path>& so
 
 }  // namespace
 
-support::Json copy_tree_contents(const fs::path& source, const fs::path& target, bool mirror) {
+TreeCopy copy_tree_contents(const fs::path& source, const fs::path& target, bool mirror) {
   if (!fs::is_directory(source)) throw WebsiteSourceMissing(fmt::format(SOURCE_MISSING, source.string()));
   if (auto reason = overlap_refusal(source, target)) throw PublishRefused(*reason);
   fs::create_directories(target);
@@ -101,14 +101,7 @@ support::Json copy_tree_contents(const fs::path& source, const fs::path& target,
   support::remove_stale_temporary_files(target);
   const CopyCounts counts = copy_entries(source, target);
   const std::int64_t removed = mirror ? remove_surplus(target, counts.source_entries) : 0;
-  return support::Json{
-      {"source", source.string()},
-      {"target", target.string()},
-      {"files", counts.files},
-      {"bytes", counts.bytes},
-      {"removed", removed},
-      {"mirror", mirror},
-  };
+  return TreeCopy{source, target, counts.files, counts.bytes, removed, mirror};
 }
 
 }  // namespace stimmwaage::cache
