@@ -259,6 +259,9 @@ std::optional<std::string> clean_in_one_pass(std::string_view text) {
       }
       put(text.substr(i, end - i));
       i = end;
+    } else if (rest.starts_with("\u00a0")) {
+      space_pending = true;
+      i += 2;
     } else if (rest.starts_with("\u00ad")) {
       i += 2;
     } else if (rest.starts_with("\u2212")) {
@@ -289,14 +292,10 @@ bool needs_no_cleaning(std::string_view text) {
   return text != "nan" && untouched && has_single_spaces_only(text);
 }
 
-}  // namespace
-
-std::string clean_text(std::optional<std::string_view> value) {
-  if (!value) return {};
-  if (*value == "nan") return {};
-  if (needs_no_cleaning(*value)) return std::string(*value);
-  if (auto cleaned = clean_in_one_pass(*value)) return std::move(*cleaned);
-  std::string text(*value);
+// The cleaning of a text that needs some.
+std::string cleaned(std::string_view value) {
+  if (auto one_pass = clean_in_one_pass(value)) return std::move(*one_pass);
+  std::string text(value);
   replace_every(text, "\u00a0", " ");
   replace_every(text, "\u202f", " ");
   replace_every(text, "\u00ad", "");
@@ -307,8 +306,20 @@ std::string clean_text(std::optional<std::string_view> value) {
   return collapse_whitespace(text);
 }
 
+}  // namespace
+
+std::string clean_text(std::optional<std::string_view> value) {
+  if (!value || *value == "nan") return {};
+  if (needs_no_cleaning(*value)) return std::string(*value);
+  return cleaned(*value);
+}
+
 void clean_text_in_place(std::string& text) {
-  if (!needs_no_cleaning(text)) text = clean_text(text);
+  if (text == "nan") {
+    text.clear();
+  } else if (!needs_no_cleaning(text)) {
+    text = cleaned(text);
+  }
 }
 
 std::string strip_accents_for_code(std::string_view text) {
