@@ -81,7 +81,7 @@ void read_whole_page(benchmark::State& state, const std::string& bytes, std::str
   for (auto _ : state) {
     const std::string html = support::decode_fetched_page(bytes, std::nullopt);
     const auto document = support::HtmlDocument::parse(html);
-    scrape::Page page{1, url, scrape::page_kind(url), scrape::title_from_soup(document), "", ""};
+    scrape::Page page{1, url, scrape::page_kind(url), scrape::page_heading(document), "", ""};
     auto raw = scrape::raw_table_view(document);
     std::vector<scrape::StructuredTable> tables;
     scrape::SourceRows sources;
