@@ -1,11 +1,16 @@
 #include "tray/monitor_worker.hpp"
 
+#include "support/digest.hpp"
+
 namespace stimmwaage::tray {
 
 MonitorWorker::MonitorWorker() : context_(new QueuedCallReceiver) {
   thread_.setObjectName(QStringLiteral("monitor worker"));
   context_->moveToThread(&thread_);
   QObject::connect(&thread_, &QThread::finished, context_, &QObject::deleteLater);
+  // The thread itself ends only after wait() has returned, so perhaps while the program exits.
+  QObject::connect(
+      &thread_, &QThread::finished, context_, [] { support::release_digest_thread_state(); }, Qt::DirectConnection);
   thread_.start();
 }
 
