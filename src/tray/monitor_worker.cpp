@@ -10,7 +10,12 @@ MonitorWorker::MonitorWorker() : context_(new QueuedCallReceiver) {
   QObject::connect(&thread_, &QThread::finished, context_, &QObject::deleteLater);
   // The thread itself ends only after wait() has returned, so perhaps while the program exits.
   QObject::connect(
-      &thread_, &QThread::finished, context_, [] { support::release_digest_thread_state(); }, Qt::DirectConnection);
+      &thread_, &QThread::finished, context_,
+      [this] {
+        support::release_digest_thread_state();
+        ended_.store(true, std::memory_order_release);
+      },
+      Qt::DirectConnection);
   thread_.start();
 }
 
@@ -22,9 +27,11 @@ void MonitorWorker::post(std::function<void()> job) const {
 }
 
 void MonitorWorker::stop() {
-  if (thread_.isFinished() || !thread_.isRunning()) return;
-  thread_.quit();
-  thread_.wait();
+  if (!thread_.isFinished() && thread_.isRunning()) {
+    thread_.quit();
+    thread_.wait();
+  }
+  (void)ended_.load(std::memory_order_acquire);
 }
 
 }  // namespace stimmwaage::tray
