@@ -73,7 +73,8 @@ Json members_besides(const Json& object, const char* const (&known)[N]) {
   return others;
 }
 
-ManifestPage manifest_page_from_json(const Json& json) {
+// What names a page, from a manifest entry or from a database or catalogue row alike.
+ManifestPage page_named_by(const Json& json) {
   ManifestPage page;
   if (const auto id = json.find("page_id"); id != json.end() && id->is_number_integer()) {
     page.page_id = id->get<std::int64_t>();
@@ -81,6 +82,11 @@ ManifestPage manifest_page_from_json(const Json& json) {
   page.url = text_member(json, "url");
   page.kind = text_member(json, "kind");
   page.title = optional_text(json, "title");
+  return page;
+}
+
+ManifestPage manifest_page_from_json(const Json& json) {
+  ManifestPage page = page_named_by(json);
   const auto enabled = json.find("enabled");
   page.enabled = enabled == json.end() || !enabled->is_boolean() || enabled->get<bool>();
   page.raw_path = text_member(json, "raw_path");
@@ -109,13 +115,7 @@ std::optional<std::string> served_digest(const fs::path& stored_copy) {
 
 ManifestPage manifest_entry(const RuntimePaths& paths, const Json& row, const ManifestPage* previous) {
   const std::optional<fs::path> raw_path = absolute_raw_path(paths, row);
-  ManifestPage entry;
-  if (const auto id = row.find("page_id"); id != row.end() && id->is_number_integer()) {
-    entry.page_id = id->get<std::int64_t>();
-  }
-  entry.url = text_member(row, "url");
-  entry.kind = text_member(row, "kind");
-  entry.title = optional_text(row, "title");
+  ManifestPage entry = page_named_by(row);
   entry.raw_path = raw_path ? stored_path(paths, *raw_path) : std::string();
   const std::string previous_hash = previous != nullptr ? previous->last_hash.value_or("") : std::string();
   entry.last_hash = !previous_hash.empty() ? std::optional<std::string>(previous_hash)
