@@ -64,11 +64,10 @@ constexpr const char* MANIFEST_MEMBERS[] = {"generated_at", "poll_interval_secon
 template <std::size_t N>
 Json members_besides(const Json& object, const char* const (&known)[N]) {
   Json others = Json::object();
-  for (const auto& [name, value] : object.items()) {
-    if (std::find_if(std::begin(known), std::end(known), [&](const char* own) { return name == own; }) ==
-        std::end(known)) {
-      others[name] = value;
-    }
+  for (auto member = object.begin(); member != object.end(); ++member) {
+    const std::string& name = member.key();
+    const auto is_own = [&name](const char* own) { return name == own; };
+    if (std::none_of(std::begin(known), std::end(known), is_own)) others[name] = member.value();
   }
   return others;
 }
