@@ -24,7 +24,7 @@ before=$(cd "${1:?before build folder}" && pwd)
 after=$(cd "${2:?after build folder}" && pwd)
 observations=${3:-50000}
 source_dir=$(cd "$(dirname "$0")/.." && pwd)
-work=$(mktemp -d "${TMPDIR:-/tmp}/stimmwaage-export-compare.XXXXXX")
+work=$(mktemp -d "${TMPDIR:-/tmp}/export-compare.XXXXXX")
 mirror_pid=""
 cleanup() {
   [ -n "$mirror_pid" ] && kill "$mirror_pid" 2>/dev/null || true
@@ -41,6 +41,11 @@ fingerprint() {
 
 failed=0
 compare() {  # label reference-root root
+  if [ ! -d "$2/site/data" ] || [ ! -d "$3/site/data" ]; then
+    echo "MISSING:   $1 (no site data in $2 or $3)"
+    failed=1
+    return
+  fi
   if diff <(fingerprint "$2") <(fingerprint "$3") >"$work/$1.diff"; then
     echo "same:      $1 ($(fingerprint "$3" | wc -l) files)"
   else
