@@ -12,7 +12,6 @@
 
 #include <fmt/format.h>
 
-#include "cache/monitor/json_members.hpp"
 #include "support/number_text.hpp"
 #include "support/patterns.hpp"
 
