@@ -5,6 +5,9 @@
 #
 #   bench/preview_server_abuse.sh [BUILD_DIR]      (BASELINE_SERVE: a second program to compare)
 #
+# Besides the preview server ("after") and BASELINE_SERVE ("before") it runs the Beast server of
+# the same build ("beast"), when there is one.
+#
 # Each server runs under an address-space limit of 2 GB (LIMIT_KB), so a server that buffers
 # without bound ends with an allocation failure instead of taking the machine's memory.
 set -euo pipefail
@@ -19,6 +22,8 @@ head -c 4096 /dev/urandom | base64 >"$work/site/index.html"
 
 programs=("after=$serve_bin")
 [[ -z "${BASELINE_SERVE:-}" ]] || programs=("before=$BASELINE_SERVE" "${programs[@]}")
+# The same handler behind Boost.Beast, when built (BEAST=0 leaves it out).
+[[ "${BEAST:-1}" == 0 || ! -x "$build_dir/bench/beast_serve" ]] || programs+=("beast=$build_dir/bench/beast_serve")
 
 python3 - "$work/site" "$limit_kb" "${programs[@]}" <<'PY'
 import os, socket, subprocess, sys, threading, time
@@ -67,8 +72,15 @@ def get(port, timeout=2.0):
     except OSError:
         return False, (time.monotonic() - start_time) * 1000
 
-def served(port, count=200):
-    results = [get(port) for _ in range(count)]
+def served(port, count=200, give_up=20):
+    # A server that answers none of the first give_up requests is not asked the rest (each
+    # would wait out the timeout); the count shows how many were tried.
+    results = []
+    for _ in range(count):
+        results.append(get(port))
+        if len(results) == give_up and not any(good for good, _ in results):
+            count = give_up
+            break
     ok = sum(1 for good, _ in results if good)
     latencies = sorted(ms for good, ms in results if good)
     p99 = latencies[min(len(latencies) - 1, len(latencies) * 99 // 100)] if latencies else float("nan")

@@ -1,31 +1,55 @@
 #!/usr/bin/env bash
-# The preview server next to nginx and Python's http.server, all three serving the same folder
-# on loopback in the same run, measured with wrk: requests per second and the 99th percentile
-# latency for a small and a large file of the site.
+# The preview server next to nginx, Python's http.server and (when built) the same handler
+# behind Boost.Beast, all serving the same folder on loopback in the same run, measured with
+# wrk: requests per second, the 99th percentile latency and the server's CPU time per request
+# for a small and a large file of the site.
 #
 #   bench/preview_server_bench.sh [BUILD_DIR] [SITE_DIR]    (defaults: build, a generated site)
 #
 # Without SITE_DIR a site folder is made with a small start page (index.html, 4 KiB) and a large
 # data bundle (data/data_bundle.js, 2 MiB); with it, SMALL and LARGE name the two files
-# (defaults index.html and data/data_bundle.js). CONNECTIONS (64), THREADS (8) and DURATION (10s)
-# set wrk's load. BASELINE_SERVE names a second preview_serve program (another build, to
-# compare before and after) that runs in the same round as "preview-base". SLOW (1000) idle
-# clients that send a byte of an endless header every second are held open against each
-# server during a last round on the small file (SLOW=0 skips it). Everything runs on
-# 127.0.0.1 and stops at the end.
+# (defaults index.html and data/data_bundle.js).
+#
+# Fairness: every server runs on the same CPUs (SERVER_CPUS, default 0-5: as many as the
+# preview server has threads; nginx gets one worker per CPU of the set, as its "auto" does on a
+# machine of that size) and wrk on others (CLIENT_CPUS, default 6-13), all with the same
+# priority: PRIORITY is a command put before each of them (default none; e.g. "chrt -r 1" or
+# "nice -n -5" to run ahead of other work on a shared machine). Run it without nice.
+# Repeatability: ROUNDS (5) rounds, each measuring every server once per file in an order that
+# turns round from one round to the next; the summary gives the median and the spread
+# (lowest-highest) of each figure, the ratios to nginx of the medians, and the load average.
+#
+# CONNECTIONS (64), THREADS (8) and DURATION (5s) set wrk's load. BASELINE_SERVE names a second
+# preview_serve program (another build, to compare before and after) that runs as
+# "preview-base"; OTHER_SERVE ("NAME=PROGRAM ...") adds more of them; BEAST=0 leaves the Beast
+# server out. SLOW (1000) idle clients that send a byte of an endless header every second are
+# held open against each server during a last round on the small file (SLOW=0 skips it).
+# Everything runs on 127.0.0.1 and stops at the end.
 set -euo pipefail
 
 build_dir=${1:-build}
 serve_bin="$build_dir/bench/preview_serve"
+beast_bin="$build_dir/bench/beast_serve"
 [[ -x "$serve_bin" ]] || { echo "missing $serve_bin (build the target preview_serve)" >&2; exit 1; }
-for tool in wrk nginx python3; do
+for tool in wrk nginx python3 taskset; do
   command -v "$tool" >/dev/null || { echo "$tool is not installed" >&2; exit 1; }
 done
 connections=${CONNECTIONS:-64}
 threads=${THREADS:-8}
-duration=${DURATION:-10s}
+duration=${DURATION:-5s}
+rounds=${ROUNDS:-5}
 small=${SMALL:-index.html}
 large=${LARGE:-data/data_bundle.js}
+server_cpus=${SERVER_CPUS:-0-5}
+client_cpus=${CLIENT_CPUS:-6-13}
+read -r -a priority <<<"${PRIORITY:-}"
+server_cpu_count=$(python3 -c '
+import sys
+count = 0
+for part in sys.argv[1].split(","):
+    first, _, last = part.partition("-")
+    count += int(last or first) - int(first) + 1
+print(count)' "$server_cpus")
 
 work=$(mktemp -d "${TMPDIR:-/tmp}/stimmwaage-preview-bench.XXXXXX")
 pids=()
@@ -79,25 +103,44 @@ wait_for() {
   exit 1
 }
 
-# The preview server, and the one to compare it with.
+declare -A port pid
+# Starts a server on the server CPUs with the common priority: start NAME COMMAND...
+start() {
+  local name=$1
+  shift
+  taskset -c "$server_cpus" "${priority[@]}" "$@" >"$work/$name.log" 2>&1 &
+  pid[$name]=$!
+  pids+=($!)
+}
+
 servers=(preview)
-preview_port=$(free_port)
-"$serve_bin" "$site" "$preview_port" >"$work/preview.log" 2>&1 &
-pids+=($!)
+port[preview]=$(free_port)
+start preview "$serve_bin" "$site" "${port[preview]}"
 if [[ -n "${BASELINE_SERVE:-}" ]]; then
   servers+=(preview-base)
-  preview_base_port=$(free_port)
-  "$BASELINE_SERVE" "$site" "$preview_base_port" >"$work/preview-base.log" 2>&1 &
-  pids+=($!)
+  port[preview-base]=$(free_port)
+  start preview-base "$BASELINE_SERVE" "$site" "${port[preview-base]}"
+fi
+# OTHER_SERVE: more programs of the same kind, "NAME=PROGRAM" separated by blanks.
+for other in ${OTHER_SERVE:-}; do
+  name=${other%%=*}
+  servers+=("$name")
+  port[$name]=$(free_port)
+  start "$name" "${other#*=}" "$site" "${port[$name]}"
+done
+if [[ "${BEAST:-1}" != 0 && -x "$beast_bin" ]]; then
+  servers+=(beast)
+  port[beast]=$(free_port)
+  start beast "$beast_bin" "$site" "${port[beast]}"
 fi
 servers+=(nginx python)
 
 # nginx as this user's own process with its own configuration and temporary folders.
-nginx_port=$(free_port)
+port[nginx]=$(free_port)
 mkdir -p "$work/nginx"
 chmod 755 "$work"
 cat >"$work/nginx/nginx.conf" <<CONF
-worker_processes auto;
+worker_processes $server_cpu_count;
 user $(id -un);
 daemon off;
 pid $work/nginx/nginx.pid;
@@ -116,63 +159,109 @@ http {
   uwsgi_temp_path $work/nginx/uwsgi;
   scgi_temp_path $work/nginx/scgi;
   server {
-    listen 127.0.0.1:$nginx_port;
+    listen 127.0.0.1:${port[nginx]};
     root $site;
   }
 }
 CONF
-nginx -p "$work/nginx" -c "$work/nginx/nginx.conf" -e "$work/nginx/error.log" >"$work/nginx/out.log" 2>&1 &
-pids+=($!)
+start nginx nginx -p "$work/nginx" -c "$work/nginx/nginx.conf" -e "$work/nginx/error.log"
 
-# Python's threading http.server (its request log goes to the discarded standard error).
-python_port=$(free_port)
-python3 -m http.server "$python_port" --bind 127.0.0.1 --directory "$site" >/dev/null 2>&1 &
-pids+=($!)
+# Python's threading http.server (its request log goes to the discarded log).
+port[python]=$(free_port)
+start python python3 -m http.server "${port[python]}" --bind 127.0.0.1 --directory "$site"
 
-wait_for "$preview_port"
-[[ -z "${BASELINE_SERVE:-}" ]] || wait_for "$preview_base_port"
-wait_for "$nginx_port"
-wait_for "$python_port"
+for server in "${servers[@]}"; do wait_for "${port[$server]}"; done
 
-# "Requests/sec" and the 99 % latency line of wrk's report, the latter in milliseconds.
+# CPU time (user + system, in clock ticks) of a server's process and its children (nginx's workers).
+cpu_ticks() {
+  local total=0 p
+  for p in "$1" $(pgrep -P "$1" || true); do
+    [[ -r /proc/$p/stat ]] || continue
+    total=$((total + $(awk '{ print $14 + $15 }' "/proc/$p/stat")))
+  done
+  echo "$total"
+}
+
+# One wrk run against a server: "requests/s p99_ms cpu_us_per_request note".
 measure() {
-  local port=$1 path=$2 report
-  report=$(wrk -t"$threads" -c"$connections" -d"$duration" --latency "http://127.0.0.1:$port/$path")
-  python3 - "$report" <<'PY'
+  local server=$1 path=$2 before after report
+  before=$(cpu_ticks "${pid[$server]}")
+  if ! kill -0 "${pid[$server]}" 2>/dev/null ||
+    ! report=$(taskset -c "$client_cpus" "${priority[@]}" wrk -t"$threads" -c"$connections" -d"$duration" --latency \
+      "http://127.0.0.1:${port[$server]}/$path" 2>&1) || ! kill -0 "${pid[$server]}" 2>/dev/null; then
+    echo "0 nan nan server_gone"
+    return
+  fi
+  after=$(cpu_ticks "${pid[$server]}")
+  python3 - "$report" "$((after - before))" "$(getconf CLK_TCK)" <<'PY'
 import re, sys
-report = sys.argv[1]
+report, ticks, hz = sys.argv[1], int(sys.argv[2]), int(sys.argv[3])
+requests = int(re.search(r"(\d+) requests in", report).group(1))
 rps = float(re.search(r"Requests/sec:\s+([\d.]+)", report).group(1))
 value, unit = re.search(r"^\s+99%\s+([\d.]+)(us|ms|s)\s*$", report, re.M).groups()
 p99 = float(value) * {"us": 0.001, "ms": 1.0, "s": 1000.0}[unit]
+cpu_us = ticks / hz * 1e6 / requests if requests else float("nan")
 errors = re.search(r"Non-2xx or 3xx responses: (\d+)|Socket errors: .*", report)
-print(f"{rps:.0f} {p99:.2f} {'errors:' + errors.group(0).replace(' ', '_') if errors else 'ok'}")
+note = "errors:" + errors.group(0).replace(" ", "_") if errors else "ok"
+if not requests:
+    p99, note = float("nan"), "nothing_served"
+print(f"{rps:.0f} {p99:.2f} {cpu_us:.1f} {note}")
 PY
 }
 
-echo "wrk -t$threads -c$connections -d$duration --latency on 127.0.0.1; site $site"
-printf '%-18s %-22s %12s %10s  %s\n' server file requests/s p99_ms note
-declare -A rps
-for file in "$small" "$large"; do
-  for server in "${servers[@]}"; do
-    port_var="${server//-/_}_port"
-    read -r r p note < <(measure "${!port_var}" "$file")
-    rps[$server,$file]=$r
-    printf '%-18s %-22s %12s %10s  %s\n' "$server" "$file ($(stat -c %s "$site/$file") B)" "$r" "$p" "$note"
+load() { cut -d' ' -f1-3 /proc/loadavg; }
+
+results="$work/results"
+: >"$results"
+echo "wrk -t$threads -c$connections -d$duration --latency on CPUs $client_cpus; servers on CPUs $server_cpus;" \
+  "priority: ${PRIORITY:-as started}; $rounds rounds; site $site"
+echo "load average at the start: $(load)"
+printf '%-5s %-12s %-28s %10s %9s %8s  %s\n' round server file requests/s p99_ms cpu_us note
+for ((round = 1; round <= rounds; round++)); do
+  for file in "$small" "$large"; do
+    count=${#servers[@]}
+    for ((i = 0; i < count; i++)); do
+      server=${servers[$(((i + round - 1) % count))]}
+      read -r r p c note < <(measure "$server" "$file")
+      l=$(load)
+      printf '%s\t%s\t%s\t%s\t%s\t%s\t%s\t%s\n' "$round" "$server" "$file" "$r" "$p" "$c" "${l%% *}" "$note" >>"$results"
+      printf '%-5s %-12s %-28s %10s %9s %8s  %s\n' "$round" "$server" "$file ($(stat -c %s "$site/$file") B)" "$r" "$p" "$c" \
+        "$note (load $l)"
+    done
   done
 done
-for file in "$small" "$large"; do
-  python3 -c 'import sys; p, n = map(float, sys.argv[2:4]); print(f"{sys.argv[1]}: preview / nginx = {p / n:.2f}")' \
-    "$file" "${rps[preview,$file]}" "${rps[nginx,$file]}"
-done
+echo "load average at the end: $(load)"
+
+echo
+echo "Median (lowest-highest) over $rounds rounds; ratios are of the medians, to nginx's"
+python3 - "$results" "${servers[@]}" <<'PY'
+import statistics, sys
+path, servers = sys.argv[1], sys.argv[2:]
+rows = [line.rstrip("\n").split("\t") for line in open(path)]
+files = list(dict.fromkeys(r[2] for r in rows))
+def figures(server, file, column):
+    return [float(r[column]) for r in rows if r[1] == server and r[2] == file]
+def spread(values, digits):
+    return f"{statistics.median(values):.{digits}f} ({min(values):.{digits}f}-{max(values):.{digits}f})"
+print(f"{'server':<12} {'file':<22} {'requests/s':>24} {'p99_ms':>22} {'cpu_us/req':>10} {'rps/nginx':>9} {'p99/nginx':>9}")
+for file in files:
+    nginx_rps = statistics.median(figures("nginx", file, 3))
+    nginx_p99 = statistics.median(figures("nginx", file, 4))
+    for server in servers:
+        rps, p99, cpu = figures(server, file, 3), figures(server, file, 4), figures(server, file, 5)
+        print(f"{server:<12} {file:<22} {spread(rps, 0):>24} {spread(p99, 2):>22} {statistics.median(cpu):>10.1f}"
+              f" {statistics.median(rps) / nginx_rps:>9.2f} {statistics.median(p99) / nginx_p99:>9.2f}")
+loads = [float(r[6]) for r in rows]
+print(f"load average (1 min) during the rounds: median {statistics.median(loads):.1f}, {min(loads):.1f}-{max(loads):.1f}")
+PY
 
 slow=${SLOW:-1000}
 if ((slow > 0)); then
   echo
   echo "$small with $slow slow clients holding connections open"
-  printf '%-18s %-22s %12s %10s  %s\n' server file requests/s p99_ms note
+  printf '%-12s %-22s %10s %9s %8s  %s\n' server file requests/s p99_ms cpu_us note
   for server in "${servers[@]}"; do
-    port_var="${server//-/_}_port"
-    python3 - "${!port_var}" "$slow" >"$work/slow.out" 2>&1 <<'PY' &
+    python3 - "${port[$server]}" "$slow" >"$work/slow.out" 2>&1 <<'PY' &
 import socket, sys, time
 port, count = int(sys.argv[1]), int(sys.argv[2])
 held = []
@@ -195,8 +284,9 @@ PY
     slow_pid=$!
     pids+=($slow_pid)
     sleep 3
-    read -r r p note < <(measure "${!port_var}" "$small")
-    printf '%-18s %-22s %12s %10s  %s\n' "$server" "$small" "$r" "$p" "$note (slow clients held: $(head -1 "$work/slow.out"))"
+    read -r r p c note < <(measure "$server" "$small")
+    printf '%-12s %-22s %10s %9s %8s  %s\n' "$server" "$small" "$r" "$p" "$c" \
+      "$note (slow clients held: $(head -1 "$work/slow.out"); load $(load))"
     kill "$slow_pid" 2>/dev/null || true
     wait "$slow_pid" 2>/dev/null || true
   done

@@ -14,6 +14,8 @@ PACKAGES=(
   clang libclang-rt-14-dev
   # browser tests of the evaluation site and the preview server benchmark
   chromium wrk nginx-light
+  # the Boost.Beast server that the preview server benchmark compares with (headers only)
+  libboost-dev
   # the Debian package (make package) and its checks
   dpkg-dev file help2man lintian desktop-file-utils appstream systemd
 )

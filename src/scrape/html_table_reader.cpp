@@ -33,7 +33,7 @@ struct Row {
 
 // The rows of one table element, by where they stand in its markup.
 struct TableParts {
-  HtmlElement element{nullptr};
+  HtmlElement element;
   bool has_text = false;
   int open_tfoot = 0;
   std::vector<long> head;

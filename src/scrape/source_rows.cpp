@@ -12,30 +12,30 @@ constexpr std::size_t OWN_READER_TABLE = 1;
 class RawPositions {
  public:
   explicit RawPositions(const RawTableView& raw) : raw_(raw) {
-    for (std::size_t i = 0; i < raw.table_elements.size(); ++i) tables_.emplace(raw.table_elements[i].node(), i);
+    for (std::size_t i = 0; i < raw.table_elements.size(); ++i) tables_.emplace(raw.table_elements[i].id(), i);
   }
 
   // The raw position of the tr element within the table element; none when the raw view does
   // not list that table or that row in it.
   std::optional<std::pair<std::int64_t, std::int64_t>> of(const support::HtmlElement& table,
                                                           const support::HtmlElement& row) {
-    const auto found_table = tables_.find(table.node());
+    const auto found_table = tables_.find(table.id());
     if (found_table == tables_.end()) return std::nullopt;
     const std::size_t t = found_table->second;
     auto [rows, added] = rows_.try_emplace(t);
     if (added) {
       const std::vector<support::HtmlElement>& listed = raw_.row_elements[t];
-      for (std::size_t r = 0; r < listed.size(); ++r) rows->second.emplace(listed[r].node(), r);
+      for (std::size_t r = 0; r < listed.size(); ++r) rows->second.emplace(listed[r].id(), r);
     }
-    const auto found_row = rows->second.find(row.node());
+    const auto found_row = rows->second.find(row.id());
     if (found_row == rows->second.end()) return std::nullopt;
     return std::pair{static_cast<std::int64_t>(t), static_cast<std::int64_t>(found_row->second)};
   }
 
  private:
   const RawTableView& raw_;
-  std::unordered_map<const void*, std::size_t> tables_;
-  std::unordered_map<std::size_t, std::unordered_map<const void*, std::size_t>> rows_;
+  std::unordered_map<std::uint32_t, std::size_t> tables_;
+  std::unordered_map<std::size_t, std::unordered_map<std::uint32_t, std::size_t>> rows_;
 };
 
 }  // namespace

@@ -38,7 +38,7 @@ struct RawCell {
 };
 
 struct RawTable {
-  HtmlElement element{nullptr};
+  HtmlElement element;
   std::vector<std::size_t> rows;
   bool complete = true;
 };

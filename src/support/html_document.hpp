@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -7,16 +8,16 @@
 #include <string_view>
 #include <vector>
 
-struct _xmlDoc;
-struct _xmlNode;
-
 namespace stimmwaage::support {
 
-// A handle on one element of an HtmlDocument; valid as long as the document lives. Tag and
-// attribute names are lower case, as the parser writes them.
+class HtmlTree;
+
+// A handle on one element of an HtmlDocument; valid as long as the document lives, wherever the
+// document is moved. Tag and attribute names are lower case, as the parser writes them.
 class HtmlElement {
  public:
-  explicit HtmlElement(_xmlNode* node) : node_(node) {}
+  HtmlElement() = default;
+  HtmlElement(const HtmlTree* tree, std::uint32_t node) : tree_(tree), node_(node) {}
 
   std::string_view tag() const;
   bool is(std::string_view tag_name) const { return tag() == tag_name; }
@@ -36,11 +37,14 @@ class HtmlElement {
   // The pieces, each trimmed, empty ones left out, joined by single spaces.
   std::string text() const;
 
-  _xmlNode* node() const { return node_; }
-  bool operator==(const HtmlElement& other) const { return node_ == other.node_; }
+  // Tells the elements of one document apart, for maps keyed by element.
+  std::uint32_t id() const { return node_; }
+  const HtmlTree* tree() const { return tree_; }
+  bool operator==(const HtmlElement& other) const = default;
 
  private:
-  _xmlNode* node_;
+  const HtmlTree* tree_ = nullptr;
+  std::uint32_t node_ = 0;
 };
 
 // What a walk does with an element it has just opened.
@@ -60,8 +64,9 @@ class HtmlVisitor {
 // is safe.
 void walk(HtmlElement root, HtmlVisitor& visitor);
 
-// A parsed HTML page: libxml2's lenient parser, which recovers from any markup and builds the
-// tree as written (no implied table sections).
+// A parsed HTML page: libxml2's lenient parser, which recovers from any markup, and the tree as
+// libxml2's own tree builder would make it (no implied table sections), kept compactly: elements,
+// texts and attributes in a few large blocks instead of an allocation per node, and no comments.
 class HtmlDocument {
  public:
   // The text is taken as UTF-8 whatever a meta element declares; ill-formed bytes and NUL
@@ -88,11 +93,8 @@ class HtmlDocument {
   std::vector<HtmlElement> elements_by_class(std::string_view name) const;
 
  private:
-  struct DocFree {
-    void operator()(_xmlDoc* doc) const;
-  };
-  explicit HtmlDocument(_xmlDoc* doc);
-  std::unique_ptr<_xmlDoc, DocFree> doc_;
+  explicit HtmlDocument(std::unique_ptr<HtmlTree> tree);
+  std::unique_ptr<HtmlTree> tree_;
 };
 
 }  // namespace stimmwaage::support

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "cache/export/site_data_queries.hpp"
+#include "cache/export/value_records.hpp"
 #include "common/temp_dir.hpp"
 #include "scrape/poll_database.hpp"
 #include "support/sqlite.hpp"
@@ -38,6 +39,7 @@ fs::path write_database(const fs::path& folder) {
   const char* dates[] = {"2024-03-01", "2023-12-24", "2024-03-01", "", "2021-07-15", "2024-01-09"};
   std::vector<scrape::Observation> observations;
   std::vector<scrape::CoalitionRow> rows;
+  std::vector<scrape::PartyValue> values;
   for (std::int64_t id = 1; id <= 60; ++id) {
     scrape::Observation o;
     o.observation_id = (id * 37) % 61;
@@ -48,7 +50,15 @@ fs::path write_database(const fs::path& folder) {
     o.url = "https://www.stimmwaage.example/umfragen/seite-" + std::to_string(id % 4) + ".htm";
     if (id % 7 != 0) o.institute = "Institut " + std::to_string(id % 3);
     if (const std::string date = dates[id % 6]; !date.empty()) o.publication_date = date;
+    o.client = id % 2 == 0 ? std::optional<std::string>("Zeitung " + std::to_string(id % 5)) : std::nullopt;
+    o.sample_size = id * 100;
     observations.push_back(o);
+    // Parties stored out of their order; every eleventh observation has no values.
+    const char* parties[] = {"SPD", "AfD", "CDU/CSU", "Sonstige", "BSW"};
+    for (std::size_t p = 0; p < 5 && id % 11 != 0; ++p) {
+      if ((id + static_cast<std::int64_t>(p)) % 3 == 0) continue;
+      values.push_back({o.observation_id, parties[p], static_cast<double>(id * 5 + p) / 8, "x"});
+    }
     const std::pair<const char*, std::optional<std::string>> coalitions[] = {
         {"CDU/CSU+SPD", "Union-SPD"}, {"SPD+GRUENE", "SPD-Gruene"}, {"CDU/CSU+AfD", std::nullopt},
         {"AfD+BSW+FW", std::nullopt}, {"SPD+GRUENE+FDP", "Ampel"},  {"SPD+LINKE", std::nullopt}};
@@ -59,23 +69,20 @@ fs::path write_database(const fs::path& folder) {
     }
   }
   const fs::path database = folder / "stimmwaage.sqlite";
-  scrape::write_sqlite({}, {}, observations, {}, rows, database);
+  scrape::write_sqlite({}, {}, observations, values, rows, database);
   return database;
 }
 
-TEST(CoalitionRecords, GiveTheRecordsOfTheCoalitionQueryInItsOrder) {
-  testing::TempDir dir;
-  support::Database db(write_database(dir.path()));
+// The records of the source, value by value, match those of the query, and in its order.
+void expect_records_of_query(support::Database& db, RecordSource& records, std::string_view query) {
   std::vector<std::string> expected;
-  for (const support::Row& row : db.query(COALITIONS_QUERY)) {
+  for (const support::Row& row : db.query(query)) {
     std::string line;
     for (const support::Value& value : row.values()) line += text_of(value) + "|";
     expected.push_back(line);
   }
   ASSERT_GT(expected.size(), 100u);
-
-  CoalitionRecords records(db);
-  support::Statement reference = db.prepare(COALITIONS_QUERY);
+  support::Statement reference = db.prepare(query);
   std::vector<std::string> names;
   for (int i = 0; i < reference.column_count(); ++i) names.push_back(reference.column_name(i));
   EXPECT_EQ(records.column_names(), names);
@@ -87,6 +94,22 @@ TEST(CoalitionRecords, GiveTheRecordsOfTheCoalitionQueryInItsOrder) {
     got.push_back(line);
   }
   EXPECT_EQ(got, expected);
+}
+
+TEST(CoalitionRecords, GiveTheRecordsOfTheCoalitionQueryInItsOrder) {
+  testing::TempDir dir;
+  support::Database db(write_database(dir.path()));
+  CoalitionRecords records(db);
+  expect_records_of_query(db, records, COALITIONS_QUERY);
+}
+
+TEST(ValueRecords, GiveTheRecordsOfEachValueQueryInItsOrder) {
+  testing::TempDir dir;
+  support::Database db(write_database(dir.path()));
+  ValueRecords latest(db, LATEST_VALUE_QUERIES());
+  ValueRecords dated(db, POLL_VALUE_QUERIES());
+  expect_records_of_query(db, latest, LATEST_VALUES_QUERY);
+  expect_records_of_query(db, dated, POLL_VALUES_QUERY);
 }
 
 }  // namespace

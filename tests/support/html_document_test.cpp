@@ -3,10 +3,18 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <fstream>
+#include <sstream>
 #include <string>
 #include <vector>
 
+#include <libxml/HTMLparser.h>
+#include <libxml/tree.h>
+
+#include "common/generated_pages.hpp"
 #include "support/unicode_space.hpp"
+#include "support/utf8.hpp"
 
 namespace stimmwaage::support {
 namespace {
@@ -98,7 +106,7 @@ TEST(HtmlDocument, OddInputGivesADocumentThatAnswersEveryQuery) {
   for (const std::string& input : inputs) {
     const HtmlDocument doc = HtmlDocument::parse(input);
     for (const HtmlElement& element : doc.elements()) (void)element.text();
-    EXPECT_THAT(doc.elements_by_tag("table"), IsEmpty()) << testing::PrintToString(input);
+    EXPECT_THAT(doc.elements_by_tag("table"), IsEmpty()) << ::testing::PrintToString(input);
   }
   EXPECT_FALSE(HtmlDocument::parse("").root().has_value());
 }
@@ -128,6 +136,113 @@ TEST(HtmlDocument, WalkClosesEveryEnteredElementAfterItsSubtree) {
   Recorder recorder;
   walk(doc.elements_by_tag("div").front(), recorder);
   EXPECT_EQ(recorder.trace, "<div>a<br></br><i><b>c</b></div>");
+}
+
+// The tree as a text: every element with its attributes, every text piece, in document order.
+class TraceRecorder final : public HtmlVisitor {
+ public:
+  WalkStep open(HtmlElement element) override {
+    trace += "<" + std::string(element.tag());
+    if (element.parent()) trace += "^" + std::string(element.parent()->tag());
+    for (const char* name : {"class", "href", "style", "colspan", "rowspan", "nowrap", "data-x", "xmlns:a"}) {
+      if (const auto value = element.attribute(name)) trace += " " + std::string(name) + "=" + *value;
+    }
+    trace += ">";
+    return WalkStep::enter;
+  }
+  void close(HtmlElement element) override { trace += "</" + std::string(element.tag()) + ">"; }
+  void text(std::string_view piece) override { trace += "[" + std::string(piece) + "]"; }
+  std::string trace;
+};
+
+// The same text from the tree that libxml2's own tree builder makes of the page.
+std::string libxml2_attribute(const xmlNode* node, const char* name) {
+  for (const xmlAttr* attr = node->properties; attr != nullptr; attr = attr->next) {
+    if (std::string_view(reinterpret_cast<const char*>(attr->name)) != name) continue;
+    xmlChar* value = xmlNodeListGetString(node->doc, attr->children, 1);
+    std::string out = value != nullptr ? reinterpret_cast<const char*>(value) : "";
+    xmlFree(value);
+    return " " + std::string(name) + "=" + out;
+  }
+  return "";
+}
+
+void libxml2_trace(const xmlNode* node, std::string& trace) {
+  for (; node != nullptr; node = node->next) {
+    if (node->type == XML_TEXT_NODE || node->type == XML_CDATA_SECTION_NODE) {
+      trace += "[" + std::string(reinterpret_cast<const char*>(node->content)) + "]";
+    } else if (node->type == XML_ELEMENT_NODE) {
+      const std::string tag = reinterpret_cast<const char*>(node->name);
+      trace += "<" + tag;
+      if (node->parent != nullptr && node->parent->type == XML_ELEMENT_NODE) {
+        trace += "^" + std::string(reinterpret_cast<const char*>(node->parent->name));
+      }
+      for (const char* name : {"class", "href", "style", "colspan", "rowspan", "nowrap", "data-x", "xmlns:a"}) {
+        trace += libxml2_attribute(node, name);
+      }
+      trace += ">";
+      libxml2_trace(node->children, trace);
+      trace += "</" + tag + ">";
+    }
+  }
+}
+
+std::string libxml2_tree_trace(const std::string& html) {
+  constexpr int options = HTML_PARSE_RECOVER | HTML_PARSE_NONET | HTML_PARSE_NOERROR | HTML_PARSE_NOWARNING |
+                          XML_PARSE_HUGE | HTML_PARSE_IGNORE_ENC | HTML_PARSE_NODEFDTD;
+  xmlDoc* doc = htmlReadMemory(html.data(), static_cast<int>(html.size()), nullptr, "UTF-8", options);
+  std::string trace;
+  if (doc != nullptr) libxml2_trace(doc->children, trace);
+  xmlFreeDoc(doc);
+  return trace;
+}
+
+TEST(HtmlDocument, BuildsTheTreeThatLibxml2sOwnTreeBuilderBuilds) {
+  std::vector<std::string> pages = {
+      "<table><tr><td>a<td>b<tr><td><b>c</i></table><p>after",
+      "plain text without markup",
+      "  <p>a</p>  ",
+      "<!DOCTYPE html><html><head><title>T</title></head><body><p>x</p></body></html>\n<p>after the end</p> tail",
+      "<html><body><p>a</p></body></html><b>b</b>text<div>c</div>",
+      "<!-- first --><html><body>a</body></html><b>b</b>",
+      "<p>a</p></html><!DOCTYPE html><b>b</b>",
+      "<div>one<!-- note -->two<?pi data?>three</div>",
+      "<div>a&amp;b&nbsp;c&lt;&#x41;&#66;&unknown;d</div>",
+      "<script>if (a < b) x = '</div>';</script><style>p{}</style>x<script>1</script><script>2</script>",
+      "<td nowrap class = \"x  y\" colspan=3 rowspan=\"\" data-x='q' CLASS=dup>cell",
+      "<p xmlns:a=\"urn:x\" style=\"DISPLAY: none\">hidden</p>",
+      "<table><caption>c</caption><thead><tr><th>h</th></thead><tbody><tr><td>1</td></tbody>"
+      "<tfoot><tr><td>f</td></tfoot></table>",
+      "<ul><li>a<li>b<ul><li>c</ul></ul><dl><dt>t<dd>d</dl><select><option>o1<option>o2</select>",
+      "<p>a<p>b<div>c</div><h1>d<h2>e</h2>",
+      "<br/><hr><img src=x alt=y>text<br>more",
+      "<html><html lang=de><body><body class=x><head><title>t</title></head>a</body>",
+      "\xEF\xBB\xBF<p>after a byte order mark</p>",
+      "<<<>>><a<b>c</>d</ a>e",
+      "<textarea><b>raw</b></textarea><title>a<b>c</b></title>",
+      "<table><tr><td><table><tr><td>inner</td></tr></table>outer</td></tr></table>",
+      "text\r\nwith\rline\nends<pre>\n pre</pre>",
+  };
+  pages.push_back(testing::hostile_poll_page(120));
+  pages.push_back(testing::hostile_markup_page(60'000));
+  pages.push_back(testing::nested_tables_page(40, 60));
+  pages.push_back(testing::crowded_sonstige_page(200));
+  pages.push_back(testing::large_institute_page(50));
+  for (const auto& entry : std::filesystem::recursive_directory_iterator(STIMMWAAGE_TEST_DATA_DIR "/mirror")) {
+    if (!entry.is_regular_file() || entry.path().extension() != ".htm") continue;
+    std::ifstream in(entry.path(), std::ios::binary);
+    std::ostringstream text;
+    text << in.rdbuf();
+    pages.push_back(text.str());
+  }
+  for (std::string& page : pages) {
+    // The reference parse gets the text as the document's own repair hands it over.
+    if (!is_valid_utf8(page)) page = replace_invalid_utf8(page);
+    for (char& c : page) c = c == '\0' ? '?' : c;
+    TraceRecorder recorder;
+    HtmlDocument::parse(page).walk(recorder);
+    EXPECT_EQ(recorder.trace, libxml2_tree_trace(page)) << page.substr(0, 200);
+  }
 }
 
 TEST(UnicodeSpace, TrimsUnicodeWhiteSpaceButNotOtherCharacters) {

@@ -1,9 +1,9 @@
 #pragma once
 
-#include <cstdint>
 #include <string>
 #include <vector>
 
+#include "cache/export/ranked_observations.hpp"
 #include "cache/export/site_data_writer.hpp"
 #include "support/sqlite.hpp"
 
@@ -26,27 +26,10 @@ class CoalitionRecords final : public RecordSource {
  private:
   // observation_id, election_type, jurisdiction, publication_date, institute, row_kind, url
   static constexpr std::size_t OBSERVATION_COLUMNS = 7;
-  // One observation column: an integer, a real, a text in texts_ or no value.
-  struct Cell {
-    enum class Kind : std::uint8_t { null, integer, real, text } kind = Kind::null;
-    std::uint32_t size = 0;  // of a text
-    union {
-      std::int64_t integer = 0;
-      double real;
-      std::size_t offset;  // of a text
-    };
-  };
-
-  void load_observations();
-  support::ValueView view_of(const Cell& cell) const;
 
   support::Statement rows_;
   support::Statement observations_query_;
-  // The columns of each observation in rank order, the first of rank 1; their texts side by side
-  // in one block, since tens of thousands of small strings would take twice the room.
-  std::vector<Cell> cells_;
-  std::string texts_;
-  bool loaded_ = false;
+  RankedObservations observations_{OBSERVATION_COLUMNS};
 };
 
 }  // namespace stimmwaage::cache

@@ -15,8 +15,10 @@
 #include "cache/export/observation_raw_rows.hpp"
 #include "cache/export/official_completeness.hpp"
 #include "cache/export/official_inputs.hpp"
+#include "cache/export/record_relay.hpp"
 #include "cache/export/site_data_queries.hpp"
 #include "cache/export/site_data_writer.hpp"
+#include "cache/export/value_records.hpp"
 #include "cache/official/official_results_store.hpp"
 #include "cache/store/database.hpp"
 #include "cache/store/json_store.hpp"
@@ -32,6 +34,8 @@ using support::Json;
 namespace {
 
 namespace fs = std::filesystem;
+
+constexpr int EXPORT_CACHE_KIB = 16 * 1024;
 
 Json json_of(const support::Value& value) {
   if (const auto* integer = std::get_if<std::int64_t>(&value)) return *integer;
@@ -134,7 +138,8 @@ struct SiteData {
   Json scopes;
   Json raw_rows;
   Json database_pages;
-  Json observations;
+  // Of each observation of "institutes.json" only what the directories count.
+  Json observation_names;
   Json quality = Json::object();
   Json official_results;
   Json pages;
@@ -146,11 +151,13 @@ struct SiteData {
   Json client_directory;
 };
 
-// The value and coalition records, streamed from the database when they are written.
+// The observation, value and coalition records, streamed from the database when they are
+// written; the writer gives the observations' institutes and clients their canonical names.
 struct StreamedQueries {
-  support::Statement latest_values;
-  support::Statement poll_values;
+  ValueRecords latest_values;
+  ValueRecords poll_values;
   CoalitionRecords coalitions;
+  support::Statement observations;
 };
 
 void read_database(const RuntimePaths& paths, support::Database& db, SiteData& data) {
@@ -158,7 +165,7 @@ void read_database(const RuntimePaths& paths, support::Database& db, SiteData& d
   data.scopes = records(db, SCOPES_QUERY);
   data.raw_rows = build_observation_raw_rows(paths, db);
   data.database_pages = records(db, DATABASE_PAGES_QUERY);
-  data.observations = records(db, OBSERVATIONS_QUERY);
+  data.observation_names = records(db, OBSERVATION_NAMES_QUERY);
   data.quality["archive_cutoff_date"] = std::string(ARCHIVE_CUTOFF_DATE);
   data.quality["archive_cutoff_note"] = archive_cutoff_note();
   data.quality["counts_by_kind"] = records(db, COUNTS_BY_KIND_QUERY);
@@ -181,23 +188,29 @@ void read_stores(const RuntimePaths& paths, SiteData& data) {
 // The directories and name groups count the names as stored; the exported records then carry
 // the canonical ones.
 void build_directories(SiteData& data) {
+  const Json& names = data.observation_names;
   data.quality["institute_name_groups"] =
-      build_name_similarity_groups(data.observations, "institute", canonical_institute_name, "Ähnliche Institutsnamen");
+      build_name_similarity_groups(names, "institute", canonical_institute_name, "Ähnliche Institutsnamen");
   data.quality["client_name_groups"] =
-      build_name_similarity_groups(data.observations, "client", canonical_client_name, "Ähnliche Auftraggebernamen");
-  data.institute_directory = build_institute_directory(data.observations);
-  data.client_directory = build_client_directory(data.observations);
-  normalize_observation_rows(data.observations);
+      build_name_similarity_groups(names, "client", canonical_client_name, "Ähnliche Auftraggebernamen");
+  data.institute_directory = build_institute_directory(names);
+  data.client_directory = build_client_directory(names);
+  data.observation_names = Json();
+}
+
+// The database reads the next records while the writer writes the last ones.
+void write_relayed(SiteDataWriter& writer, std::string_view file_name, RecordSource& records) {
+  RecordRelay::run(records, [&](RecordSource& relayed) { writer.write_records(file_name, relayed); });
 }
 
 void write_site_data(const RuntimePaths& paths, const SiteData& data, StreamedQueries& streamed) {
   SiteDataWriter writer(paths);
   writer.write_value("summary.json", summary_record(data.counts, data.scopes, data.status));
-  writer.write_rows("latest_values.json", streamed.latest_values);
-  writer.write_rows("poll_values.json", streamed.poll_values);
-  writer.write_records("coalitions_named.json", streamed.coalitions);
+  write_relayed(writer, "latest_values.json", streamed.latest_values);
+  write_relayed(writer, "poll_values.json", streamed.poll_values);
+  write_relayed(writer, "coalitions_named.json", streamed.coalitions);
   writer.write_value("pages.json", data.pages);
-  writer.write_value("institutes.json", data.observations);
+  writer.write_rows("institutes.json", streamed.observations);
   writer.write_value("institute_directory.json", data.institute_directory);
   writer.write_value("client_directory.json", data.client_directory);
   writer.write_value("official_results.json", data.official_results);
@@ -216,11 +229,15 @@ void export_site_data(const RuntimePaths& paths) {
   ensure_runtime_files(paths, resources());
   if (!fs::exists(paths.DB_PATH)) return;
   support::Database db = connect(paths);
+  // The value files read their values in rank order, scattered over the file, and the coalition
+  // sort reads every coalition row: a page cache of 16 MiB instead of SQLite's 2 MiB spares the
+  // kernel copying the same pages again and again (half of the export's system time).
+  db.exec(fmt::format("PRAGMA cache_size = -{}", EXPORT_CACHE_KIB));
   {
     // Prepared first, so that a database without the expected tables fails before anything is
     // written; stepped only while their files are written, so that no value is held in memory.
-    StreamedQueries streamed{db.prepare(LATEST_VALUES_QUERY), db.prepare(POLL_VALUES_QUERY),
-                             CoalitionRecords(db)};
+    StreamedQueries streamed{ValueRecords(db, LATEST_VALUE_QUERIES()), ValueRecords(db, POLL_VALUE_QUERIES()),
+                             CoalitionRecords(db), db.prepare(OBSERVATIONS_QUERY)};
     Json changes;
     {
       SiteData data;

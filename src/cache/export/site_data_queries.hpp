@@ -34,6 +34,43 @@ FROM poll_values v JOIN poll_observations o ON o.observation_id = v.observation_
 WHERE o.row_kind IN ('poll', 'election_result', 'average') AND o.publication_date IS NOT NULL
 ORDER BY o.election_type, o.jurisdiction, o.publication_date, o.observation_id, v.party)";
 
+// LATEST_VALUES_QUERY and POLL_VALUES_QUERY in two steps each (ValueRecords): the observations
+// each takes, ranked in its order in a temporary table whose row id is the rank, then their
+// values read through the primary key (observation_id, party) in rank order, which needs no sort.
+inline constexpr std::string_view LATEST_VALUE_OBSERVATIONS_TABLE = R"(DROP TABLE IF EXISTS temp.export_latest_observations;
+CREATE TEMP TABLE export_latest_observations (rank INTEGER PRIMARY KEY, observation_id INTEGER);
+INSERT INTO temp.export_latest_observations
+SELECT ROW_NUMBER() OVER (ORDER BY publication_date DESC, observation_id DESC), observation_id
+FROM poll_observations
+WHERE row_kind IN ('poll', 'election_result'))";
+
+inline constexpr std::string_view LATEST_VALUE_OBSERVATIONS_QUERY = R"(SELECT o.observation_id, o.election_type,
+  o.jurisdiction, o.page_kind, o.row_kind, o.publication_date, o.institute, o.client, o.sample_size,
+  o.fieldwork_text, o.fieldwork_start, o.fieldwork_end, o.method, o.url
+FROM temp.export_latest_observations r JOIN poll_observations o ON o.observation_id = r.observation_id
+ORDER BY r.rank)";
+
+inline constexpr std::string_view LATEST_RANKED_VALUES_QUERY = R"(SELECT r.rank, v.party, v.percent
+FROM temp.export_latest_observations r JOIN poll_values v ON v.observation_id = r.observation_id
+ORDER BY r.rank, v.party)";
+
+inline constexpr std::string_view POLL_VALUE_OBSERVATIONS_TABLE = R"(DROP TABLE IF EXISTS temp.export_poll_value_observations;
+CREATE TEMP TABLE export_poll_value_observations (rank INTEGER PRIMARY KEY, observation_id INTEGER);
+INSERT INTO temp.export_poll_value_observations
+SELECT ROW_NUMBER() OVER (ORDER BY election_type, jurisdiction, publication_date, observation_id), observation_id
+FROM poll_observations
+WHERE row_kind IN ('poll', 'election_result', 'average') AND publication_date IS NOT NULL)";
+
+inline constexpr std::string_view POLL_VALUE_OBSERVATIONS_QUERY = R"(SELECT o.observation_id, o.election_type,
+  o.jurisdiction, o.page_kind, o.row_kind, o.publication_date, o.institute, o.client, o.sample_size,
+  o.fieldwork_text, o.fieldwork_start, o.fieldwork_end, o.method, o.url
+FROM temp.export_poll_value_observations r JOIN poll_observations o ON o.observation_id = r.observation_id
+ORDER BY r.rank)";
+
+inline constexpr std::string_view POLL_RANKED_VALUES_QUERY = R"(SELECT r.rank, v.party, v.percent
+FROM temp.export_poll_value_observations r JOIN poll_values v ON v.observation_id = r.observation_id
+ORDER BY r.rank, v.party)";
+
 inline constexpr std::string_view COALITIONS_QUERY = R"(SELECT o.observation_id, o.election_type,
   o.jurisdiction, o.publication_date, o.institute, o.row_kind, o.url, c.coalition, c.coalition_name,
   COALESCE(c.coalition_name, c.coalition) AS coalition_label, c.party_count, c.percent_sum,
@@ -82,6 +119,12 @@ FROM poll_observations o LEFT JOIN poll_values v ON v.observation_id = o.observa
 WHERE o.row_kind IN ('poll', 'election_result', 'average') AND o.publication_date IS NOT NULL
 GROUP BY o.observation_id
 ORDER BY o.publication_date DESC, o.observation_id DESC)";
+
+// What the directories count of the observations of OBSERVATIONS_QUERY, in its order.
+inline constexpr std::string_view OBSERVATION_NAMES_QUERY = R"(SELECT row_kind, institute, client, publication_date
+FROM poll_observations
+WHERE row_kind IN ('poll', 'election_result', 'average') AND publication_date IS NOT NULL
+ORDER BY publication_date DESC, observation_id DESC)";
 
 inline constexpr std::string_view COUNTS_BY_KIND_QUERY = R"(SELECT election_type, jurisdiction, row_kind,
   COUNT(*) AS observations, MIN(publication_date) AS min_date, MAX(publication_date) AS max_date

@@ -137,7 +137,7 @@ class StoredPage {
       : document_(support::HtmlDocument::parse(html)), raw_view_(scrape::raw_table_view(document_)) {
     table_elements_ = document_.elements_by_tag("table");
     for (std::size_t i = 0; i < raw_view_.table_elements.size(); ++i) {
-      table_positions_[raw_view_.table_elements[i].node()] = i;
+      table_positions_[raw_view_.table_elements[i].id()] = i;
     }
   }
 
@@ -147,7 +147,7 @@ class StoredPage {
   std::optional<std::vector<std::string>> source_row(const RowObservation& observation) {
     const std::optional<std::pair<HtmlElement, HtmlElement>> found = source_elements(observation);
     if (!found) return std::nullopt;
-    const auto table = table_positions_.find(found->first.node());
+    const auto table = table_positions_.find(found->first.id());
     if (table == table_positions_.end()) return std::nullopt;
     const std::optional<std::size_t> row = raw_row_position(table->second, found->second);
     if (!row) return std::nullopt;
@@ -185,9 +185,9 @@ class StoredPage {
     auto [positions, added] = row_positions_.try_emplace(table);
     if (added) {
       const std::vector<HtmlElement>& listed = raw_view_.row_elements[table];
-      for (std::size_t i = 0; i < listed.size(); ++i) positions->second.emplace(listed[i].node(), i);
+      for (std::size_t i = 0; i < listed.size(); ++i) positions->second.emplace(listed[i].id(), i);
     }
-    const auto found = positions->second.find(row.node());
+    const auto found = positions->second.find(row.id());
     if (found == positions->second.end()) return std::nullopt;
     return found->second;
   }
@@ -195,9 +195,9 @@ class StoredPage {
   support::HtmlDocument document_;
   scrape::RawTableView raw_view_;
   std::vector<HtmlElement> table_elements_;
-  std::unordered_map<const void*, std::size_t> table_positions_;
+  std::unordered_map<std::uint32_t, std::size_t> table_positions_;
   std::optional<std::vector<scrape::HtmlTable>> structured_;
-  std::unordered_map<std::size_t, std::unordered_map<const void*, std::size_t>> row_positions_;
+  std::unordered_map<std::size_t, std::unordered_map<std::uint32_t, std::size_t>> row_positions_;
 };
 
 fs::path stored_copy(const RuntimePaths& paths, const std::string& raw_path) {
