@@ -4,6 +4,7 @@
 //
 //   bench_scrape_large_run [benchmark flags]      runs the benchmarks
 //   bench_scrape_large_run --write-mirror DIR N   only writes the mirror root with N polls
+//   bench_scrape_large_run --write-csv-tables DIR N  only writes the CSV tables of N polls' records
 //   bench_scrape_large_run --write-hostile-mirror DIR page|set
 //       only writes a mirror root with the hostile poll page alone or the whole hostile set
 //
@@ -29,6 +30,9 @@
 #include <stdexcept>
 #include <string>
 #include <string_view>
+#include <vector>
+
+#include <fmt/format.h>
 
 #include "common/generated_pages.hpp"
 #include "common/mirror_process.hpp"
@@ -176,10 +180,94 @@ void BM_WriteDatabase(benchmark::State& state) {
 }
 BENCHMARK(BM_WriteDatabase)->Arg(3000)->Unit(benchmark::kMillisecond)->UseRealTime();
 
-// SQLite's own rate for the same rows: the coalition table and its index alone, built with the
-// writer's settings, one bound single-row insert per row through the C interface, the rows
-// computed beforehand. The ceiling that a writer binding every value works against.
-void BM_SqliteBoundInsert(benchmark::State& state) {
+// SQLite's own rate for the same rows, through the C interface with the rows computed
+// beforehand: the ceiling a writer that binds every value works against, and what each of
+// the settings a bulk load can choose is worth. Every variant builds the coalition table alone
+// in one transaction with one prepared statement reused, the rows in rowid order.
+struct BulkInsert {
+  const char* name;
+  enum class Index { none, before_load, after_load } index = Index::after_load;
+  const char* journal_mode = "OFF";
+  const char* synchronous = "OFF";
+  const char* locking_mode = "EXCLUSIVE";
+  int page_size = 65536;
+  std::size_t rows_per_statement = 1;
+  bool copied_text = false;        // SQLITE_TRANSIENT instead of SQLITE_STATIC
+  bool seat_model_in_sql = false;  // the one fixed text as a literal of the statement
+};
+
+std::string bulk_insert_sql(const BulkInsert& setup) {
+  std::string row = "(?, ?, ?, ?, ?, ?, ?, ?, ?, ";
+  if (setup.seat_model_in_sql) {
+    row += "'" + std::string(scrape::SEAT_MODEL) + "')";
+  } else {
+    row += "?)";
+  }
+  std::string sql = "INSERT INTO coalition_sums VALUES " + row;
+  for (std::size_t i = 1; i < setup.rows_per_statement; ++i) sql += ", " + row;
+  return sql;
+}
+
+void check(sqlite3* db, int code, benchmark::State& state) {
+  if (code != SQLITE_OK && code != SQLITE_DONE && code != SQLITE_ROW) state.SkipWithError(sqlite3_errmsg(db));
+}
+
+void bulk_insert(sqlite3* db, const BulkInsert& setup, const std::vector<scrape::CoalitionRow>& rows,
+                 benchmark::State& state) {
+  const std::string settings = fmt::format(
+      "PRAGMA page_size = {}; PRAGMA journal_mode = {}; PRAGMA synchronous = {}; PRAGMA cache_size = -8192;"
+      " PRAGMA locking_mode = {}; PRAGMA temp_store = MEMORY; BEGIN;"
+      " CREATE TABLE coalition_sums (observation_id INTEGER, coalition TEXT, coalition_name TEXT,"
+      " party_count INTEGER, percent_sum REAL, eligible_percent_sum REAL, seat_estimate INTEGER,"
+      " parliament_seats_model INTEGER, majority INTEGER, seat_model TEXT);",
+      setup.page_size, setup.journal_mode, setup.synchronous, setup.locking_mode);
+  constexpr const char* CREATE_INDEX = "CREATE INDEX idx_coalition_obs ON coalition_sums (observation_id)";
+  check(db, sqlite3_exec(db, settings.c_str(), nullptr, nullptr, nullptr), state);
+  if (setup.index == BulkInsert::Index::before_load) check(db, sqlite3_exec(db, CREATE_INDEX, nullptr, nullptr, nullptr), state);
+  const auto text = setup.copied_text ? SQLITE_TRANSIENT : SQLITE_STATIC;
+  const int columns = setup.seat_model_in_sql ? 9 : 10;
+  auto prepare = [&](std::size_t statement_rows) {
+    BulkInsert shape = setup;
+    shape.rows_per_statement = statement_rows;
+    sqlite3_stmt* statement = nullptr;
+    check(db, sqlite3_prepare_v2(db, bulk_insert_sql(shape).c_str(), -1, &statement, nullptr), state);
+    return statement;
+  };
+  sqlite3_stmt* insert = prepare(setup.rows_per_statement);
+  for (std::size_t first = 0; first < rows.size(); first += setup.rows_per_statement) {
+    const std::size_t count = std::min(setup.rows_per_statement, rows.size() - first);
+    sqlite3_stmt* statement = count == setup.rows_per_statement ? insert : prepare(count);
+    for (std::size_t i = 0; i < count; ++i) {
+      const scrape::CoalitionRow& row = rows[first + i];
+      const int at = static_cast<int>(i) * columns;
+      sqlite3_bind_int64(statement, at + 1, row.observation_id);
+      sqlite3_bind_text(statement, at + 2, row.coalition.data(), static_cast<int>(row.coalition.size()), text);
+      if (row.coalition_name) {
+        sqlite3_bind_text(statement, at + 3, row.coalition_name->data(), static_cast<int>(row.coalition_name->size()),
+                          text);
+      } else {
+        sqlite3_bind_null(statement, at + 3);
+      }
+      sqlite3_bind_int64(statement, at + 4, row.party_count);
+      sqlite3_bind_double(statement, at + 5, row.percent_sum);
+      sqlite3_bind_double(statement, at + 6, row.eligible_percent_sum);
+      sqlite3_bind_int64(statement, at + 7, row.seat_estimate);
+      sqlite3_bind_int64(statement, at + 8, row.parliament_seats_model);
+      sqlite3_bind_int64(statement, at + 9, row.majority);
+      if (!setup.seat_model_in_sql) {
+        sqlite3_bind_text(statement, at + 10, row.seat_model.data(), static_cast<int>(row.seat_model.size()), text);
+      }
+    }
+    check(db, sqlite3_step(statement), state);
+    sqlite3_reset(statement);
+    if (statement != insert) sqlite3_finalize(statement);
+  }
+  sqlite3_finalize(insert);
+  if (setup.index == BulkInsert::Index::after_load) check(db, sqlite3_exec(db, CREATE_INDEX, nullptr, nullptr, nullptr), state);
+  check(db, sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr), state);
+}
+
+void BM_SqliteBulkInsert(benchmark::State& state, BulkInsert setup) {
   const Records& r = records_of(static_cast<std::size_t>(state.range(0)));
   const std::vector<scrape::CoalitionRow> rows = scrape::coalition_rows(r.observations, r.values);
   const fs::path folder = fresh_folder("stimmwaage-large-bound-");
@@ -188,43 +276,47 @@ void BM_SqliteBoundInsert(benchmark::State& state) {
     fs::remove(file);
     sqlite3* db = nullptr;
     sqlite3_open_v2(file.c_str(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX, nullptr);
-    sqlite3_exec(db,
-                 "PRAGMA page_size = 65536; PRAGMA journal_mode = OFF; PRAGMA synchronous = OFF;"
-                 "PRAGMA cache_size = -65536; PRAGMA locking_mode = EXCLUSIVE; PRAGMA temp_store = MEMORY; BEGIN;"
-                 "CREATE TABLE coalition_sums (observation_id INTEGER, coalition TEXT, coalition_name TEXT,"
-                 " party_count INTEGER, percent_sum REAL, eligible_percent_sum REAL, seat_estimate INTEGER,"
-                 " parliament_seats_model INTEGER, majority INTEGER, seat_model TEXT);"
-                 "CREATE INDEX idx_coalition_obs ON coalition_sums (observation_id);",
-                 nullptr, nullptr, nullptr);
-    sqlite3_stmt* insert = nullptr;
-    sqlite3_prepare_v2(db, "INSERT INTO coalition_sums VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?)", -1, &insert, nullptr);
-    for (const scrape::CoalitionRow& row : rows) {
-      sqlite3_bind_int64(insert, 1, row.observation_id);
-      sqlite3_bind_text(insert, 2, row.coalition.data(), static_cast<int>(row.coalition.size()), SQLITE_STATIC);
-      if (row.coalition_name) {
-        sqlite3_bind_text(insert, 3, row.coalition_name->data(), static_cast<int>(row.coalition_name->size()),
-                          SQLITE_STATIC);
-      } else {
-        sqlite3_bind_null(insert, 3);
-      }
-      sqlite3_bind_int64(insert, 4, row.party_count);
-      sqlite3_bind_double(insert, 5, row.percent_sum);
-      sqlite3_bind_double(insert, 6, row.eligible_percent_sum);
-      sqlite3_bind_int64(insert, 7, row.seat_estimate);
-      sqlite3_bind_int64(insert, 8, row.parliament_seats_model);
-      sqlite3_bind_int64(insert, 9, row.majority);
-      sqlite3_bind_text(insert, 10, row.seat_model.data(), static_cast<int>(row.seat_model.size()), SQLITE_STATIC);
-      if (sqlite3_step(insert) != SQLITE_DONE) state.SkipWithError(sqlite3_errmsg(db));
-      sqlite3_reset(insert);
-    }
-    sqlite3_finalize(insert);
-    sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr);
+    bulk_insert(db, setup, rows, state);
     sqlite3_close(db);
   }
   fs::remove_all(folder);
   rows_rate(state, rows.size());
 }
-BENCHMARK(BM_SqliteBoundInsert)->Arg(3000)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// The writer's own settings first (index before the load, as it was), then one change at a time
+// from "index_after" (the index built after the load), then everything that helps at once.
+const std::vector<BulkInsert>& bulk_inserts() {
+  using Index = BulkInsert::Index;
+  static const std::vector<BulkInsert> setups = [] {
+    std::vector<BulkInsert> all;
+    all.push_back({.name = "index_before", .index = Index::before_load});
+    all.push_back({.name = "no_index", .index = Index::none});
+    all.push_back({.name = "index_after"});
+    all.push_back({.name = "index_after/journal_memory", .journal_mode = "MEMORY"});
+    all.push_back({.name = "index_after/synchronous_full", .synchronous = "FULL"});
+    all.push_back({.name = "index_after/locking_normal", .locking_mode = "NORMAL"});
+    all.push_back({.name = "index_after/page_4096", .page_size = 4096});
+    all.push_back({.name = "index_after/page_16384", .page_size = 16384});
+    all.push_back({.name = "index_after/text_copied", .copied_text = true});
+    all.push_back({.name = "index_after/seat_model_in_sql", .seat_model_in_sql = true});
+    all.push_back({.name = "index_after/rows_128", .rows_per_statement = 128});
+    all.push_back({.name = "index_before/rows_128", .index = Index::before_load, .rows_per_statement = 128});
+    all.push_back({.name = "no_index/rows_128", .index = Index::none, .rows_per_statement = 128});
+    all.push_back({.name = "index_after/rows_128/seat_model_in_sql", .rows_per_statement = 128,
+                   .seat_model_in_sql = true});
+    return all;
+  }();
+  return setups;
+}
+
+void register_bulk_inserts() {
+  for (const BulkInsert& setup : bulk_inserts()) {
+    benchmark::RegisterBenchmark((std::string("BM_SqliteBulkInsert/") + setup.name).c_str(), BM_SqliteBulkInsert, setup)
+        ->Arg(3000)
+        ->Unit(benchmark::kMillisecond)
+        ->UseRealTime();
+  }
+}
 
 void BM_WriteCsvTables(benchmark::State& state) {
   const Records& r = records_of(static_cast<std::size_t>(state.range(0)));
@@ -244,11 +336,18 @@ int main(int argc, char** argv) {
     else testing::write_hostile_poll_mirror(argv[2]);
     return 0;
   }
+  if (argc == 4 && std::string_view(argv[1]) == "--write-csv-tables") {
+    const Records& r = records_of(static_cast<std::size_t>(std::stoul(argv[3])));
+    fs::create_directories(argv[2]);
+    scrape::write_csvs({}, r.observations, r.values, scrape::CoalitionRows(r.observations, r.values), argv[2]);
+    return 0;
+  }
   if (argc == 4 && std::string_view(argv[1]) == "--write-mirror") {
     testing::write_large_mirror(argv[2], static_cast<std::size_t>(std::stoul(argv[3])));
     return 0;
   }
   benchmark::Initialize(&argc, argv);
+  register_bulk_inserts();
   if (!fs::exists(testing::mirror_program())) {
     std::cerr << "bench_scrape_large_run: no mirror program at " << testing::mirror_program()
               << " (build stimmwaage_mirror or set STIMMWAAGE_MIRROR_PROGRAM)\n";

@@ -7,6 +7,7 @@
 #include <iterator>
 #include <map>
 #include <set>
+#include <span>
 #include <tuple>
 #include <unordered_map>
 
@@ -139,47 +140,57 @@ Table values_wide_table(const std::vector<Observation>& observations,
 // so integers stay integers and every share is a real.
 class CoalitionLines {
  public:
+  // Each line is assembled in a buffer of its longest possible length, then appended at once.
   void append(std::string& out, const CoalitionRow& row) {
-    append_integer(out, row.observation_id);
-    out += ',';
-    support::append_csv_field(out, row.coalition);
-    out += ',';
-    if (row.coalition_name) support::append_csv_field(out, *row.coalition_name);
-    out += ',';
-    append_integer(out, row.party_count);
-    out += ',';
-    support::append_real_text(out, row.percent_sum);
-    out += ',';
-    support::append_real_text(out, row.eligible_percent_sum);
-    out += ',';
-    append_integer(out, row.seat_estimate);
-    out += ',';
-    append_integer(out, row.parliament_seats_model);
-    out += ',';
-    append_integer(out, row.majority);
-    out += ',';
-    out += seat_model_field(row.seat_model);
-    out += support::LINE_END;
+    const std::string& seat_model = seat_model_field(row.seat_model);
+    const std::size_t texts = row.coalition.size() + (row.coalition_name ? row.coalition_name->size() : 0);
+    const std::size_t longest = 2 * texts + 4 + seat_model.size() + 5 * INTEGER_CAPACITY +
+                                2 * support::REAL_TEXT_CAPACITY + COALITION_ROW_FIELDS.size() + support::LINE_END.size();
+    if (line_.size() < longest) line_.resize(longest);
+    char* at = line_.data();
+    at = write_integer(at, row.observation_id);
+    *at++ = ',';
+    at = support::write_csv_field(at, row.coalition);
+    *at++ = ',';
+    if (row.coalition_name) at = support::write_csv_field(at, *row.coalition_name);
+    *at++ = ',';
+    at = write_integer(at, row.party_count);
+    *at++ = ',';
+    at = support::write_real_text(at, row.percent_sum);
+    *at++ = ',';
+    at = support::write_real_text(at, row.eligible_percent_sum);
+    *at++ = ',';
+    at = write_integer(at, row.seat_estimate);
+    *at++ = ',';
+    at = write_integer(at, row.parliament_seats_model);
+    *at++ = ',';
+    at = write_integer(at, row.majority);
+    *at++ = ',';
+    at = std::copy(seat_model.begin(), seat_model.end(), at);
+    at = std::copy(support::LINE_END.begin(), support::LINE_END.end(), at);
+    out.append(line_.data(), at);
   }
 
  private:
-  static void append_integer(std::string& out, std::int64_t value) {
-    char digits[24];
-    const auto end = std::to_chars(std::begin(digits), std::end(digits), value).ptr;
-    out.append(digits, end);
+  static constexpr std::size_t INTEGER_CAPACITY = 20;  // "-9223372036854775808"
+
+  static char* write_integer(char* out, std::int64_t value) {
+    return std::to_chars(out, out + INTEGER_CAPACITY, value).ptr;
   }
 
   // Every row carries the same description, so its field is made once.
   const std::string& seat_model_field(std::string_view seat_model) {
-    if (!seat_model_ || *seat_model_ != seat_model) {
-      seat_model_ = std::string(seat_model);
+    const bool same_text = seat_model.data() == seat_model_.data() && seat_model.size() == seat_model_.size();
+    if (!same_text) {
+      seat_model_ = seat_model;
       seat_model_field_.clear();
       support::append_csv_field(seat_model_field_, seat_model);
     }
     return seat_model_field_;
   }
 
-  std::optional<std::string> seat_model_;
+  std::vector<char> line_;
+  std::string_view seat_model_;  // rows point at one text that outlives them
   std::string seat_model_field_;
 };
 
@@ -197,12 +208,14 @@ void write_coalitions_csv(const std::filesystem::path& path, const CoalitionSour
   }
   out += support::LINE_END;
   CoalitionLines lines;
-  coalitions.for_each([&](const CoalitionRow& row) {
-    lines.append(out, row);
-    also_visit(row);
-    if (out.size() >= CHUNK_BYTES) {
-      file.write(out);
-      out.clear();
+  coalitions.for_each_block([&](std::span<const CoalitionRow> block) {
+    for (const CoalitionRow& row : block) {
+      lines.append(out, row);
+      also_visit(row);
+      if (out.size() >= CHUNK_BYTES) {
+        file.write(out);
+        out.clear();
+      }
     }
   });
   file.write(out);
@@ -387,10 +400,12 @@ class LatestCommonCoalitions {
     auto found = by_id_.find(row.observation_id);
     if (found == by_id_.end() || found->second->row_kind != "poll") return;
     const Observation& o = *found->second;
-    auto [entry, inserted] = latest_.try_emplace({o.election_type, o.jurisdiction, *row.coalition_name},
-                                                 Latest{row, &o, at});
-    // A later row of the same date sorts after the earlier one, so it is the later one that stays.
-    if (!inserted && !date_before(o.publication_date, entry->second.observation->publication_date)) {
+    const auto entry = latest_.find(std::tuple<std::string_view, std::string_view, std::string_view>(
+        o.election_type, o.jurisdiction, *row.coalition_name));
+    if (entry == latest_.end()) {
+      latest_.try_emplace({o.election_type, o.jurisdiction, *row.coalition_name}, Latest{row, &o, at});
+    } else if (!date_before(o.publication_date, entry->second.observation->publication_date)) {
+      // A later row of the same date sorts after the earlier one, so it is the later one that stays.
       entry->second = Latest{row, &o, at};
     }
   }
@@ -431,7 +446,7 @@ class LatestCommonCoalitions {
   std::unordered_map<std::int64_t, const Observation*> by_id_;
   bool any_named_ = false;
   std::size_t position_ = 0;
-  std::map<std::tuple<std::string_view, std::string_view, std::string>, Latest> latest_;
+  std::map<std::tuple<std::string_view, std::string_view, std::string>, Latest, std::less<>> latest_;
 };
 
 }  // namespace

@@ -1,5 +1,7 @@
 #include "support/csv.hpp"
 
+#include <array>
+
 #include <algorithm>
 #include <stdexcept>
 #include <variant>
@@ -120,11 +122,31 @@ class CsvReader {
 
 }  // namespace
 
+namespace {
+
+// The bytes that make a field need quotes: the separator, the quote itself and line breaks.
+constexpr std::array<bool, 256> NEEDS_QUOTES = [] {
+  std::array<bool, 256> table{};
+  for (const unsigned char c : {',', '"', '\r', '\n'}) table[c] = true;
+  return table;
+}();
+
+bool needs_quotes(char c) { return NEEDS_QUOTES[static_cast<unsigned char>(c)]; }
+
+char* write_quoted(char* out, std::string_view field) {
+  *out++ = '"';
+  for (const char c : field) {
+    if (c == '"') *out++ = '"';
+    *out++ = c;
+  }
+  *out++ = '"';
+  return out;
+}
+
+}  // namespace
+
 void append_csv_field(std::string& out, std::string_view field) {
-  // One pass over the field; find_first_of would search the four characters for each byte.
-  const bool bare = std::none_of(field.begin(), field.end(),
-                                 [](char c) { return c == ',' || c == '"' || c == '\r' || c == '\n'; });
-  if (bare) {
+  if (std::none_of(field.begin(), field.end(), needs_quotes)) {
     out += field;
     return;
   }
@@ -134,6 +156,16 @@ void append_csv_field(std::string& out, std::string_view field) {
     out += c;
   }
   out += '"';
+}
+
+char* write_csv_field(char* out, std::string_view field) {
+  // Copied as it is scanned; a field that needs quotes after all is written again over it.
+  char* at = out;
+  for (const char c : field) {
+    if (needs_quotes(c)) return write_quoted(out, field);
+    *at++ = c;
+  }
+  return at;
 }
 
 std::string csv_text(const Table& table, std::string_view line_end) {

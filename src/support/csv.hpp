@@ -21,6 +21,10 @@ std::string csv_text(const Table& table, std::string_view line_end = LINE_END);
 // when it holds a comma, a double quote or a line break. For writers that stream their rows.
 void append_csv_field(std::string& out, std::string_view field);
 
+// The same field written to out, which has room for 2 * field.size() + 2 characters; returns
+// the end of what it wrote. For writers that assemble whole lines before appending them.
+char* write_csv_field(char* out, std::string_view field);
+
 // Writes csv_text of the table, replacing the file atomically.
 void write_csv(const std::filesystem::path& path, const Table& table);
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -17,6 +18,13 @@ std::string format_real(double value);
 
 // format_real's text, appended to out: large tables write millions of them into one buffer.
 void append_real_text(std::string& out, double value);
+
+// Room that write_real_text may need: the longest positional form of a double.
+inline constexpr std::size_t REAL_TEXT_CAPACITY = 400;
+
+// format_real's text written to out, which has room for REAL_TEXT_CAPACITY characters; returns
+// the end of what it wrote.
+char* write_real_text(char* out, double value);
 
 // Reads the whole text as a decimal number ("33.5", "-2", "1e3"); no value when the text
 // is not exactly one number or does not fit. No leading blanks or "+" sign; "nan" and "inf"

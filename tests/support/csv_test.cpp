@@ -2,6 +2,8 @@
 
 #include <stdexcept>
 #include <string>
+#include <string_view>
+#include <utility>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -46,6 +48,28 @@ TEST(CsvText, QuotesALoneEmptyFieldAndWritesAColumnlessTableAsOneLineEnd) {
   EXPECT_EQ(csv_text(single, "\n"), "error\n\"\"\n\"\"\ntimeout\n");
   EXPECT_EQ(csv_text(Table{}, "\r\n"), "\r\n");
   EXPECT_EQ(csv_text(Table{{"url", "error"}, {}}, "\n"), "url,error\n");
+}
+
+// The streaming writers write one field either way: appended to a text or into a line buffer.
+TEST(CsvField, IsQuotedOnlyWhenItMustBeInBothWritingForms) {
+  const std::pair<std::string_view, std::string_view> cases[] = {
+      {"CDU/CSU+SPD", "CDU/CSU+SPD"},
+      {"", ""},
+      {"a,b", "\"a,b\""},
+      {"say \"hi\"", "\"say \"\"hi\"\"\""},
+      {"two\nlines", "\"two\nlines\""},
+      {"cr\rhere", "\"cr\rhere\""},
+      {"Umlaut \xC3\xBC; tab\t", "Umlaut \xC3\xBC; tab\t"},
+      {"\"", "\"\"\"\""},
+  };
+  for (const auto& [field, expected] : cases) {
+    std::string appended = "x";
+    append_csv_field(appended, field);
+    EXPECT_EQ(std::string_view(appended).substr(1), expected) << field;
+    std::string line(2 * field.size() + 2, '#');
+    const char* end = write_csv_field(line.data(), field);
+    EXPECT_EQ(std::string_view(line.data(), static_cast<std::size_t>(end - line.data())), expected) << field;
+  }
 }
 
 TEST(CsvText, RejectsRowsOfTheWrongWidth) {

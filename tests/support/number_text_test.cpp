@@ -6,6 +6,7 @@
 #include <limits>
 #include <random>
 #include <string>
+#include <string_view>
 
 #include <gtest/gtest.h>
 
@@ -61,6 +62,31 @@ TEST(FormatReal, ReadsBackToTheSameDouble) {
     const auto back = parse_real(text);
     ASSERT_TRUE(back.has_value()) << text;
     ASSERT_EQ(std::memcmp(&*back, &value, sizeof value), 0) << text;
+  }
+}
+
+// Shares and rounded sums: a decimal of at most 15 significant digits is written as exactly
+// those digits, whatever its size and number of places.
+TEST(FormatReal, WritesShortDecimalsAsTheirOwnDigits) {
+  std::mt19937_64 random(7);
+  std::uniform_int_distribution<std::int64_t> units(-999'999'999'999'999, 999'999'999'999'999);
+  const double scales[] = {1.0, 10.0, 100.0, 1e3, 1e4, 1e5, 1e6, 1e7, 1e9};
+  for (int i = 0; i < 50000; ++i) {
+    const std::int64_t k = units(random) / (std::int64_t{1} << (random() % 50));
+    const std::size_t places = random() % std::size(scales);
+    if (k == 0) continue;
+    std::string digits = std::to_string(k < 0 ? -k : k);
+    const std::size_t point_digits = places == 8 ? 9 : places;
+    if (digits.size() <= point_digits) digits.insert(0, point_digits - digits.size() + 1, '0');
+    std::string whole = digits.substr(0, digits.size() - point_digits);
+    std::string fraction = digits.substr(digits.size() - point_digits);
+    while (!fraction.empty() && fraction.back() == '0') fraction.pop_back();
+    const std::string expected = (k < 0 ? "-" : "") + whole + "." + (fraction.empty() ? "0" : fraction);
+    const double value = static_cast<double>(k) / scales[places];
+    ASSERT_EQ(format_real(value), expected) << k << " / " << scales[places];
+    std::string appended = "x";
+    append_real_text(appended, value);
+    ASSERT_EQ(std::string_view(appended).substr(1), expected);
   }
 }
 
