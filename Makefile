@@ -6,6 +6,9 @@ BUILD ?= build
 PACKAGE_BUILD ?= build-package
 JOBS ?= $(shell nproc)
 CMAKE_FLAGS ?=
+# WERROR=ON makes compiler warnings in the project's own code errors; CI turns it on (.ci/run,
+# or any make run with CI set in the environment).
+WERROR ?= $(if $(CI),ON,OFF)
 
 .PHONY: all deps configure build test run bench sanitize tsan fuzz package clean
 
@@ -15,7 +18,7 @@ deps:
 	@bash scripts/install-deps.sh
 
 configure: deps
-	@cmake -S . -B $(BUILD) -G Ninja $(CMAKE_FLAGS) >/dev/null
+	@cmake -S . -B $(BUILD) -G Ninja -DSTIMMWAAGE_WERROR=$(WERROR) $(CMAKE_FLAGS) >/dev/null
 
 build: configure
 	@cmake --build $(BUILD) -j $(JOBS)
@@ -48,7 +51,7 @@ sanitize:
 TSAN_TESTS ?= ^(tray_|cache_(catalogue|change_|check_decision|dataset_|monitor_status|page_manifest|publish_))
 
 tsan: deps
-	@cmake -S . -B build-tsan -G Ninja -DSTIMMWAAGE_TSAN=ON -DSTIMMWAAGE_BUILD_BENCHMARKS=OFF \
+	@cmake -S . -B build-tsan -G Ninja -DSTIMMWAAGE_WERROR=$(WERROR) -DSTIMMWAAGE_TSAN=ON -DSTIMMWAAGE_BUILD_BENCHMARKS=OFF \
 	  -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
 	@cmake --build build-tsan -j $(JOBS)
 	@TSAN_OPTIONS="halt_on_error=1 second_deadlock_stack=1 ignore_noninstrumented_modules=1 $(TSAN_OPTIONS)" \

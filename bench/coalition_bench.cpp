@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "scrape/seats.hpp"
+#include "scrape/coalition_rows.hpp"
 
 namespace {
 
@@ -31,10 +31,10 @@ Dataset federal_polls(std::size_t count, std::size_t fixed_parties = 0) {
   for (std::size_t i = 0; i < count; ++i) {
     Observation o;
     o.observation_id = static_cast<std::int64_t>(i + 1);
-    o.page_kind = "bundestag_institute";
+    o.page_kind = stimmwaage::scrape::PageKind::bundestag_institute;
     o.election_type = "bundestag";
     o.jurisdiction = "Deutschland";
-    o.row_kind = "poll";
+    o.row_kind = stimmwaage::scrape::RowKind::poll;
     data.observations.push_back(o);
     const std::size_t parties = fixed_parties != 0 ? fixed_parties : 8 + i % 3;
     for (std::size_t p = 0; p < parties; ++p) {

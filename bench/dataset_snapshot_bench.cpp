@@ -26,7 +26,7 @@ stimmwaage::cache::RuntimePaths synthetic_database(int count, int changed_every)
   const fs::path root = fs::temp_directory_path() / fmt::format("stimmwaage-snapshot-bench-{}-{}", count, changed_every);
   fs::remove_all(root);
   const auto paths = stimmwaage::cache::runtime_paths_for(root);
-  fs::create_directories(paths.DATA_DIR);
+  fs::create_directories(paths.data_dir);
   auto db = stimmwaage::cache::connect(paths);
   db.exec(R"sql(
     CREATE TABLE poll_observations (observation_id INTEGER PRIMARY KEY, page_id INTEGER, table_index INTEGER,
@@ -60,7 +60,7 @@ void BM_BuildSnapshot(benchmark::State& state) {
   const auto paths = synthetic_database(static_cast<int>(state.range(0)), 0);
   for (auto _ : state) benchmark::DoNotOptimize(stimmwaage::cache::build_dataset_snapshot(paths));
   state.SetItemsProcessed(state.iterations() * state.range(0));
-  fs::remove_all(paths.ROOT);
+  fs::remove_all(paths.root);
 }
 BENCHMARK(BM_BuildSnapshot)->Arg(2000)->Arg(20000)->Unit(benchmark::kMillisecond);
 
@@ -68,11 +68,11 @@ void BM_SnapshotFileRoundTrip(benchmark::State& state) {
   const auto paths = synthetic_database(static_cast<int>(state.range(0)), 0);
   const Json snapshot = stimmwaage::cache::build_dataset_snapshot(paths);
   for (auto _ : state) {
-    stimmwaage::cache::write_json(paths.SNAPSHOT_PATH, snapshot);
-    benchmark::DoNotOptimize(stimmwaage::cache::read_json(paths.SNAPSHOT_PATH, Json::object()));
+    stimmwaage::cache::write_json(paths.snapshot_path, snapshot);
+    benchmark::DoNotOptimize(stimmwaage::cache::read_json(paths.snapshot_path, Json::object()));
   }
-  state.counters["file_bytes"] = static_cast<double>(fs::file_size(paths.SNAPSHOT_PATH));
-  fs::remove_all(paths.ROOT);
+  state.counters["file_bytes"] = static_cast<double>(fs::file_size(paths.snapshot_path));
+  fs::remove_all(paths.root);
 }
 BENCHMARK(BM_SnapshotFileRoundTrip)->Arg(2000)->Arg(20000)->Unit(benchmark::kMillisecond);
 
@@ -85,8 +85,8 @@ void BM_DiffSnapshots(benchmark::State& state) {
   for (auto _ : state) {
     benchmark::DoNotOptimize(stimmwaage::cache::diff_dataset_snapshots(old_snapshot, new_snapshot, "2025-01-01T00:00:00Z"));
   }
-  fs::remove_all(old_paths.ROOT);
-  fs::remove_all(new_paths.ROOT);
+  fs::remove_all(old_paths.root);
+  fs::remove_all(new_paths.root);
 }
 BENCHMARK(BM_DiffSnapshots)->Arg(2000)->Arg(20000)->Unit(benchmark::kMillisecond);
 

@@ -28,7 +28,7 @@ void read_whole_page(benchmark::State& state, const std::string& html) {
   const std::string url = "https://www.stimmwaage.example/umfragen/gms.htm";
   for (auto _ : state) {
     const auto document = support::HtmlDocument::parse(html);
-    scrape::Page page{1, url, scrape::page_kind(url), scrape::title_from_soup(document), "", ""};
+    scrape::Page page{1, url, scrape::page_kind(url), scrape::page_heading(document), "", ""};
     const auto tables = scrape::read_tables(document);
     auto raw = scrape::raw_table_view(document);
     auto records = scrape::normalize_page(page, document, tables, 1);

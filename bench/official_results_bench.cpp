@@ -27,15 +27,15 @@ class CachedSite {
  public:
   CachedSite() : root_(fs::temp_directory_path() / ("official-bench-" + std::to_string(std::random_device{}()))) {
     paths_ = cache::runtime_paths_for(root_);
-    fs::create_directories(paths_.DATA_DIR);
+    fs::create_directories(paths_.data_dir);
     scrape::Observation result;
     result.observation_id = 1;
     result.election_type = "bundestag";
     result.jurisdiction = "Deutschland";
-    result.row_kind = "election_result";
+    result.row_kind = stimmwaage::scrape::RowKind::election_result;
     result.publication_date = "2025-02-23";
-    scrape::write_sqlite({}, {}, {result}, {}, {}, paths_.DB_PATH);
-    const std::string base = cache::settings().STIMMWAAGE_BASE;
+    scrape::write_sqlite({}, {}, {result}, {}, {}, paths_.database_path);
+    const std::string base = cache::settings().site_base;
     Json overview = cache::official_page_rows(paths_);
     for (const Json& page : overview) copy_page(page, base);
     auto connection = cache::connect(paths_);

@@ -88,11 +88,11 @@ scrape::Observation observation(std::int64_t id) {
   o.table_index = id % 3;
   o.row_index = (id - 1) / PAGES;
   o.url = page_url(page_id);
-  o.page_kind = "bundestag_institute";
+  o.page_kind = scrape::PageKind::bundestag_institute;
   o.election_type = "bundestag";
   o.jurisdiction = "Deutschland";
   o.section = "Institut " + std::to_string(page_id);
-  o.row_kind = "poll";
+  o.row_kind = scrape::RowKind::poll;
   o.institute = "Institut " + std::to_string(page_id);
   if (id % 4 != 0) o.client = "Auftraggeber";
   o.publication_date = date;
@@ -125,7 +125,7 @@ SyntheticRun make_run() {
   SyntheticRun run;
   const auto names = coalition_names();
   for (std::int64_t id = 1; id <= PAGES; ++id) {
-    run.pages.push_back({id, page_url(id), "bundestag_institute", "Institut " + std::to_string(id),
+    run.pages.push_back({id, page_url(id), scrape::PageKind::bundestag_institute, "Institut " + std::to_string(id),
                          "2025-02-23T19:05:09+01:00", "data/raw_html/institut-" + std::to_string(id) + ".html"});
   }
   for (std::int64_t i = 0; i < RAW_CELLS; ++i) {
@@ -173,6 +173,8 @@ BENCHMARK(BM_write_sqlite)->Unit(benchmark::kSecond)->Iterations(1)->UseRealTime
 // --- the same rows as CSV files -------------------------------------------------------------
 
 support::Value text(const std::string& value) { return value; }
+support::Value text(scrape::PageKind kind) { return std::string(scrape::page_kind_name(kind)); }
+support::Value text(scrape::RowKind kind) { return std::string(scrape::row_kind_name(kind)); }
 support::Value text(const std::optional<std::string>& value) {
   return value ? support::Value(*value) : support::Value();
 }

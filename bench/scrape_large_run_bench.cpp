@@ -37,11 +37,12 @@
 #include "common/generated_pages.hpp"
 #include "common/mirror_process.hpp"
 #include "common/summing_clock.hpp"
-#include "scrape/csv_report.hpp"
+#include "scrape/csv_files.hpp"
+#include "scrape/extraction_summary.hpp"
 #include "scrape/pages.hpp"
 #include "scrape/poll_database.hpp"
 #include "scrape/scrape_run.hpp"
-#include "scrape/seats.hpp"
+#include "scrape/coalition_rows.hpp"
 #include "scrape/table_reader.hpp"
 #include "support/clock.hpp"
 #include "support/html_document.hpp"
@@ -142,8 +143,8 @@ const Records& records_of(std::size_t polls) {
   auto [entry, inserted] = cache.try_emplace(polls);
   if (inserted) {
     const support::HtmlDocument document = support::HtmlDocument::parse(testing::large_institute_page(polls));
-    scrape::Page page{1, "https://www.stimmwaage.example/umfragen/grossumfrage.htm", "bundestag_institute",
-                      scrape::title_from_soup(document), "", ""};
+    scrape::Page page{1, "https://www.stimmwaage.example/umfragen/grossumfrage.htm", scrape::PageKind::bundestag_institute,
+                      scrape::page_heading(document), "", ""};
     scrape::NormalizedRecords records = scrape::normalize_page(page, document, scrape::read_tables(document), 1);
     entry->second = {std::move(records.observations), std::move(records.values)};
   }

@@ -22,13 +22,14 @@
 
 #include "common/mirror_process.hpp"
 #include "common/summing_clock.hpp"
-#include "scrape/csv_report.hpp"
+#include "scrape/csv_files.hpp"
+#include "scrape/extraction_summary.hpp"
 #include "scrape/dedup_merge.hpp"
 #include "scrape/discovery.hpp"
 #include "scrape/pages.hpp"
 #include "scrape/poll_database.hpp"
 #include "scrape/scrape_run.hpp"
-#include "scrape/seats.hpp"
+#include "scrape/coalition_rows.hpp"
 #include "scrape/table_reader.hpp"
 #include "support/clock.hpp"
 #include "support/html_document.hpp"
@@ -54,7 +55,7 @@ scrape::Page page_record(const std::string& url, std::int64_t id, const support:
   page.page_id = id;
   page.url = url;
   page.kind = scrape::page_kind(url);
-  page.title = scrape::title_from_soup(document);
+  page.title = scrape::page_heading(document);
   page.fetched_at = "2024-03-15T12:00:00+01:00";
   page.raw_path = "data/raw_html/" + scrape::safe_filename(url);
   return page;
@@ -112,7 +113,7 @@ void BM_ParsePages(benchmark::State& state) {
   for (auto _ : state) {
     for (const std::string& text : f.texts) {
       const support::HtmlDocument document = support::HtmlDocument::parse(text);
-      benchmark::DoNotOptimize(scrape::title_from_soup(document));
+      benchmark::DoNotOptimize(scrape::page_heading(document));
       benchmark::DoNotOptimize(scrape::raw_table_rows_from_html(document));
       benchmark::DoNotOptimize(scrape::read_tables(document));
     }

@@ -53,7 +53,7 @@ void BM_ObservationRawRows(benchmark::State& state) {
   const long pages = state.range(0);
   stimmwaage::bench::write_synthetic_site_database(root, {pages * 1000, 2, 1});
   const auto paths = stimmwaage::cache::runtime_paths_for(root);
-  stimmwaage::support::Database db(paths.DB_PATH);
+  stimmwaage::support::Database db(paths.database_path);
   std::size_t rows = 0;
   for (auto _ : state) rows = stimmwaage::cache::build_observation_raw_rows(paths, db).size();
   state.counters["pages"] = static_cast<double>(pages);

@@ -150,7 +150,7 @@ inline void write_page(support::Database& db, const std::filesystem::path& root,
     }
   }
   const scrape::SourceRows sources(document, raw, scrape::read_html_tables(document).value_or(std::vector<scrape::HtmlTable>{}),
-                                   kind);
+                                   scrape::stored_page_kind(kind));
   support::Statement observations =
       db.prepare("SELECT observation_id, table_index, row_index FROM poll_observations WHERE page_id = ?");
   observations.bind_int(1, page_id);

@@ -129,7 +129,7 @@ void BM_WholeReading(benchmark::State& state) {
 void BM_WholeReadingOneParse(benchmark::State& state) {
   for (auto _ : state) {
     const auto document = stimmwaage::support::HtmlDocument::parse(page());
-    auto title = title_from_soup(document);
+    auto title = page_heading(document);
     auto tables = read_tables(document);
     auto raw = raw_table_rows_from_html(document);
     benchmark::DoNotOptimize(title);
@@ -146,7 +146,7 @@ void BM_NormalizeDataframeTable(benchmark::State& state) {
   const StructuredTable& polls = tables.at(1);
   const std::string url = stimmwaage::support::site_address().base + "/umfragen/forsa.htm";
   for (auto _ : state) {
-    auto records = normalize_dataframe_table(polls, url, 1, 1, "Forsa (Gesellschaft für Sozialforschung)", 1);
+    auto records = normalize_poll_table(polls, url, 1, 1, "Forsa (Gesellschaft für Sozialforschung)", 1);
     benchmark::DoNotOptimize(records);
   }
   const auto rows = static_cast<double>(state.iterations()) * static_cast<double>(polls.rows.size());

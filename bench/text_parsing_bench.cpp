@@ -43,7 +43,7 @@ BENCHMARK(BM_parse_sample_and_method);
 // A long text without a match: the whole subject is scanned.
 void BM_percent_search_long_text(benchmark::State& state) {
   const std::string text(static_cast<std::size_t>(state.range(0)), 'x');
-  for (auto _ : state) benchmark::DoNotOptimize(scrape::PERCENT_RE().search(text));
+  for (auto _ : state) benchmark::DoNotOptimize(scrape::percent_pattern().search(text));
   state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations()) * state.range(0));
 }
 BENCHMARK(BM_percent_search_long_text)->Arg(100000);

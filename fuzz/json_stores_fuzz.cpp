@@ -44,15 +44,15 @@ void read_store(fuzz::FuzzInput& input) {
   const auto& paths = scratch_paths();
   switch (input.choose(4)) {
     case 0:
-      write_file(paths.MANIFEST_PATH, input.rest());
+      write_file(paths.manifest_path, input.rest());
       (void)cache::read_manifest(paths);
       break;
     case 1:
-      write_file(paths.CHANGE_LOG_PATH, input.rest());
+      write_file(paths.change_log_path, input.rest());
       cache::append_change_log(paths, {cache::baseline_entry("2026-01-01T00:00:00Z", 1)});
       break;
     case 2:
-      write_file(paths.PUBLISH_LOG_PATH, input.rest());
+      write_file(paths.publish_log_path, input.rest());
       (void)cache::read_publish_log(paths);
       (void)cache::latest_publish_entry(paths);
       break;

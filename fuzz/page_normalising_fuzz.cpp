@@ -33,7 +33,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   page.url = PAGE_URLS[input.choose(std::size(PAGE_URLS))];
   page.kind = scrape::page_kind(page.url);
   const auto document = support::HtmlDocument::parse(input.rest());
-  page.title = scrape::title_from_soup(document);
+  page.title = scrape::page_heading(document);
   const auto records = scrape::normalize_page(page, document, scrape::read_tables(document), 1);
   std::set<std::int64_t> ids;
   for (const auto& observation : records.observations) ids.insert(observation.observation_id);

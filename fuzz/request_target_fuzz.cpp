@@ -5,7 +5,7 @@
 #include <string>
 
 #include "fuzz_input.hpp"
-#include "tray/quiet_handler.hpp"
+#include "tray/static_file_handler.hpp"
 #include "tray/request_path.hpp"
 
 namespace {

@@ -10,14 +10,14 @@
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   using namespace stimmwaage;
   const std::string_view html(reinterpret_cast<const char*>(data), size);
-  if (const auto tables = scrape::read_html_tables(html)) {
+  const auto document = support::HtmlDocument::parse(html);
+  if (const auto tables = scrape::read_html_tables(document)) {
     for (const auto& table : *tables) {
       for (const auto& row : table.rows) {
         if (row.size() != table.columns.size()) std::abort();
       }
     }
   }
-  const auto document = support::HtmlDocument::parse(html);
   for (const auto& table : scrape::read_tables(document)) {
     for (const auto& row : table.rows) {
       if (row.size() != table.columns.size()) std::abort();

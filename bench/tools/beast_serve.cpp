@@ -1,6 +1,6 @@
 // A static-file server on Boost.Beast/Asio, only for comparing server libraries in
 // bench/preview_server_bench.sh and bench/preview_server_abuse.sh; the program never uses it.
-// It answers with the preview's own QuietHandler and keeps the preview server's rules: 127.0.0.1
+// It answers with the preview's own StaticFileHandler and keeps the preview server's rules: 127.0.0.1
 // only, as many serving threads, a request head over 16 KiB gets 431 and the connection closes,
 // a body over 64 KiB (or chunked) gets 413 unread, any other body is left unread and the
 // connection closes after the answer, pipelined requests are answered in order, idle
@@ -33,7 +33,7 @@
 #include "support/stop_signal_wait.hpp"
 #include "tray/find_port.hpp"
 #include "tray/preview_server.hpp"
-#include "tray/quiet_handler.hpp"
+#include "tray/static_file_handler.hpp"
 
 namespace {
 
@@ -43,7 +43,7 @@ namespace http = beast::http;
 using tcp = asio::ip::tcp;
 using stimmwaage::tray::PreviewAnswer;
 using stimmwaage::tray::PreviewRequest;
-using stimmwaage::tray::QuietHandler;
+using stimmwaage::tray::StaticFileHandler;
 
 constexpr unsigned MAX_CONNECTIONS = 4096;
 constexpr std::size_t SENDFILE_STEP = 1 << 20;
@@ -61,7 +61,7 @@ void raise_descriptor_limit() {
 
 class Connection : public std::enable_shared_from_this<Connection> {
  public:
-  Connection(tcp::socket socket, const QuietHandler& handler, std::atomic<unsigned>& open)
+  Connection(tcp::socket socket, const StaticFileHandler& handler, std::atomic<unsigned>& open)
       : stream_(std::move(socket)), handler_(handler), open_(open) {}
   ~Connection() { open_.fetch_sub(1, std::memory_order_relaxed); }
 
@@ -158,7 +158,7 @@ class Connection : public std::enable_shared_from_this<Connection> {
   }
 
   beast::tcp_stream stream_;
-  const QuietHandler& handler_;
+  const StaticFileHandler& handler_;
   std::atomic<unsigned>& open_;
   beast::flat_buffer buffer_{stimmwaage::tray::MAX_REQUEST_HEAD_BYTES + 8 * 1024};
   std::optional<http::request_parser<http::empty_body>> parser_;
@@ -200,7 +200,7 @@ class Server {
     });
   }
 
-  QuietHandler handler_;
+  StaticFileHandler handler_;
   std::atomic<unsigned> open_{0};
   std::vector<asio::io_context> contexts_;
   std::vector<asio::executor_work_guard<asio::io_context::executor_type>> guards_;

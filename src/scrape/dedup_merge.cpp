@@ -15,6 +15,7 @@
 #include "support/number_text.hpp"
 #include "support/site_address.hpp"
 #include "support/sqlite.hpp"
+#include "support/value.hpp"
 
 namespace stimmwaage::scrape {
 namespace {
@@ -46,24 +47,11 @@ struct DuplicateKey {
 
 // --- reading the previous database -------------------------------------------------------
 
-std::string text_of(const support::Value& value) {
-  if (const auto* text = std::get_if<std::string>(&value)) {
-    return *text;
-  }
-  if (const auto* number = std::get_if<std::int64_t>(&value)) {
-    return std::to_string(*number);
-  }
-  if (const auto* real = std::get_if<double>(&value)) {
-    return support::format_real(*real);
-  }
-  return {};
-}
-
 std::optional<std::string> optional_text(const support::Value& value) {
   if (support::is_missing(value)) {
     return std::nullopt;
   }
-  return text_of(value);
+  return support::value_text(value);
 }
 
 std::optional<double> optional_real(const support::Value& value) {
@@ -158,12 +146,12 @@ Observation observation_from_row(const support::Row& row) {
   o.page_id = optional_integer(row["page_id"]).value_or(0);
   o.table_index = optional_integer(row["table_index"]).value_or(0);
   o.row_index = optional_integer(row["row_index"]).value_or(0);
-  o.url = text_of(row["url"]);
-  o.page_kind = text_of(row["page_kind"]);
-  o.election_type = text_of(row["election_type"]);
-  o.jurisdiction = text_of(row["jurisdiction"]);
-  o.section = text_of(row["section"]);
-  o.row_kind = text_of(row["row_kind"]);
+  o.url = support::value_text(row["url"]);
+  o.page_kind = stored_page_kind(support::value_text(row["page_kind"]));
+  o.election_type = support::value_text(row["election_type"]);
+  o.jurisdiction = support::value_text(row["jurisdiction"]);
+  o.section = support::value_text(row["section"]);
+  o.row_kind = stored_row_kind(support::value_text(row["row_kind"]));
   o.institute = optional_text(row["institute"]);
   o.client = optional_text(row["client"]);
   o.publication_date = optional_text(row["publication_date"]);
@@ -173,7 +161,7 @@ Observation observation_from_row(const support::Row& row) {
   o.method = optional_text(row["method"]);
   o.sample_size = optional_integer(row["sample_size"]);
   o.undecided_percent = optional_real(row["undecided_percent"]);
-  o.raw_meta_json = text_of(row["raw_meta_json"]);
+  o.raw_meta_json = support::value_text(row["raw_meta_json"]);
   return o;
 }
 
@@ -182,8 +170,8 @@ PartyValue value_from_row(const support::Row& row) {
   if (!percent) {
     throw std::runtime_error("previous database holds a party value without a percent");
   }
-  return {optional_integer(row["observation_id"]).value_or(0), text_of(row["party"]), *percent,
-          text_of(row["raw_value"])};
+  return {optional_integer(row["observation_id"]).value_or(0), support::value_text(row["party"]), *percent,
+          support::value_text(row["raw_value"])};
 }
 
 

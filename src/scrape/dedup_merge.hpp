@@ -27,7 +27,7 @@ struct ObservationIdentity {
   std::string url;
   std::string election_type;
   std::string jurisdiction;
-  std::string row_kind;
+  RowKind row_kind = RowKind::poll;
   std::optional<std::string> publication_date;
   std::string institute;
   std::string client;

@@ -51,7 +51,7 @@ FetchedPage fetch_page(support::HttpClient& client, const std::string& url, supp
 
 DiscoveredPages discover_pages(support::HttpClient& client, support::Clock& clock,
                                const DiscoveryProgress& progress) {
-  return discover_pages(client, clock, START_URLS(), progress);
+  return discover_pages(client, clock, start_urls(), progress);
 }
 
 DiscoveredPages discover_pages(support::HttpClient& client, support::Clock& clock,

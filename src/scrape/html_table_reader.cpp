@@ -510,10 +510,6 @@ int span_value(std::optional<std::string_view> text, int cap) {
   return static_cast<int>(value);
 }
 
-std::optional<std::vector<HtmlTable>> read_html_tables(std::string_view html) {
-  return read_html_tables(support::HtmlDocument::parse(html));
-}
-
 std::optional<std::vector<HtmlTable>> read_html_tables(const support::HtmlDocument& document) {
   StructureCollector found;
   document.walk(found);

@@ -47,9 +47,10 @@ struct HtmlTable {
 
 // The tables of the page in document order (a nested table after the one that contains it).
 // No value when no table qualifies or the page as a whole is beyond the reader's bounds. The
-// elements of the tables read from a text point into a document that is gone when it returns.
-std::optional<std::vector<HtmlTable>> read_html_tables(std::string_view html);
+// tables' elements point into the document, which must outlive them: a document about to go
+// away (a temporary) is refused at compile time.
 std::optional<std::vector<HtmlTable>> read_html_tables(const support::HtmlDocument& document);
+std::optional<std::vector<HtmlTable>> read_html_tables(support::HtmlDocument&& document) = delete;
 
 // The text of a span attribute: a whole number of at least 1, capped; anything else is 1.
 int span_value(std::optional<std::string_view> text, int cap);

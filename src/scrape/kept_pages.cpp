@@ -73,7 +73,7 @@ std::optional<KeptPage> PreviousPages::take(const std::string& url, std::int64_t
   const std::int64_t old_id = integer_of(row["page_id"]);
 
   KeptPage kept;
-  kept.page = {page_id, url, text_of(row["kind"]), text_of(row["title"]), text_of(row["fetched_at"]),
+  kept.page = {page_id, url, stored_page_kind(text_of(row["kind"])), text_of(row["title"]), text_of(row["fetched_at"]),
                text_of(row["raw_path"])};
   const std::string cells_sql = fmt::format(
       "SELECT {} FROM raw_table_cells WHERE page_id = ? ORDER BY table_index, row_index, col_index",

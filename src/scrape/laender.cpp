@@ -40,7 +40,7 @@ bool all_texts_empty(const std::vector<LaenderCell>& cells) {
 
 // The row split into its metadata cells and its party cells, as the row's kind reads them.
 struct SplitRow {
-  std::string row_kind;
+  RowKind row_kind;
   CellRow meta;
   std::vector<std::string> party_cells;
 };
@@ -95,7 +95,7 @@ class LaenderReader {
 
   std::optional<SplitRow> split_row(const std::vector<LaenderCell>& cells) const {
     if (is_election_row(cells.front())) {
-      SplitRow split{"election_result",
+      SplitRow split{RowKind::election_result,
                      {{"Institut (Datum)", cells.front().text}, {"Auftraggeber", ""}, {"Befragte Zeitraum", ""}},
                      {}};
       for (std::size_t i = 1; i < cells.size(); ++i) split.party_cells.push_back(cells[i].text);
@@ -109,7 +109,7 @@ class LaenderReader {
     const bool has_empty = std::any_of(texts.begin(), texts.end(), [](const std::string& t) { return t.empty(); });
     if (texts.size() == expected + 1 && has_empty) std::erase(texts, std::string());
     if (texts.size() < expected) return std::nullopt;
-    SplitRow split{"poll", {}, {}};
+    SplitRow split{RowKind::poll, {}, {}};
     for (std::size_t i = 0; i < meta_count; ++i) split.meta.emplace_back(headings_.meta_columns[i], texts[i]);
     split.party_cells.assign(texts.begin() + static_cast<std::ptrdiff_t>(meta_count),
                              texts.begin() + static_cast<std::ptrdiff_t>(expected));
@@ -136,11 +136,11 @@ class LaenderReader {
     observation.table_index = table_index_;
     observation.row_index = row_index;
     observation.url = std::string(url_);
-    observation.page_kind = "bundestag_laender";
+    observation.page_kind = PageKind::bundestag_laender;
     observation.election_type = "bundestag";
     observation.jurisdiction = state;
     observation.section = section_;
-    observation.row_kind = std::move(split.row_kind);
+    observation.row_kind = split.row_kind;
     append_party_values(observation.observation_id, sum_readings(readings), result_.values);
     result_.observations.push_back(std::move(observation));
   }

@@ -18,7 +18,7 @@ struct NormalizedRecords {
 };
 
 // One poll (or election result) per body row: metadata columns, then party columns.
-NormalizedRecords normalize_dataframe_table(const StructuredTable& table, std::string_view url,
+NormalizedRecords normalize_poll_table(const StructuredTable& table, std::string_view url,
                                             std::int64_t page_id, std::int64_t table_index,
                                             std::string_view page_title, std::int64_t next_id);
 

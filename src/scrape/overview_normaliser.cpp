@@ -14,7 +14,7 @@ namespace stimmwaage::scrape {
 
 namespace {
 
-const support::Pattern& ISO_DATE_RE() {
+const support::Pattern& iso_date_pattern() {
   static const support::Pattern pattern("[0-9]{4}-[0-9]{2}-[0-9]{2}");
   return pattern;
 }
@@ -73,19 +73,19 @@ std::vector<PartyRow> party_rows(const std::vector<LabelledRow>& rows) {
   return parties;
 }
 
-std::string column_kind(std::string_view name) {
+RowKind column_kind(std::string_view name) {
   std::string folded = support::lower_case(name);
   std::erase_if(folded, [](char c) { return c == ' ' || c == '-'; });
-  if (folded.find("mittelwert") != std::string::npos) return "average";
+  if (folded.find("mittelwert") != std::string::npos) return RowKind::average;
   if (folded.find("ergebnis") != std::string::npos || folded.find("bundestagswahl") != std::string::npos ||
       folded.starts_with("wahl")) {
-    return "election_result";
+    return RowKind::election_result;
   }
-  return "poll";
+  return RowKind::poll;
 }
 
 std::optional<std::string> publication_date_of(const std::string& date_text) {
-  if (ISO_DATE_RE().full_match(date_text)) return date_text;
+  if (iso_date_pattern().full_match(date_text)) return date_text;
   return parse_date(date_text);
 }
 
@@ -112,7 +112,7 @@ Observation column_observation(std::string_view url, std::int64_t page_id, std::
   observation.jurisdiction = "Deutschland";
   observation.section = "Bundestag";
   observation.row_kind = column_kind(name);
-  if (observation.row_kind == "election_result") {
+  if (observation.row_kind == RowKind::election_result) {
     observation.client = name;
   } else {
     observation.institute = name;

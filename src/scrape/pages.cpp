@@ -54,7 +54,7 @@ constexpr std::array<std::string_view, 5> SKIPPED_POLL_FOLDER_FILES = {
 
 }  // namespace
 
-const std::array<std::string, 4>& START_URLS() {
+const std::array<std::string, 4>& start_urls() {
   static const std::array<std::string, 4> urls = [] {
     std::array<std::string, 4> out;
     for (std::size_t i = 0; i < START_PATHS.size(); ++i) {
@@ -65,36 +65,36 @@ const std::array<std::string, 4>& START_URLS() {
   return urls;
 }
 
-std::string page_kind(std::string_view url) {
+PageKind page_kind(std::string_view url) {
   const std::string path = support::url_path(url);
   if (ends_with(path, "/umfragen/landtage/") || ends_with(path, "/umfragen/landtage/index.htm")) {
-    return "landtag_index";
+    return PageKind::landtag_index;
   }
-  if (contains(path, "/umfragen/landtage/") && ends_with(path, ".htm")) return "landtag";
-  if (ends_with(path, "/umfragen/europawahl.htm")) return "europawahl";
-  if (ends_with(path, "/umfragen/laender.htm")) return "bundestag_laender";
-  if (contains(path, "/umfragen/archiv/")) return "bundestag_archive";
+  if (contains(path, "/umfragen/landtage/") && ends_with(path, ".htm")) return PageKind::landtag;
+  if (ends_with(path, "/umfragen/europawahl.htm")) return PageKind::europawahl;
+  if (ends_with(path, "/umfragen/laender.htm")) return PageKind::bundestag_laender;
+  if (contains(path, "/umfragen/archiv/")) return PageKind::bundestag_archive;
   if (ends_with(path, "/umfragen/") || ends_with(path, "/umfragen/index.htm")) {
-    return "bundestag_overview";
+    return PageKind::bundestag_overview;
   }
-  if (contains(path, "/umfragen/") && ends_with(path, ".htm")) return "bundestag_institute";
-  return "other";
+  if (contains(path, "/umfragen/") && ends_with(path, ".htm")) return PageKind::bundestag_institute;
+  return PageKind::other;
 }
 
 std::string jurisdiction_for_url(std::string_view url, std::string_view section) {
-  const std::string kind = page_kind(url);
-  if (kind == "europawahl" || kind == "bundestag_archive" || kind == "bundestag_overview" ||
-      kind == "bundestag_institute") {
+  const PageKind kind = page_kind(url);
+  if (kind == PageKind::europawahl || kind == PageKind::bundestag_archive || kind == PageKind::bundestag_overview ||
+      kind == PageKind::bundestag_institute) {
     return "Deutschland";
   }
-  if (kind == "landtag") {
+  if (kind == PageKind::landtag) {
     const std::string path = support::url_path(url);
     const std::string_view stem = file_stem(path);
     const auto* entry = std::find_if(STATE_BY_SLUG.begin(), STATE_BY_SLUG.end(),
                                      [stem](const auto& pair) { return pair.first == stem; });
     return std::string(entry != STATE_BY_SLUG.end() ? entry->second : stem);
   }
-  if (kind == "bundestag_laender") {
+  if (kind == PageKind::bundestag_laender) {
     std::string without(section);
     replace_every(without, "(Bundestagswahl)", "");
     const std::string state = ascii_state_name(support::trim_unicode_space(without));
@@ -147,7 +147,7 @@ std::string safe_filename(std::string_view url) {
   return name + ".html";
 }
 
-std::string title_from_soup(const support::HtmlDocument& document) {
+std::string page_heading(const support::HtmlDocument& document) {
   static const support::Pattern trailing_bracket(R"(\s*\[\s*.*?\s*\]\s*$)");
   const auto title_table = document.first_where([](support::HtmlElement element) {
     return element.is("table") && element.has_class("title");

@@ -5,6 +5,7 @@
 #include <string_view>
 #include <utility>
 
+#include "scrape/kinds.hpp"
 #include "support/html_document.hpp"
 
 namespace stimmwaage::scrape {
@@ -14,7 +15,7 @@ inline constexpr std::array<std::string_view, 4> START_PATHS = {
     "/umfragen/", "/umfragen/landtage/", "/umfragen/laender.htm", "/umfragen/europawahl.htm"};
 
 // The start pages as absolute addresses on the configured site; computed once.
-const std::array<std::string, 4>& START_URLS();
+const std::array<std::string, 4>& start_urls();
 
 // File stem of a state parliament page to the state's name as the data writes it.
 inline constexpr std::array<std::pair<std::string_view, std::string_view>, 17> STATE_BY_SLUG = {{
@@ -37,9 +38,8 @@ inline constexpr std::array<std::pair<std::string_view, std::string_view>, 17> S
     {"thueringen", "Thueringen"},
 }};
 
-// One of "landtag_index", "landtag", "europawahl", "bundestag_laender", "bundestag_archive",
-// "bundestag_overview", "bundestag_institute", "other", decided by the URL's path alone.
-std::string page_kind(std::string_view url);
+// The page's kind, decided by the URL's path alone.
+PageKind page_kind(std::string_view url);
 
 // "Deutschland", a state, "Bundeslaender" or the empty text.
 std::string jurisdiction_for_url(std::string_view url, std::string_view section = {});
@@ -54,6 +54,6 @@ bool is_relevant_url(std::string_view url);
 std::string safe_filename(std::string_view url);
 
 // The page's heading from its title table, else its title element, else its first h1 or h2.
-std::string title_from_soup(const support::HtmlDocument& document);
+std::string page_heading(const support::HtmlDocument& document);
 
 }  // namespace stimmwaage::scrape

@@ -15,7 +15,7 @@ namespace {
 
 constexpr std::string_view LABEL_EDGE_CHARS = " ,;/";
 
-const Pattern& UND_WORD_RE() {
+const Pattern& und_word_pattern() {
   static const Pattern pattern(R"(\bund\b)", support::PATTERN_CASELESS);
   return pattern;
 }
@@ -46,7 +46,7 @@ std::vector<ValueReading> labelled_readings(const std::vector<Match>& matches) {
   for (const Match& match : matches) {
     const auto value = figure(*match.group("num"));
     if (!value) continue;
-    const std::string label = strip_chars(UND_WORD_RE().replace_all(*match.group("label"), ""),
+    const std::string label = strip_chars(und_word_pattern().replace_all(*match.group("label"), ""),
                                           LABEL_EDGE_CHARS);
     readings.push_back({party_of_label(label), *value, strip_chars(match.text())});
   }
@@ -65,28 +65,28 @@ std::vector<ValueReading> percent_readings(std::string_view text,
     const auto value = figure(*match.group("num"));
     if (!value) continue;
     std::string label = strip_chars(before, LABEL_EDGE_CHARS);
-    label = strip_chars(UND_WORD_RE().replace_all(label, ""), LABEL_EDGE_CHARS);
+    label = strip_chars(und_word_pattern().replace_all(label, ""), LABEL_EDGE_CHARS);
     readings.push_back({party_of_label(label), *value, strip_chars(piece)});
   }
   return readings;
 }
 
 std::vector<ValueReading> other_parties_readings(const std::string& text) {
-  const std::vector<Match> percents = PERCENT_RE().find_all(text);
+  const std::vector<Match> percents = percent_pattern().find_all(text);
   if (percents.empty()) return {};
   if (percents.size() == 1 && strip_chars(text.substr(0, percents.front().begin())).empty()) {
     const auto value = figure(*percents.front().group("num"));
     if (!value) return {};
     return {{"SONSTIGE", *value, text}};
   }
-  const std::vector<Match> labelled = LABELLED_PARTY_VALUE_RE().find_all(text);
+  const std::vector<Match> labelled = labelled_party_value_pattern().find_all(text);
   if (labelled.size() >= 2) return labelled_readings(labelled);
   return percent_readings(text, percents);
 }
 
 }  // namespace
 
-const Pattern& LABELLED_PARTY_VALUE_RE() {
+const Pattern& labelled_party_value_pattern() {
   static const Pattern pattern(
       R"((?P<label>[A-Za-zÄÖÜäöüß./ -]{2,}?)\s+(?P<num>\d+(?:[,.]\d+)?)\s*%?)");
   return pattern;

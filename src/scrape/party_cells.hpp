@@ -17,7 +17,7 @@ inline constexpr std::array<std::string_view, 18> PARTY_HEADERS = {
 
 // A party label of two or more letters (shortest first), then a figure with an optional "%";
 // groups "label" and "num".
-const support::Pattern& LABELLED_PARTY_VALUE_RE();
+const support::Pattern& labelled_party_value_pattern();
 
 bool is_party_header(std::string_view heading);
 

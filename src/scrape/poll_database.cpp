@@ -160,7 +160,7 @@ void insert_pages(Database& db, const std::vector<Page>& pages) {
              [](Statement& s, const Page& page) {
                s.bind_int(1, page.page_id);
                bind_text(s, 2, page.url);
-               bind_text(s, 3, page.kind);
+               bind_text(s, 3, page_kind_name(page.kind));
                bind_text(s, 4, page.title);
                bind_text(s, 5, page.fetched_at);
                bind_text(s, 6, page.raw_path);
@@ -184,11 +184,11 @@ void bind_observation(Statement& s, const Observation& o) {
   s.bind_int(3, o.table_index);
   s.bind_int(4, o.row_index);
   bind_text(s, 5, o.url);
-  bind_text(s, 6, o.page_kind);
+  bind_text(s, 6, page_kind_name(o.page_kind));
   bind_text(s, 7, o.election_type);
   bind_text(s, 8, o.jurisdiction);
   bind_text(s, 9, o.section);
-  bind_text(s, 10, o.row_kind);
+  bind_text(s, 10, row_kind_name(o.row_kind));
   bind_text(s, 11, o.institute);
   bind_text(s, 12, o.client);
   bind_text(s, 13, o.publication_date);

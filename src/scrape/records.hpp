@@ -6,15 +6,17 @@
 #include <string>
 #include <string_view>
 
+#include "scrape/kinds.hpp"
+
 namespace stimmwaage::scrape {
 
 // The scraper's plain records. Field names and order are the columns of the poll database
-// and of the CSV tables; the writers insert them by position.
+// and of the CSV tables; the writers insert them by position, kinds by their names.
 
 struct Page {
   std::int64_t page_id = 0;
   std::string url;
-  std::string kind;
+  PageKind kind = PageKind::other;
   std::string title;
   std::string fetched_at;
   std::string raw_path;
@@ -29,11 +31,11 @@ struct Observation {
   std::int64_t table_index = 0;
   std::int64_t row_index = 0;
   std::string url;
-  std::string page_kind;
+  PageKind page_kind = PageKind::other;
   std::string election_type;
   std::string jurisdiction;
   std::string section;
-  std::string row_kind;
+  RowKind row_kind = RowKind::poll;
   std::optional<std::string> institute;
   std::optional<std::string> client;
   std::optional<std::string> publication_date;

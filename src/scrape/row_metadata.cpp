@@ -16,13 +16,13 @@ using support::Pattern;
 
 namespace {
 
-const Pattern& TRAILING_DATE_RE() {
+const Pattern& trailing_date_pattern() {
   static const Pattern pattern(R"(\s*\(\d{1,2}\.\d{1,2}\.\d{4}\)\s*$)");
   return pattern;
 }
 
 // "Forschungs- gruppe" as the site breaks long names inside a cell.
-const Pattern& BROKEN_WORD_RE() {
+const Pattern& broken_word_pattern() {
   static const Pattern pattern(R"((?<=\w)-\s+(?=\w))");
   return pattern;
 }
@@ -47,27 +47,27 @@ std::vector<std::string> folded(std::initializer_list<std::string_view> candidat
   return texts;
 }
 
-const std::vector<std::string>& DATE_HEADINGS() {
+const std::vector<std::string>& date_headings() {
   static const std::vector<std::string> headings = folded({"Datum"});
   return headings;
 }
-const std::vector<std::string>& INSTITUTE_HEADINGS() {
+const std::vector<std::string>& institute_headings() {
   static const std::vector<std::string> headings = folded({"Institut"});
   return headings;
 }
-const std::vector<std::string>& PUBLISHED_HEADINGS() {
+const std::vector<std::string>& published_headings() {
   static const std::vector<std::string> headings = folded({"Veröffentl.", "Veroeffentl."});
   return headings;
 }
-const std::vector<std::string>& CLIENT_HEADINGS() {
+const std::vector<std::string>& client_headings() {
   static const std::vector<std::string> headings = folded({"Auftraggeber", "Auftrag- geber", "Quelle"});
   return headings;
 }
-const std::vector<std::string>& SAMPLE_HEADINGS() {
+const std::vector<std::string>& sample_headings() {
   static const std::vector<std::string> headings = folded({"Befragte Zeitraum", "Befragte", "Zeitraum"});
   return headings;
 }
-const std::vector<std::string>& FIELDWORK_HEADINGS() {
+const std::vector<std::string>& fieldwork_headings() {
   static const std::vector<std::string> headings = folded({"Zeitraum"});
   return headings;
 }
@@ -95,8 +95,8 @@ std::optional<std::string> institute_of(std::string institute_cell, std::string_
 }
 
 std::string tidy_institute(std::string_view institute) {
-  const std::string without_date = strip_chars(TRAILING_DATE_RE().replace_all(institute, ""));
-  return strip_chars(BROKEN_WORD_RE().replace_all(without_date, ""));
+  const std::string without_date = strip_chars(trailing_date_pattern().replace_all(institute, ""));
+  return strip_chars(broken_word_pattern().replace_all(without_date, ""));
 }
 
 bool reads_as_election_result(const CellRow& row) {
@@ -112,8 +112,8 @@ bool reads_as_election_result(const CellRow& row) {
 }
 
 std::string election_type_of(std::string_view url) {
-  const std::string kind = page_kind(url);
-  if (kind == "landtag" || kind == "europawahl") return kind;
+  const PageKind kind = page_kind(url);
+  if (kind == PageKind::landtag || kind == PageKind::europawahl) return std::string(page_kind_name(kind));
   return "bundestag";
 }
 
@@ -207,17 +207,17 @@ std::string RowMetadataReader::lookup(const CellRow& row, const std::vector<std:
 RowMetadata RowMetadataReader::read(const CellRow& row) const {
   if (!fits(row)) return RowMetadataReader(names_of(row), url_, section_, default_institute_).read(row);
 
-  std::string date_text = lookup(row, DATE_HEADINGS());
+  std::string date_text = lookup(row, date_headings());
   if (date_text.empty() && unnamed_column_) date_text = row[*unnamed_column_].second;
   std::optional<std::string> institute =
-      institute_of(lookup(row, INSTITUTE_HEADINGS()), date_text, default_institute_);
+      institute_of(lookup(row, institute_headings()), date_text, default_institute_);
   std::optional<std::string> publication_date =
-      first_date({date_text, lookup(row, PUBLISHED_HEADINGS()), institute.value_or("")});
+      first_date({date_text, lookup(row, published_headings()), institute.value_or("")});
   if (institute && !institute->empty()) institute = tidy_institute(*institute);
 
-  std::string client = lookup(row, CLIENT_HEADINGS());
-  const std::string sample_text = lookup(row, SAMPLE_HEADINGS());
-  std::string fieldwork_text = lookup(row, FIELDWORK_HEADINGS());
+  std::string client = lookup(row, client_headings());
+  const std::string sample_text = lookup(row, sample_headings());
+  std::string fieldwork_text = lookup(row, fieldwork_headings());
   if (fieldwork_text.empty() &&
       strip_accents_for_code(sample_text).find("Zeitraum") == std::string::npos) {
     fieldwork_text = sample_text;
@@ -231,9 +231,9 @@ RowMetadata RowMetadataReader::read(const CellRow& row) const {
   }
   const Fieldwork fieldwork = parse_fieldwork(fieldwork_text, publication_date);
 
-  std::string row_kind = "poll";
+  RowKind row_kind = RowKind::poll;
   if (reads_as_election_result(row)) {
-    row_kind = "election_result";
+    row_kind = RowKind::election_result;
     if (client.empty()) client = institute.value_or("");
     institute.reset();
   }
@@ -242,7 +242,7 @@ RowMetadata RowMetadataReader::read(const CellRow& row) const {
   metadata.election_type = election_type_;
   metadata.jurisdiction = jurisdiction_;
   metadata.section = section_;
-  metadata.row_kind = std::move(row_kind);
+  metadata.row_kind = row_kind;
   metadata.institute = std::move(institute);
   metadata.client = non_empty(std::move(client));
   metadata.publication_date = std::move(publication_date);
@@ -266,7 +266,7 @@ void apply_metadata(Observation& observation, RowMetadata metadata) {
   observation.election_type = std::move(metadata.election_type);
   observation.jurisdiction = std::move(metadata.jurisdiction);
   observation.section = std::move(metadata.section);
-  observation.row_kind = std::move(metadata.row_kind);
+  observation.row_kind = metadata.row_kind;
   observation.institute = std::move(metadata.institute);
   observation.client = std::move(metadata.client);
   observation.publication_date = std::move(metadata.publication_date);

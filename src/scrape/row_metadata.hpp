@@ -32,7 +32,7 @@ struct RowMetadata {
   std::string election_type;
   std::string jurisdiction;
   std::string section;
-  std::string row_kind;
+  RowKind row_kind = RowKind::poll;
   std::optional<std::string> institute;
   std::optional<std::string> client;
   std::optional<std::string> publication_date;

@@ -15,7 +15,8 @@
 #include <fmt/ranges.h>
 
 #include "scrape/coalition_fan_out.hpp"
-#include "scrape/csv_report.hpp"
+#include "scrape/csv_files.hpp"
+#include "scrape/extraction_summary.hpp"
 #include "scrape/dedup_merge.hpp"
 #include "scrape/kept_pages.hpp"
 #include "scrape/laender.hpp"
@@ -23,7 +24,7 @@
 #include "scrape/pages.hpp"
 #include "scrape/poll_database.hpp"
 #include "scrape/records.hpp"
-#include "scrape/seats.hpp"
+#include "scrape/coalition_rows.hpp"
 #include "scrape/source_rows.hpp"
 #include "scrape/table_reader.hpp"
 #include "support/atomic_file.hpp"
@@ -75,21 +76,6 @@ class Progress {
   const std::function<void(const ScrapeProgress&)>& callback_;
 };
 
-// The stored copy ends its lines as the platform does; a CR LF already there stays one.
-std::string with_platform_line_ends(std::string text) {
-  if (support::LINE_END == "\n") return text;
-  std::string out;
-  out.reserve(text.size() + text.size() / 32);
-  for (std::size_t i = 0; i < text.size(); ++i) {
-    if (text[i] == '\n' && (i == 0 || text[i - 1] != '\r')) {
-      out += support::LINE_END;
-    } else {
-      out += text[i];
-    }
-  }
-  return out;
-}
-
 void append_records(NormalizedRecords& into, NormalizedRecords records) {
   into.next_id = records.next_id;
   // The first records are taken over whole, so that no second copy of them is ever made.
@@ -138,7 +124,7 @@ bool read_page(Collected& run, const fs::path& data_dir, support::HttpClient& cl
   page.page_id = page_id;
   page.url = url;
   page.kind = page_kind(url);
-  const bool normalised = page.kind != "other" && page.kind != "landtag_index";
+  const bool normalised = is_poll_page(page.kind);
   std::vector<StructuredTable> tables;
   SourceRows sources;
   std::optional<NormalizedRecords> records;
@@ -146,12 +132,12 @@ bool read_page(Collected& run, const fs::path& data_dir, support::HttpClient& cl
     // The document of a large page is by far the largest thing a run holds, so it goes as soon
     // as the raw cells and the tables are read from it.
     const support::HtmlDocument document = support::HtmlDocument::parse(html);
-    page.title = title_from_soup(document);
+    page.title = page_heading(document);
     page.fetched_at = support::local_now_with_offset();
     const std::string file_name = safe_filename(url);
     const fs::path raw_file = raw_dir(data_dir) / file_name;
     // The page's text is not needed again once it is parsed and stored.
-    support::write_file_atomically(raw_file, with_platform_line_ends(std::move(html)));
+    support::write_file_atomically(raw_file, support::with_platform_line_ends(std::move(html)));
     // The copy holds the decoded text; the monitor compares what the site serves, so the
     // first check after this run needs the digest of the served bytes.
     support::write_file_atomically(support::response_digest_file(raw_file), fetched.response_digest);
@@ -167,7 +153,7 @@ bool read_page(Collected& run, const fs::path& data_dir, support::HttpClient& cl
     }
     add_raw_cells(run, page_id, std::move(raw.tables));
     // Only the federal polls by state are read from the document itself besides its tables.
-    if (normalised && page.kind == "bundestag_laender") {
+    if (normalised && page.kind == PageKind::bundestag_laender) {
       records = normalize_page(page, document, tables, run.records.next_id);
     }
   }
@@ -302,15 +288,16 @@ NormalizedRecords normalize_page(const Page& page, const support::HtmlDocument& 
                                  const std::vector<StructuredTable>& tables, std::int64_t next_id) {
   NormalizedRecords all;
   all.next_id = next_id;
-  if (page.kind == "other" || page.kind == "landtag_index") return all;
+  if (!is_poll_page(page.kind)) return all;
   for (std::size_t index = 0; index < tables.size(); ++index) {
     const auto position = static_cast<std::int64_t>(index);
-    if (page.kind == "bundestag_laender" && position == 1) {
+    if (page.kind == PageKind::bundestag_laender && position == 1) {
       append_records(all, normalize_laender_html(document, page.url, page.page_id, position, all.next_id));
-    } else if ((page.kind == "bundestag_archive" || page.kind == "bundestag_overview") && position == 1) {
+    } else if ((page.kind == PageKind::bundestag_archive || page.kind == PageKind::bundestag_overview) &&
+               position == 1) {
       append_records(all, normalize_overview_table(tables[index], page.url, page.page_id, position, all.next_id));
     } else {
-      append_records(all, normalize_dataframe_table(tables[index], page.url, page.page_id, position, page.title,
+      append_records(all, normalize_poll_table(tables[index], page.url, page.page_id, position, page.title,
                                                     all.next_id));
     }
   }

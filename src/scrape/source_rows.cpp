@@ -41,8 +41,8 @@ class RawPositions {
 }  // namespace
 
 SourceRows::SourceRows(const support::HtmlDocument& document, const RawTableView& raw,
-                       const std::vector<HtmlTable>& tables, std::string_view page_kind)
-    : state_overview_(page_kind == "bundestag_laender") {
+                       const std::vector<HtmlTable>& tables, PageKind page_kind)
+    : state_overview_(page_kind == PageKind::bundestag_laender) {
   RawPositions positions(raw);
   table_rows_.reserve(tables.size());
   for (const HtmlTable& table : tables) {

@@ -25,7 +25,7 @@ class SourceRows {
   // The tables as read for the normalisers, their elements in this document and the raw
   // view's; the page's kind tells whether the state overview reads a table of its own.
   SourceRows(const support::HtmlDocument& document, const RawTableView& raw, const std::vector<HtmlTable>& tables,
-             std::string_view page_kind);
+             PageKind page_kind);
 
   // The observation's source: the raw table and row of the row it was read from, none for an
   // observation without a row (an overview column) or whose row the raw cells do not list.

@@ -65,48 +65,48 @@ const std::array<std::pair<std::string_view, std::string_view>, 47> PARTY_ALIASE
     {"Nichtwähler/Unentschl.", "NICHTWAEHLER_UNENTSCHLOSSEN"},
 }};
 
-const Pattern& PERCENT_RE() {
+const Pattern& percent_pattern() {
   static const Pattern pattern(R"((?P<num>\d+(?:[,.]\d+)?)\s*%)");
   return pattern;
 }
 
-const Pattern& DATE_RE() {
+const Pattern& date_pattern() {
   static const Pattern pattern(R"((?P<day>\d{1,2})\.(?P<month>\d{1,2})\.(?P<year>\d{4}))");
   return pattern;
 }
 
-const Pattern& YEAR_RE() {
+const Pattern& year_pattern() {
   static const Pattern pattern(R"(\b(19|20)\d{2}\b)");
   return pattern;
 }
 
-const Pattern& METHOD_RE() {
+const Pattern& method_pattern() {
   static const Pattern pattern("\\b(TOM|CATI|CAWI|O|T|F)\\b\\s*(?:[\u2022\\-]\\s*)?",
                                support::PATTERN_CASELESS);
   return pattern;
 }
 
-const Pattern& SAMPLE_RE() {
+const Pattern& sample_pattern() {
   static const Pattern pattern(R"((?<!\d)(\d{1,3}(?:[.\s]\d{3})+|\d{3,6})(?!\d))");
   return pattern;
 }
 
 namespace {
 
-const Pattern& FIELD_PERIOD_RE() {
+const Pattern& field_period_pattern() {
   static const Pattern pattern(
       "(?P<d1>\\d{1,2})\\.(?:(?P<m1>\\d{1,2})\\.)?\\s*[\u2013-]\\s*"
       "(?P<d2>\\d{1,2})\\.(?P<m2>\\d{1,2})\\.?(?P<y2>\\d{4})?");
   return pattern;
 }
 
-const Pattern& WHITESPACE_RUN_RE() {
+const Pattern& whitespace_run_pattern() {
   static const Pattern pattern(R"(\s+)");
   return pattern;
 }
 
 // The table reader marks repeated column headings with ".1", ".2", ...
-const Pattern& COPY_SUFFIX_RE() {
+const Pattern& copy_suffix_pattern() {
   static const Pattern pattern(R"(\.\d+$)");
   return pattern;
 }
@@ -132,7 +132,7 @@ bool has_single_spaces_only(std::string_view text) {
 
 std::string collapse_whitespace(std::string_view text) {
   if (has_single_spaces_only(text)) return strip_chars(text);
-  return strip_chars(WHITESPACE_RUN_RE().replace_all(text, " "));
+  return strip_chars(whitespace_run_pattern().replace_all(text, " "));
 }
 
 std::optional<std::string_view> alias_code(std::string_view heading) {
@@ -301,7 +301,7 @@ std::string strip_accents_for_code(std::string_view text) {
 }
 
 std::string normalize_party(std::string_view text) {
-  const std::string heading = COPY_SUFFIX_RE().replace_all(clean_text(text), "");
+  const std::string heading = copy_suffix_pattern().replace_all(clean_text(text), "");
   if (const auto code = alias_code(heading)) return std::string(*code);
 
   std::string upper = collapse_whitespace(support::upper_case(strip_accents_for_code(heading)));
@@ -310,7 +310,7 @@ std::string normalize_party(std::string_view text) {
   replace_every(upper, "DIE LINKE.", "DIE LINKE");
   std::erase_if(upper, [](char c) { return !is_code_character(c); });
   upper = strip_chars(collapse_whitespace(upper), " .");
-  upper = COPY_SUFFIX_RE().replace_all(upper, "");
+  upper = copy_suffix_pattern().replace_all(upper, "");
 
   if (upper.find("SONST") != std::string::npos) return "SONSTIGE";
   if (const auto code = alias_code(upper)) return std::string(*code);
@@ -319,7 +319,7 @@ std::string normalize_party(std::string_view text) {
 
 std::optional<double> parse_percent(std::string_view text) {
   const std::string cleaned = clean_text(text);
-  const auto match = PERCENT_RE().search(cleaned);
+  const auto match = percent_pattern().search(cleaned);
   if (!match) return std::nullopt;
   const std::string_view number = *match->group("num");
   const std::size_t separator = number.find_first_of(",.");
@@ -332,7 +332,7 @@ std::optional<double> parse_percent(std::string_view text) {
 
 std::optional<std::string> parse_date(std::string_view text) {
   const std::string cleaned = clean_text(text);
-  const auto match = DATE_RE().search(cleaned);
+  const auto match = date_pattern().search(cleaned);
   if (!match) return std::nullopt;
   const auto day = small_number(match->group("day"));
   const auto month = small_number(match->group("month"));
@@ -344,7 +344,7 @@ std::optional<std::string> parse_date(std::string_view text) {
 std::optional<int> infer_year(const std::vector<std::string_view>& texts) {
   for (const std::string_view text : texts) {
     const std::string cleaned = clean_text(text);
-    if (const auto match = YEAR_RE().search(cleaned)) return small_number(match->text());
+    if (const auto match = year_pattern().search(cleaned)) return small_number(match->text());
   }
   return std::nullopt;
 }
@@ -354,7 +354,7 @@ Fieldwork parse_fieldwork(std::string_view text, std::optional<std::string_view>
   if (cleaned.empty()) return {};
   const auto year = reference_year(cleaned, publication_date);
   if (!year) return {};
-  const auto match = FIELD_PERIOD_RE().search(cleaned);
+  const auto match = field_period_pattern().search(cleaned);
   if (!match) return {};
 
   const auto first_day = small_number(match->group("d1"));
@@ -379,10 +379,10 @@ SampleAndMethod parse_sample_and_method(std::string_view text) {
   static const Pattern separators(R"([.\s])");
   const std::string cleaned = clean_text(text);
   SampleAndMethod result;
-  if (const auto method = METHOD_RE().search(cleaned)) {
+  if (const auto method = method_pattern().search(cleaned)) {
     result.method = support::upper_case(*method->group(1));
   }
-  if (const auto sample = SAMPLE_RE().search(cleaned)) {
+  if (const auto sample = sample_pattern().search(cleaned)) {
     result.sample_size = support::digits_value(separators.replace_all(*sample->group(1), ""));
   }
   return result;

@@ -14,15 +14,15 @@ namespace stimmwaage::scrape {
 
 // The value patterns, compiled once on first use and shared.
 // A number with decimal comma or point, then a percent sign; group "num".
-const support::Pattern& PERCENT_RE();
+const support::Pattern& percent_pattern();
 // A day-first date with dots; groups "day", "month", "year".
-const support::Pattern& DATE_RE();
+const support::Pattern& date_pattern();
 // A year 19xx or 20xx standing as a whole word.
-const support::Pattern& YEAR_RE();
+const support::Pattern& year_pattern();
 // A survey method code as a whole word (any case) with an optional bullet or hyphen; group 1.
-const support::Pattern& METHOD_RE();
+const support::Pattern& method_pattern();
 // A sample size: digits grouped in threes by dots or whitespace, or a run of three to six digits.
-const support::Pattern& SAMPLE_RE();
+const support::Pattern& sample_pattern();
 
 // Heading text to party code, in the site's order; lookups are exact and case-sensitive.
 extern const std::array<std::pair<std::string_view, std::string_view>, 47> PARTY_ALIASES;

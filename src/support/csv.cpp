@@ -16,8 +16,8 @@ namespace {
 
 constexpr std::string_view BYTE_ORDER_MARK = "\xEF\xBB\xBF";
 
-// A numeric column with a gap or with any real is a column of reals, as a data frame
-// would store it; its whole numbers are then written with ".0".
+// A numeric column with a gap or with any real is a column of reals (a gap cannot be a whole
+// number); its whole numbers are then written with ".0".
 std::vector<bool> columns_of_reals(const Table& table) {
   std::vector<bool> reals(table.columns.size(), false);
   for (std::size_t column = 0; column < table.columns.size(); ++column) {

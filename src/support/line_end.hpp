@@ -1,5 +1,6 @@
 #pragma once
 
+#include <string>
 #include <string_view>
 
 namespace stimmwaage::support {
@@ -10,5 +11,9 @@ inline constexpr std::string_view LINE_END = "\r\n";
 #else
 inline constexpr std::string_view LINE_END = "\n";
 #endif
+
+// The text with every line break that is a lone "\n" written as LINE_END; a "\r\n" already
+// there stays one. The text itself where LINE_END is "\n".
+std::string with_platform_line_ends(std::string text);
 
 }  // namespace stimmwaage::support

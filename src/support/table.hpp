@@ -7,7 +7,7 @@
 
 namespace stimmwaage::support {
 
-// A small column table (the data frames of the CSV tables and of the summary report).
+// A small column table (the CSV tables and the tables of the summary report).
 struct Table {
   std::vector<std::string> columns;
   std::vector<std::vector<Value>> rows;  // each row has one value per column

@@ -33,11 +33,11 @@ cache::CheckResult CacheBackend::check_for_page_changes() { return cache::check_
 void CacheBackend::write_status(const std::string& message, bool alert) { cache::write_status(paths_, message, alert); }
 
 cache::PublishRecord CacheBackend::rebuild_and_publish_website(const std::string& trigger) {
-  return cache::rebuild_and_publish_website(paths_, cache::settings().MIRROR, trigger, publish_target_);
+  return cache::rebuild_and_publish_website(paths_, cache::settings().mirror, trigger, publish_target_);
 }
 
 cache::PublicationRun CacheBackend::record_publication_failure(const std::string& error, const std::string& trigger) {
-  return cache::record_publication_failure(paths_, publish_target_.value_or(cache::settings().PUBLISH_TARGET), error,
+  return cache::record_publication_failure(paths_, publish_target_.value_or(cache::settings().publish_target), error,
                                            trigger);
 }
 
@@ -56,10 +56,10 @@ ShellSettings shell_settings(const cache::RuntimePaths& paths) {
   ShellSettings shell;
   shell.site_domain = support::site_address().domain;
   shell.site_url = support::site_address().base_with_slash;
-  shell.public_site_url = loaded.values.PUBLIC_SITE_URL;
-  shell.publish_target = loaded.values.PUBLISH_TARGET;
-  shell.site_dir = std::filesystem::absolute(paths.SITE_DIR);
-  shell.check_interval = std::chrono::minutes(loaded.values.CHECK_INTERVAL_MINUTES);
+  shell.public_site_url = loaded.values.public_site_url;
+  shell.publish_target = loaded.values.publish_target;
+  shell.site_dir = std::filesystem::absolute(paths.site_dir);
+  shell.check_interval = std::chrono::minutes(loaded.values.check_interval_minutes);
   shell.settings_file = loaded.file;
   shell.file_values = loaded.file_values;
   shell.notes = loaded.problems;

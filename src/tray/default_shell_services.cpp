@@ -74,7 +74,7 @@ ShellServices default_shell_services(const cache::RuntimePaths& paths) {
     cache::write_settings_file(file, values);
   };
   services.publish_target_problem = [paths](const std::filesystem::path& target) {
-    return cache::publish_target_refusal(paths, paths.SITE_DIR, std::filesystem::absolute(target));
+    return cache::publish_target_refusal(paths, paths.site_dir, std::filesystem::absolute(target));
   };
   return services;
 }

@@ -133,7 +133,7 @@ MHD_Result answer_request(void* handler, MHD_Connection* connection, const char*
     if (body.present) {
       // Served all the same, but the body is left unread and the connection ends.
       const PreviewRequest request{method, target, header(connection, MHD_HTTP_HEADER_RANGE)};
-      return send_answer(connection, static_cast<const QuietHandler*>(handler)->answer(request), true);
+      return send_answer(connection, static_cast<const StaticFileHandler*>(handler)->answer(request), true);
     }
     *request_state = connection;  // any value: the head has been seen
     return MHD_YES;
@@ -143,7 +143,7 @@ MHD_Result answer_request(void* handler, MHD_Connection* connection, const char*
     return MHD_NO;
   }
   const PreviewRequest request{method, target, header(connection, MHD_HTTP_HEADER_RANGE)};
-  return send_answer(connection, static_cast<const QuietHandler*>(handler)->answer(request), false);
+  return send_answer(connection, static_cast<const StaticFileHandler*>(handler)->answer(request), false);
 }
 
 ListeningSocket listen_exactly(int port) {
@@ -159,7 +159,7 @@ PreviewServer::PreviewServer(const std::filesystem::path& site_dir, ListeningSoc
   ::fcntl(socket.get(), F_SETFL, ::fcntl(socket.get(), F_GETFL) | O_NONBLOCK);
   const unsigned flags = MHD_USE_EPOLL_INTERNAL_THREAD | MHD_USE_ITC | MHD_USE_TURBO;
   daemon_ = MHD_start_daemon(
-      flags, 0, nullptr, nullptr, &answer_request, const_cast<QuietHandler*>(&handler_),
+      flags, 0, nullptr, nullptr, &answer_request, const_cast<StaticFileHandler*>(&handler_),
       MHD_OPTION_LISTEN_SOCKET, static_cast<MHD_socket>(socket.get()),
       MHD_OPTION_THREAD_POOL_SIZE, PREVIEW_SERVER_THREADS,
       MHD_OPTION_CONNECTION_LIMIT, connection_limit(),

@@ -5,14 +5,14 @@
 #include <string>
 
 #include "tray/find_port.hpp"
-#include "tray/quiet_handler.hpp"
+#include "tray/static_file_handler.hpp"
 
 struct MHD_Daemon;
 
 namespace stimmwaage::tray {
 
 // The local preview of the evaluation: the site folder served on 127.0.0.1 by a
-// QuietHandler. A few threads wait on all connections at once (epoll), so idle or slow
+// StaticFileHandler. A few threads wait on all connections at once (epoll), so idle or slow
 // clients cost a little memory each and never hold up the others.
 class PreviewServer {
  public:
@@ -33,7 +33,7 @@ class PreviewServer {
   void shutdown();
 
  private:
-  QuietHandler handler_;
+  StaticFileHandler handler_;
   int port_;
   MHD_Daemon* daemon_ = nullptr;
 };

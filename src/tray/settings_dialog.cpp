@@ -38,11 +38,11 @@ SettingsDialog::SettingsDialog(QWidget* parent, SettingsDialogParts parts) : QDi
 
   publish_target = new QLineEdit(
       QString::fromStdString(parts_.values.publish_target ? parts_.values.publish_target->string() : ""), this);
-  publish_target->setPlaceholderText(placeholder(parts_.defaults.PUBLISH_TARGET.string()));
+  publish_target->setPlaceholderText(placeholder(parts_.defaults.publish_target.string()));
   form->addRow(qt_text(texts::SETTINGS_PUBLISH_TARGET), publish_target);
 
   public_site_url = new QLineEdit(QString::fromStdString(parts_.values.public_site_url.value_or("")), this);
-  public_site_url->setPlaceholderText(placeholder(parts_.defaults.PUBLIC_SITE_URL));
+  public_site_url->setPlaceholderText(placeholder(parts_.defaults.public_site_url));
   form->addRow(qt_text(texts::SETTINGS_PUBLIC_SITE_URL), public_site_url);
 
   interval = new QSpinBox(this);

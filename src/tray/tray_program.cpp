@@ -42,7 +42,7 @@ int run_self_test(const cache::RuntimePaths& paths) {
     const std::optional<cache::InstanceLock> lock = cache::InstanceLock::try_acquire(paths);
     if (!lock) throw std::runtime_error(cache::root_in_use_message(paths));
     cache::ensure_runtime_files(paths);
-    support::remove_stale_temporary_files(paths.ROOT);
+    support::remove_stale_temporary_files(paths.root);
     CacheBackend backend(paths);
     backend.initialize_cache({});
     prepare_scraper();
@@ -64,7 +64,7 @@ int run_headless(int argc, char** argv, const cache::RuntimePaths& paths) {
   }
   cache::ensure_runtime_files(paths);
   // Left by a program that was killed; nobody else writes here while the lock is held.
-  support::remove_stale_temporary_files(paths.ROOT);
+  support::remove_stale_temporary_files(paths.root);
   QCoreApplication application(argc, argv);
   CacheBackend backend(paths);
   HeadlessMonitor monitor({backend, shell_settings(paths), default_shell_services(paths)}, std::cout, std::cerr);
@@ -79,18 +79,18 @@ int run_with_windows(int argc, char** argv, const cache::RuntimePaths& paths, bo
   QApplication::setQuitOnLastWindowClosed(false);
   const std::optional<cache::InstanceLock> lock = cache::InstanceLock::try_acquire(paths);
   if (!lock) {
-    if (ask_running_instance_to_show(paths.ROOT)) {
-      std::cout << fmt::format(fmt::runtime(texts::ALREADY_RUNNING_RAISED), paths.ROOT.string()) << std::endl;
+    if (ask_running_instance_to_show(paths.root)) {
+      std::cout << fmt::format(fmt::runtime(texts::ALREADY_RUNNING_RAISED), paths.root.string()) << std::endl;
       return 0;
     }
     std::cerr << cache::root_in_use_message(paths) << '\n';
     return EXIT_ROOT_IN_USE;
   }
   cache::ensure_runtime_files(paths);
-  support::remove_stale_temporary_files(paths.ROOT);
+  support::remove_stale_temporary_files(paths.root);
   CacheBackend backend(paths);
   StimmwaageTrayApp app({backend, shell_settings(paths), default_shell_services(paths)}, start_hidden);
-  const InstanceChannel channel(paths.ROOT, [&app] { app.show_window(); });
+  const InstanceChannel channel(paths.root, [&app] { app.show_window(); });
   // The same signals as without a desktop: a session's end or a stop button ends it in order.
   const ProcessSignals handlers([&app](int signal) {
     if (signal == SIGUSR1) {
@@ -117,7 +117,7 @@ int run_tray_program(int argc, char** argv) {
     return 0;
   }
   for (const std::string& problem : cache::configure_settings(options.config).problems) std::cerr << problem << '\n';
-  const cache::RuntimePaths& paths = cache::runtime_paths();
+  const cache::RuntimePaths paths = cache::process_runtime_paths();
   if (options.self_test) return run_self_test(paths);
   if (options.headless) return run_headless(argc, argv, paths);
   if (const auto reason = missing_display_reason()) {

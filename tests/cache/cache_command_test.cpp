@@ -53,12 +53,12 @@ class CacheCommandTest : public testing::MonitorTest {
     return outcome;
   }
   std::vector<std::string> at_root(std::vector<std::string> command) {
-    std::vector<std::string> arguments = {"--root", paths_.ROOT.string(), "--resources", paths_.ROOT.string()};
+    std::vector<std::string> arguments = {"--root", paths_.root.string(), "--resources", paths_.root.string()};
     arguments.insert(arguments.end(), command.begin(), command.end());
     return arguments;
   }
   void scrape_into_root() {
-    scrape::run_scrape(paths_.DATA_DIR, scrape_options());
+    scrape::run_scrape(paths_.data_dir, scrape_options());
   }
 };
 
@@ -67,11 +67,11 @@ TEST_F(CacheCommandTest, InitPreparesTheStoresAndSaysWhere) {
   for (const auto& command : {std::vector<std::string>{}, std::vector<std::string>{"init"}}) {
     const Outcome outcome = run(at_root(command));
     EXPECT_EQ(outcome.code, 0) << outcome.err;
-    EXPECT_EQ(outcome.out, "Cache ready in " + paths_.CACHE_DIR.string() + "\nWebsite data ready in " +
-                               paths_.SITE_DATA_DIR.string() + "\n");
+    EXPECT_EQ(outcome.out, "Cache ready in " + paths_.cache_dir.string() + "\nWebsite data ready in " +
+                               paths_.site_data_dir.string() + "\n");
   }
-  EXPECT_EQ(read_json(paths_.STATUS_PATH, Json())["message"], "Bereit");
-  EXPECT_TRUE(fs::exists(paths_.SNAPSHOT_PATH));
+  EXPECT_EQ(read_json(paths_.status_path, Json())["message"], "Bereit");
+  EXPECT_TRUE(fs::exists(paths_.snapshot_path));
   EXPECT_EQ(exports_, 2);
 }
 
@@ -92,7 +92,7 @@ TEST_F(CacheCommandTest, CheckPrintsWhatItFoundAndTheStatus) {
   EXPECT_EQ(lines[2], "  page_changed: " + url("/umfragen/landtage/bayern.htm"));
   EXPECT_THAT(lines[3], StartsWith("  fetch_error: " + url("/umfragen/forsa.htm") + ": "));
   EXPECT_THAT(lines[3], HasSubstr("404"));
-  EXPECT_EQ(lines[4], "status: " + support::json_compact(read_json(paths_.STATUS_PATH, Json())));
+  EXPECT_EQ(lines[4], "status: " + support::json_compact(read_json(paths_.status_path, Json())));
   EXPECT_THAT(lines[4], HasSubstr(R"("message":"1 relevante Datenänderungen gefunden","alert":true)"));
 }
 
@@ -100,23 +100,23 @@ TEST_F(CacheCommandTest, AFailedCheckEndsWithCodeOneAndTheReason) {
   const Outcome outcome = run(at_root({"check"}));
   EXPECT_EQ(outcome.code, 1);
   EXPECT_EQ(outcome.out, "");
-  EXPECT_EQ(outcome.err, "Prüfung fehlgeschlagen: Missing database: " + paths_.DB_PATH.string() + "\n");
+  EXPECT_EQ(outcome.err, "Prüfung fehlgeschlagen: Missing database: " + paths_.database_path.string() + "\n");
 }
 
 // A fresh install has no poll database: the start reads the polling site first.
 TEST_F(CacheCommandTest, AStartWithoutAPollDatabaseReadsTheSiteFirstShowingProgressOnATerminal) {
   const Outcome start = run(at_root({"init"}), true);
   ASSERT_EQ(start.code, 0) << start.err;
-  EXPECT_EQ(start.out, "Cache ready in " + paths_.CACHE_DIR.string() + "\nWebsite data ready in " +
-                           paths_.SITE_DATA_DIR.string() + "\n");
+  EXPECT_EQ(start.out, "Cache ready in " + paths_.cache_dir.string() + "\nWebsite data ready in " +
+                           paths_.site_data_dir.string() + "\n");
   EXPECT_THAT(start.err, StartsWith("\rErste Abfrage der Umfrageseiten … "));
   EXPECT_THAT(start.err, HasSubstr(" gefunden\x1b[K\r"));
   std::smatch last_page;
   EXPECT_TRUE(std::regex_search(start.err, last_page, std::regex("… ([0-9]+) von \\1\x1b\\[K"))) << start.err;
   EXPECT_THAT(start.err, HasSubstr("\rErste Abfrage der Umfrageseiten … Daten werden gespeichert\x1b[K\n"));
-  const Json manifest = read_json(paths_.MANIFEST_PATH, Json());
+  const Json manifest = read_json(paths_.manifest_path, Json());
   EXPECT_THAT(manifest["pages"][0]["url"].get<std::string>(), StartsWith(url("/umfragen/")));
-  EXPECT_GT(read_json(paths_.SNAPSHOT_PATH, Json())["record_count"].get<int>(), 0);
+  EXPECT_GT(read_json(paths_.snapshot_path, Json())["record_count"].get<int>(), 0);
 
   // Away from a terminal nothing but the outcome is printed; with a database nothing is read.
   const int requests = static_cast<int>(site().server().requests().size());
@@ -127,7 +127,7 @@ TEST_F(CacheCommandTest, AStartWithoutAPollDatabaseReadsTheSiteFirstShowingProgr
 }
 
 TEST_F(CacheCommandTest, AFirstReadThatReachesNoPageFailsAndLeavesNoDatabaseForTheNextStart) {
-  for (const std::string& start : scrape::START_URLS()) {
+  for (const std::string& start : scrape::start_urls()) {
     const std::string path = start.substr(url("").size());
     server_for(path).fail_with(path, 503);
   }
@@ -135,7 +135,7 @@ TEST_F(CacheCommandTest, AFirstReadThatReachesNoPageFailsAndLeavesNoDatabaseForT
   EXPECT_EQ(start.code, 1);
   EXPECT_EQ(start.err, "Erste Abfrage der Umfrageseiten fehlgeschlagen: keine Seite von " +
                           site().server().base_url() + " erreichbar\n");
-  EXPECT_FALSE(fs::exists(paths_.DB_PATH));
+  EXPECT_FALSE(fs::exists(paths_.database_path));
 }
 
 TEST_F(CacheCommandTest, UnknownArgumentsGetTheUsageAndCodeTwo) {
@@ -148,7 +148,7 @@ TEST_F(CacheCommandTest, UnknownArgumentsGetTheUsageAndCodeTwo) {
     EXPECT_THAT(outcome.err, HasSubstr("  check "));
     EXPECT_EQ(outcome.out, "");
   }
-  EXPECT_FALSE(fs::exists(paths_.CACHE_DIR)) << "an unknown command touched the root";
+  EXPECT_FALSE(fs::exists(paths_.cache_dir)) << "an unknown command touched the root";
 }
 
 // Run from the build tree, the shipped folders are the build's resources with the starting
@@ -168,8 +168,8 @@ TEST_F(CacheCommandTest, HelpAndVersionAnswerWithCodeZeroWithoutTouchingTheRoot)
     EXPECT_THAT(outcome.out, StartsWith(c.starts_with));
     EXPECT_EQ(outcome.err, "");
   }
-  EXPECT_FALSE(fs::exists(paths_.CACHE_DIR));
-  EXPECT_FALSE(fs::exists(paths_.DATA_DIR / "stimmwaage.sqlite"));
+  EXPECT_FALSE(fs::exists(paths_.cache_dir));
+  EXPECT_FALSE(fs::exists(paths_.data_dir / "stimmwaage.sqlite"));
 }
 
 // While another program holds the root, a command waits for it: it goes on once the lock is
@@ -192,7 +192,7 @@ TEST_F(CacheCommandTest, ACommandWaitsForTheProgramHoldingTheRootAndGivesUpWithC
   const Outcome refused = run(at_root({"check"}));
   EXPECT_EQ(refused.code, 3);
   EXPECT_GE(std::chrono::steady_clock::now() - started, std::chrono::seconds(10));
-  EXPECT_EQ(refused.err, paths_.ROOT.string() + " wird bereits von Prozess " + std::to_string(::getpid()) +
+  EXPECT_EQ(refused.err, paths_.root.string() + " wird bereits von Prozess " + std::to_string(::getpid()) +
                              " benutzt\n");
   // Reading the last publication's label writes nothing and does not wait.
   EXPECT_EQ(run(at_root({"label"})).code, 0);
@@ -200,8 +200,8 @@ TEST_F(CacheCommandTest, ACommandWaitsForTheProgramHoldingTheRootAndGivesUpWithC
 
 TEST_F(CacheCommandTest, TheSettingsFileNamesThePublishTargetAndABrokenOneIsReportedWithTheDefaults) {
   seed();
-  const fs::path config = paths_.ROOT / "settings.json";
-  const fs::path target = paths_.ROOT.parent_path() / "published-by-settings";
+  const fs::path config = paths_.root / "settings.json";
+  const fs::path target = paths_.root.parent_path() / "published-by-settings";
   support::write_file_atomically(config, Json{{"publish_target", target.string()}, {"mirror", false}}.dump());
   const Outcome published = run(at_root({"--config", config.string(), "publish"}));
   EXPECT_EQ(published.code, 0) << published.err;
@@ -225,12 +225,12 @@ TEST_F(CacheCommandTest, TheSettingsFileNamesThePublishTargetAndABrokenOneIsRepo
 
 TEST_F(CacheCommandTest, TheStoresReportTheCheckIntervalTheSettingsFileSets) {
   seed();
-  const fs::path config = paths_.ROOT / "settings.json";
+  const fs::path config = paths_.root / "settings.json";
   support::write_file_atomically(config, "{\"check_interval_minutes\": 60}");
   const Outcome checked = run(at_root({"--config", config.string(), "check"}));
   ASSERT_EQ(checked.code, 0) << checked.err;
-  EXPECT_EQ(stored(paths_.STATUS_PATH)["poll_interval_seconds"], 3600);
-  EXPECT_EQ(stored(paths_.MANIFEST_PATH)["poll_interval_seconds"], 3600);
+  EXPECT_EQ(stored(paths_.status_path)["poll_interval_seconds"], 3600);
+  EXPECT_EQ(stored(paths_.manifest_path)["poll_interval_seconds"], 3600);
 }
 
 TEST_F(CacheCommandTest, AFreshRootStartsFromTheStartingDatabase) {
@@ -267,7 +267,7 @@ TEST(CheckReportTest, CountsDataChangesByTypeInTheOrderFirstFound) {
 TEST_F(CacheCommandTest, RunPublishesAfterChangesAsTheTrayDoesAndOnlyThen) {
   seed();
   check_for_page_changes(paths_, steps_);  // the stored copies settle
-  support::write_file_atomically(paths_.SITE_DIR / "index.html", "<html>Stimmwaage</html>");
+  support::write_file_atomically(paths_.site_dir / "index.html", "<html>Stimmwaage</html>");
   const fs::path target = dir_.path() / "public";
   site().replace("umfragen/landtage/bayern.htm", "<td>36 %</td><td>15 %</td>", "<td>35 %</td><td>16 %</td>");
 
@@ -288,7 +288,7 @@ TEST_F(CacheCommandTest, RunPublishesAfterChangesAsTheTrayDoesAndOnlyThen) {
 
   // A refused target (the application folder itself) is a failed publication: logged, and code 1.
   site().replace("umfragen/landtage/bayern.htm", "<td>35 %</td><td>16 %</td>", "<td>34 %</td><td>17 %</td>");
-  const Outcome refused = run(at_root({"run", "--target", paths_.ROOT.string()}));
+  const Outcome refused = run(at_root({"run", "--target", paths_.root.string()}));
   EXPECT_EQ(refused.code, 1);
   EXPECT_THAT(refused.out, HasSubstr("\n1 relevante Datenänderung gefunden; Veröffentlichung fehlgeschlagen\n"));
   EXPECT_THAT(refused.err, StartsWith("Webseite konnte nicht veröffentlicht werden: "));
@@ -298,8 +298,8 @@ TEST_F(CacheCommandTest, RunPublishesAfterChangesAsTheTrayDoesAndOnlyThen) {
 TEST_F(CacheCommandTest, RunInAFreshRootReadsTheSiteFirst) {
   const Outcome outcome = run(at_root({"run", "--target", (dir_.path() / "public").string()}));
   EXPECT_EQ(outcome.code, 0) << outcome.err;
-  EXPECT_TRUE(fs::exists(paths_.DB_PATH));
-  EXPECT_TRUE(fs::exists(paths_.SNAPSHOT_PATH));
+  EXPECT_TRUE(fs::exists(paths_.database_path));
+  EXPECT_TRUE(fs::exists(paths_.snapshot_path));
 }
 
 const fs::path PROGRAM = fs::path(STIMMWAAGE_BINARY_DIR) / "src" / "stimmwaage_cache";
@@ -310,9 +310,9 @@ TEST_F(CacheCommandTest, AProgramKilledDuringTheRereadLeavesEveryStoreReadable) 
   seed();
   check_for_page_changes(paths_, steps_);
   site().replace("umfragen/europawahl.htm", "</body>", "<!-- x -->\n</body>");
-  const std::string database = support::read_file(paths_.DB_PATH);
-  const std::string snapshot = support::read_file(paths_.SNAPSHOT_PATH);
-  const std::string status = support::read_file(paths_.STATUS_PATH);
+  const std::string database = support::read_file(paths_.database_path);
+  const std::string snapshot = support::read_file(paths_.snapshot_path);
+  const std::string status = support::read_file(paths_.status_path);
   // Not a watched page, so only the scrape run's discovery asks for it.
   const std::string hold = "/umfragen/landtage/";
   server_for(hold).delay(hold, std::chrono::seconds(60));
@@ -326,12 +326,12 @@ TEST_F(CacheCommandTest, AProgramKilledDuringTheRereadLeavesEveryStoreReadable) 
   program.kill_now();
   EXPECT_EQ(program.wait(), 128 + SIGKILL) << program.err();
 
-  EXPECT_EQ(support::read_file(paths_.DB_PATH), database);
-  EXPECT_EQ(support::read_file(paths_.SNAPSHOT_PATH), snapshot);
-  EXPECT_EQ(support::read_file(paths_.STATUS_PATH), status);
+  EXPECT_EQ(support::read_file(paths_.database_path), database);
+  EXPECT_EQ(support::read_file(paths_.snapshot_path), snapshot);
+  EXPECT_EQ(support::read_file(paths_.status_path), status);
   EXPECT_TRUE(read_manifest(paths_));
-  EXPECT_FALSE(read_json(paths_.CHANGE_LOG_PATH, Json()).is_null());
-  support::Database(paths_.DB_PATH, support::Database::Mode::read_only).query("SELECT count(*) FROM poll_values");
+  EXPECT_FALSE(read_json(paths_.change_log_path, Json()).is_null());
+  support::Database(paths_.database_path, support::Database::Mode::read_only).query("SELECT count(*) FROM poll_values");
 
   // The next check goes on from there.
   site().server().reset(hold);

@@ -13,7 +13,7 @@ namespace {
 
 using support::Json;
 
-std::string site(std::string_view path) { return settings().STIMMWAAGE_BASE + std::string(path); }
+std::string site(std::string_view path) { return settings().site_base + std::string(path); }
 
 Json result_row(std::string_view election_type, std::string_view jurisdiction, Json year,
                 std::optional<std::string_view> publication_date = std::nullopt) {
@@ -39,7 +39,7 @@ TEST(CatalogueTest, CachePathNamesTheFileAfterTheAddressPath) {
       {site("ergebnisse/liste"), "ergebnisse_liste"},
   };
   for (const auto& c : cases) {
-    EXPECT_EQ(official_cache_path(paths, c.url), paths.CACHE_DIR / "official_results" / c.file) << c.url;
+    EXPECT_EQ(official_cache_path(paths, c.url), paths.cache_dir / "official_results" / c.file) << c.url;
   }
 }
 
@@ -54,7 +54,7 @@ TEST(CatalogueTest, OverviewRowsFollowTheCatalogueOrder) {
                   {"url", site("ergebnisse/thueringen.htm")},
                   {"kind", "official_result"},
                   {"title", "Offizielle Wahlergebnisse Thüringen"},
-                  {"raw_path", (paths.OFFICIAL_RESULTS_DIR / "ergebnisse_thueringen.html").string()},
+                  {"raw_path", (paths.official_results_dir / "ergebnisse_thueringen.html").string()},
                   {"election_type", "landtag"},
                   {"jurisdiction", "Thüringen"}})
                 .dump());
@@ -74,7 +74,7 @@ TEST(CatalogueTest, WithoutResultRowsOnlyTheFixedDetailPageIsExpected) {
                   {"url", site("news/2025/bundestagswahl-2025.html")},
                   {"kind", "official_result_detail"},
                   {"title", "Bundestagswahl 2025 Detailergebnis"},
-                  {"raw_path", (paths.OFFICIAL_RESULTS_DIR / "news_2025_bundestagswahl-2025.html").string()},
+                  {"raw_path", (paths.official_results_dir / "news_2025_bundestagswahl-2025.html").string()},
                   {"election_type", "bundestag"},
                   {"jurisdiction", "Deutschland"},
                   {"year", 2025},

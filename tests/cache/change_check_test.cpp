@@ -111,8 +111,8 @@ class ChangeCheckTest : public testing::MonitorTest {
     check();
   }
 
-  Json status() const { return stored(paths_.STATUS_PATH); }
-  Json log_entries() const { return stored(paths_.CHANGE_LOG_PATH)["entries"]; }
+  Json status() const { return stored(paths_.status_path); }
+  Json log_entries() const { return stored(paths_.change_log_path)["entries"]; }
   long count_new_observations() const {
     const std::vector<std::string> logged = types_of(log_entries());
     return std::count(logged.begin(), logged.end(), "new_observation");
@@ -123,23 +123,23 @@ class ChangeCheckTest : public testing::MonitorTest {
 // each copy it records the digest of the bytes served, which the manifest takes as baseline.
 TEST_F(ChangeCheckTest, TheFirstCheckAfterAScrapeRunOnAnUnchangedSiteReportsNothing) {
   seed();
-  const ino_t database_before = file_identity(paths_.DB_PATH);
+  const ino_t database_before = file_identity(paths_.database_path);
   const Json result = check();
   EXPECT_TRUE(result["page_changes"].empty()) << result["page_changes"].dump();
   EXPECT_TRUE(result["changed"].empty());
   EXPECT_EQ(status()["message"], "Keine Änderungen gefunden");
-  EXPECT_EQ(file_identity(paths_.DB_PATH), database_before) << "nothing was re-read";
+  EXPECT_EQ(file_identity(paths_.database_path), database_before) << "nothing was re-read";
 }
 
 // A root from before the served digests were recorded: its stored copies are the baseline, so
 // the re-encoded pages show as changed once, and later checks compare served bytes only.
 TEST_F(ChangeCheckTest, WithoutRecordedServedDigestsTheReencodedPagesChangeOnceAndAreRescraped) {
   seed();
-  for (const auto& file : fs::recursive_directory_iterator(paths_.DATA_DIR)) {
+  for (const auto& file : fs::recursive_directory_iterator(paths_.data_dir)) {
     if (file.path().extension() == ".sha256") fs::remove(file.path());
   }
-  write_json(paths_.MANIFEST_PATH, Json::object());
-  const ino_t database_before = file_identity(paths_.DB_PATH);
+  write_json(paths_.manifest_path, Json::object());
+  const ino_t database_before = file_identity(paths_.database_path);
   const Json result = check();
   EXPECT_THAT(urls_of(result["page_changes"]),
               ElementsAre(url("/umfragen/allensbach.htm"), url("/umfragen/landtage/nrw.htm"),
@@ -147,7 +147,7 @@ TEST_F(ChangeCheckTest, WithoutRecordedServedDigestsTheReencodedPagesChangeOnceA
   EXPECT_TRUE(result["changed"].empty());
   EXPECT_EQ(status()["message"], "3 HTML-Änderungen ohne Daten-Diff");
   EXPECT_EQ(status()["alert"], false);
-  EXPECT_NE(file_identity(paths_.DB_PATH), database_before) << "the re-read rewrote the database";
+  EXPECT_NE(file_identity(paths_.database_path), database_before) << "the re-read rewrote the database";
 
   const Json second = check();
   EXPECT_TRUE(second["page_changes"].empty());
@@ -161,7 +161,7 @@ TEST_F(ChangeCheckTest, WithTheSiteExportTheFirstCheckOnAnUnchangedMirrorReports
   steps_.refresh_official_results = default_check_steps().refresh_official_results;
   steps_.export_site_data = default_check_steps().export_site_data;
   seed();
-  const Json manifest = stored(paths_.MANIFEST_PATH);
+  const Json manifest = stored(paths_.manifest_path);
   std::size_t detail_pages = 0;
   for (const Json& page : manifest["pages"]) detail_pages += page["kind"] == "official_result_detail";
   EXPECT_GT(detail_pages, 0u) << "the detail pages cached by the start are watched from the first check on";
@@ -172,17 +172,17 @@ TEST_F(ChangeCheckTest, WithTheSiteExportTheFirstCheckOnAnUnchangedMirrorReports
     EXPECT_TRUE(result["errors"].empty()) << result["errors"].dump();
     EXPECT_EQ(status()["message"], "Keine Änderungen gefunden");
   }
-  EXPECT_TRUE(fs::exists(paths_.SITE_DATA_DIR / "data_bundle.js") || fs::exists(paths_.SITE_DIR / "data_bundle.js"));
+  EXPECT_TRUE(fs::exists(paths_.site_data_dir / "data_bundle.js") || fs::exists(paths_.site_dir / "data_bundle.js"));
 }
 
 TEST_F(ChangeCheckTest, AnUnchangedCheckRecordsTheFetchInTheManifestAndLogsNothing) {
   settle();
-  const Json log_before = stored(paths_.CHANGE_LOG_PATH);
+  const Json log_before = stored(paths_.change_log_path);
   const Json result = check();
   EXPECT_TRUE(result["page_changes"].empty());
   EXPECT_EQ(status()["message"], "Keine Änderungen gefunden");
-  EXPECT_EQ(stored(paths_.CHANGE_LOG_PATH), log_before);
-  const Json manifest = stored(paths_.MANIFEST_PATH);
+  EXPECT_EQ(stored(paths_.change_log_path), log_before);
+  const Json manifest = stored(paths_.manifest_path);
   for (const Json& page : manifest["pages"]) {
     EXPECT_EQ(page["last_checked_at"], result["checked_at"]) << page["url"];
     EXPECT_EQ(page["last_status"], "HTTP 200") << page["url"];
@@ -258,13 +258,13 @@ TEST_F(ChangeCheckTest, AMajorityThatFlipsIsReported) {
 TEST_F(ChangeCheckTest, ACosmeticChangeIsAPageChangeWithoutDataChanges) {
   settle();
   site().replace(EUROPAWAHL, "</body>", "<!-- neu gesetzt -->\n</body>");
-  const std::string snapshot_records = stored(paths_.SNAPSHOT_PATH)["records"].dump();
+  const std::string snapshot_records = stored(paths_.snapshot_path)["records"].dump();
   const Json result = check();
   EXPECT_THAT(urls_of(result["page_changes"]), ElementsAre(url("/" + EUROPAWAHL)));
   EXPECT_TRUE(result["changed"].empty());
   EXPECT_EQ(status()["message"], "1 HTML-Änderungen ohne Daten-Diff");
   EXPECT_EQ(status()["alert"], false);
-  EXPECT_EQ(stored(paths_.SNAPSHOT_PATH)["records"].dump(), snapshot_records);
+  EXPECT_EQ(stored(paths_.snapshot_path)["records"].dump(), snapshot_records);
   const auto logged = position_of(log_entries(), "page_changed", url("/" + EUROPAWAHL));
   ASSERT_TRUE(logged);
   EXPECT_EQ(log_entries()[*logged]["details"], "HTML-Inhalt geändert");
@@ -274,14 +274,14 @@ TEST_F(ChangeCheckTest, ACosmeticChangeIsAPageChangeWithoutDataChanges) {
 TEST_F(ChangeCheckTest, AFailingPageKeepsItsDigestAndIsLoggedOnce) {
   settle();
   const std::string forsa = url("/" + FORSA);
-  const Json before = page_entry(stored(paths_.MANIFEST_PATH), forsa);
+  const Json before = page_entry(stored(paths_.manifest_path), forsa);
   server_for("/" + FORSA).fail_with("/" + FORSA, 503);
   const Json result = check();
 
   ASSERT_EQ(result["errors"].size(), 1u);
   EXPECT_EQ(result["errors"][0]["url"], forsa);
   EXPECT_THAT(result["errors"][0]["details"].get<std::string>(), HasSubstr("503"));
-  const Json after = page_entry(stored(paths_.MANIFEST_PATH), forsa);
+  const Json after = page_entry(stored(paths_.manifest_path), forsa);
   EXPECT_EQ(after["last_hash"], before["last_hash"]);
   EXPECT_THAT(after["last_status"].get<std::string>(), StartsWith("ERROR "));
   EXPECT_EQ(after["last_checked_at"], result["checked_at"]);
@@ -300,9 +300,9 @@ TEST_F(ChangeCheckTest, AFailingPageKeepsItsDigestAndIsLoggedOnce) {
 TEST_F(ChangeCheckTest, APageFailingInTheRereadKeepsItsDataAndItsChangeIsReadLater) {
   settle();
   const std::string bayern = url("/" + BAYERN);
-  const Json before = page_entry(stored(paths_.MANIFEST_PATH), bayern);
+  const Json before = page_entry(stored(paths_.manifest_path), bayern);
   auto bayern_rows = [&](const std::string& table) {
-    support::Database db(paths_.DB_PATH, support::Database::Mode::read_only);
+    support::Database db(paths_.database_path, support::Database::Mode::read_only);
     const std::string where = table == "raw_table_cells"
                                   ? "page_id = (SELECT page_id FROM pages WHERE url = ?)"
                                   : "url = ?";
@@ -326,7 +326,7 @@ TEST_F(ChangeCheckTest, APageFailingInTheRereadKeepsItsDataAndItsChangeIsReadLat
   EXPECT_EQ(bayern_rows("pages"), 1);
   EXPECT_EQ(bayern_rows("raw_table_cells"), cells);
   EXPECT_EQ(bayern_rows("poll_observations"), observations);
-  const Json after = page_entry(stored(paths_.MANIFEST_PATH), bayern);
+  const Json after = page_entry(stored(paths_.manifest_path), bayern);
   EXPECT_EQ(after["last_hash"], before["last_hash"]);
   EXPECT_THAT(after["last_status"].get<std::string>(), StartsWith("ERROR "));
   EXPECT_EQ(status()["message"], "Prüfung abgeschlossen, 1 Fehler");
@@ -345,12 +345,12 @@ TEST_F(ChangeCheckTest, APageFailingInTheRereadKeepsItsDataAndItsChangeIsReadLat
 // paths): the check writes the official page copies into the new place only.
 TEST_F(ChangeCheckTest, AMovedRootNeverWritesIntoItsOldPlace) {
   settle();
-  Json manifest = stored(paths_.MANIFEST_PATH);
+  Json manifest = stored(paths_.manifest_path);
   for (Json& page : manifest["pages"]) {
-    page["raw_path"] = (paths_.ROOT / page["raw_path"].get<std::string>()).string();
+    page["raw_path"] = (paths_.root / page["raw_path"].get<std::string>()).string();
   }
-  write_json(paths_.MANIFEST_PATH, manifest);
-  const fs::path old_root = paths_.ROOT;
+  write_json(paths_.manifest_path, manifest);
+  const fs::path old_root = paths_.root;
   const fs::path new_root = dir_.path() / "moved";
   fs::rename(old_root, new_root);
   paths_ = runtime_paths_for(new_root);
@@ -360,7 +360,7 @@ TEST_F(ChangeCheckTest, AMovedRootNeverWritesIntoItsOldPlace) {
   check();
   EXPECT_FALSE(fs::exists(old_root));
   EXPECT_FALSE(fs::is_empty(new_root / official));
-  const Json checked = stored(paths_.MANIFEST_PATH);
+  const Json checked = stored(paths_.manifest_path);
   for (const Json& page : checked["pages"]) {
     EXPECT_FALSE(fs::path(page["raw_path"].get<std::string>()).is_absolute()) << page["raw_path"];
   }
@@ -390,11 +390,11 @@ TEST_F(ChangeCheckTest, ACheckThatRereadsTheSiteLeavesTheWorkingDirectoryAloneAn
     options.clock = &watch;
     return refresh_extracted_data(paths, options);
   };
-  const ino_t database_before = file_identity(paths_.DB_PATH);
+  const ino_t database_before = file_identity(paths_.database_path);
 
   const Json result = check();
   EXPECT_THAT(types_of(result["changed"]), ElementsAre("new_observation"));
-  EXPECT_NE(file_identity(paths_.DB_PATH), database_before) << "the re-read rewrote the root's database";
+  EXPECT_NE(file_identity(paths_.database_path), database_before) << "the re-read rewrote the root's database";
   ASSERT_FALSE(watch.seen.empty());
   EXPECT_THAT(watch.seen, ::testing::Each(start)) << "the working directory during the re-read";
   EXPECT_EQ(fs::current_path(), start);
@@ -431,19 +431,19 @@ TEST_F(ChangeCheckTest, MoreThan120DataChangesArePutBehindASummaryEntry) {
 
 TEST_F(ChangeCheckTest, ADisabledPageIsLeftAsItWas) {
   settle();
-  Json manifest = stored(paths_.MANIFEST_PATH);
+  Json manifest = stored(paths_.manifest_path);
   const std::string bayern = url("/" + BAYERN);
   for (Json& page : manifest["pages"]) {
     if (page["url"] == bayern) page["enabled"] = false;
   }
-  write_json(paths_.MANIFEST_PATH, manifest);
+  write_json(paths_.manifest_path, manifest);
   const Json before = page_entry(manifest, bayern);
   append_bayern_polls(site(), 1);
   const int requests = site().server().request_count("/" + BAYERN);
 
   const Json result = check();
   EXPECT_TRUE(result["page_changes"].empty());
-  EXPECT_EQ(page_entry(stored(paths_.MANIFEST_PATH), bayern), before);
+  EXPECT_EQ(page_entry(stored(paths_.manifest_path), bayern), before);
   EXPECT_EQ(site().server().request_count("/" + BAYERN), requests);
   // A rebuilt manifest keeps the switch.
   EXPECT_EQ(page_entry(to_json(create_manifest(paths_)), bayern)["enabled"], false);
@@ -451,11 +451,11 @@ TEST_F(ChangeCheckTest, ADisabledPageIsLeftAsItWas) {
 
 TEST_F(ChangeCheckTest, AMissingOrEmptyManifestIsRebuiltBeforeTheCheck) {
   seed();
-  write_json(paths_.MANIFEST_PATH, Json::object());
+  write_json(paths_.manifest_path, Json::object());
   const Json result = check();
   // Rebuilt with the served digests of the stored copies, so nothing shows as changed.
   EXPECT_TRUE(result["page_changes"].empty());
-  const Json pages = stored(paths_.MANIFEST_PATH)["pages"];
+  const Json pages = stored(paths_.manifest_path)["pages"];
   ASSERT_FALSE(pages.empty());
   for (const Json& page : pages) EXPECT_EQ(page["last_status"], "HTTP 200") << page["url"];
 }
@@ -465,7 +465,7 @@ TEST_F(ChangeCheckTest, ACheckWithoutAPollDatabaseFailsNamingIt) {
     check();
     FAIL() << "the check went through";
   } catch (const std::exception& error) {
-    EXPECT_EQ(std::string(error.what()), "Missing database: " + paths_.DB_PATH.string());
+    EXPECT_EQ(std::string(error.what()), "Missing database: " + paths_.database_path.string());
   }
 }
 
@@ -476,9 +476,9 @@ class InterruptedCheckTest : public ChangeCheckTest {
     std::string database, change_log, status, snapshot, manifest;
   };
   Stores stores() const {
-    return {support::read_file(paths_.DB_PATH), support::read_file(paths_.CHANGE_LOG_PATH),
-            support::read_file(paths_.STATUS_PATH), support::read_file(paths_.SNAPSHOT_PATH),
-            support::read_file(paths_.MANIFEST_PATH)};
+    return {support::read_file(paths_.database_path), support::read_file(paths_.change_log_path),
+            support::read_file(paths_.status_path), support::read_file(paths_.snapshot_path),
+            support::read_file(paths_.manifest_path)};
   }
   void expect_untouched(const Stores& before) const {
     const Stores after = stores();
@@ -486,8 +486,8 @@ class InterruptedCheckTest : public ChangeCheckTest {
     EXPECT_EQ(after.change_log, before.change_log);
     EXPECT_EQ(after.status, before.status);
     EXPECT_EQ(after.snapshot, before.snapshot);
-    for (const fs::path& store : {paths_.MANIFEST_PATH, paths_.CHANGE_LOG_PATH, paths_.STATUS_PATH,
-                                  paths_.SNAPSHOT_PATH}) {
+    for (const fs::path& store : {paths_.manifest_path, paths_.change_log_path, paths_.status_path,
+                                  paths_.snapshot_path}) {
       EXPECT_TRUE(read_manifest(paths_) && !stored(store).is_null()) << store;
     }
   }
@@ -518,7 +518,7 @@ TEST_F(InterruptedCheckTest, AScrapeRunFailingHalfWayLeavesThePreviousStores) {
   };
   EXPECT_THROW(check(), std::runtime_error);
   expect_untouched(before);
-  EXPECT_EQ(support::read_file(paths_.MANIFEST_PATH), before.manifest);
+  EXPECT_EQ(support::read_file(paths_.manifest_path), before.manifest);
   EXPECT_EQ(fs::current_path(), working_directory);
 
   // The next check sees the same change, reads it and logs it.
@@ -538,13 +538,13 @@ TEST_F(InterruptedCheckTest, ACommitStoppedHalfWayIsCompletedOnceByTheNextCheck)
   append_bayern_polls(site(), 1);
   steps_.refresh_extracted_data = [this](const RuntimePaths& paths, const ReadProgress&) {
     RefreshedPages unread = refresh_extracted_data(paths, scrape_options());
-    fs::remove(paths.SNAPSHOT_PATH);
-    fs::create_directory(paths.SNAPSHOT_PATH);
+    fs::remove(paths.snapshot_path);
+    fs::create_directory(paths.snapshot_path);
     return unread;
   };
   EXPECT_THROW(check(), std::exception);
   EXPECT_TRUE(fs::exists(pending_check_path(paths_)));
-  fs::remove(paths_.SNAPSHOT_PATH);
+  fs::remove(paths_.snapshot_path);
 
   steps_.refresh_extracted_data = [this](const RuntimePaths& paths, const ReadProgress&) {
     return refresh_extracted_data(paths, scrape_options());
@@ -553,7 +553,7 @@ TEST_F(InterruptedCheckTest, ACommitStoppedHalfWayIsCompletedOnceByTheNextCheck)
   EXPECT_TRUE(result["page_changes"].empty());
   EXPECT_FALSE(fs::exists(pending_check_path(paths_)));
   EXPECT_EQ(count_new_observations(), 1);
-  EXPECT_TRUE(stored(paths_.SNAPSHOT_PATH).is_object());
+  EXPECT_TRUE(stored(paths_.snapshot_path).is_object());
   EXPECT_TRUE(check()["changed"].empty());
 }
 

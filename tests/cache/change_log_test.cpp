@@ -31,7 +31,7 @@ ChangeEntry entry(const std::string& detected_at, const std::string& title) {
 
 std::vector<std::string> titles(const RuntimePaths& paths) {
   std::vector<std::string> result;
-  const Json log = read_json(paths.CHANGE_LOG_PATH, Json());
+  const Json log = read_json(paths.change_log_path, Json());
   for (const Json& e : log["entries"]) result.push_back(e.value("title", ""));
   return result;
 }
@@ -47,7 +47,7 @@ TEST_F(ChangeLogTest, EntriesStandNewestFirstAndEqualTimesKeepTheirOrder) {
   append_change_log(paths_, {entry("2025-01-02T00:00:00Z", "new 1"), entry("2025-01-03T00:00:00Z", "new 2"),
                              entry("2025-01-02T00:00:00Z", "new 3"), entry("", "no time")});
   EXPECT_THAT(titles(paths_), ElementsAre("new 2", "old b", "new 1", "new 3", "old a", "no time"));
-  const Json log = read_json(paths_.CHANGE_LOG_PATH, Json());
+  const Json log = read_json(paths_.change_log_path, Json());
   std::vector<std::string> members;
   for (const auto& [name, value] : log.items()) members.push_back(name);
   EXPECT_THAT(members, ElementsAre("updated_at", "entries"));
@@ -60,7 +60,7 @@ TEST_F(ChangeLogTest, TheNewest500AreKept) {
   ChangeEntries new_entries;
   for (int i = 0; i < 10; ++i) new_entries.push_back(entry(fmt::format("2025-02-01T00:00:{:02}Z", i), "new"));
   append_change_log(paths_, new_entries);
-  const Json log = read_json(paths_.CHANGE_LOG_PATH, Json());
+  const Json log = read_json(paths_.change_log_path, Json());
   ASSERT_EQ(log["entries"].size(), 500u);
   EXPECT_EQ(log["entries"][0]["detected_at"], "2025-02-01T00:00:09Z");
   // The five oldest went.
@@ -69,17 +69,17 @@ TEST_F(ChangeLogTest, TheNewest500AreKept) {
 
 TEST_F(ChangeLogTest, AnEmptyListLeavesTheFileAlone) {
   append_change_log(paths_, {});
-  EXPECT_FALSE(std::filesystem::exists(paths_.CHANGE_LOG_PATH));
-  support::write_file_atomically(paths_.CHANGE_LOG_PATH, "{ kaputt");
+  EXPECT_FALSE(std::filesystem::exists(paths_.change_log_path));
+  support::write_file_atomically(paths_.change_log_path, "{ kaputt");
   append_change_log(paths_, {});
-  EXPECT_EQ(support::read_file(paths_.CHANGE_LOG_PATH), "{ kaputt");
+  EXPECT_EQ(support::read_file(paths_.change_log_path), "{ kaputt");
 }
 
 TEST_F(ChangeLogTest, AnUnreadableLogIsReplacedAsIfEmpty) {
-  support::write_file_atomically(paths_.CHANGE_LOG_PATH, "{ kaputt");
+  support::write_file_atomically(paths_.change_log_path, "{ kaputt");
   append_change_log(paths_, {entry("2025-01-01T00:00:00Z", "a")});
   EXPECT_THAT(titles(paths_), ElementsAre("a"));
-  support::write_file_atomically(paths_.CHANGE_LOG_PATH, R"({"entries": "no list", "other": 1})");
+  support::write_file_atomically(paths_.change_log_path, R"({"entries": "no list", "other": 1})");
   append_change_log(paths_, {entry("2025-01-01T00:00:00Z", "b")});
   EXPECT_THAT(titles(paths_), ElementsAre("b"));
 }
@@ -87,9 +87,9 @@ TEST_F(ChangeLogTest, AnUnreadableLogIsReplacedAsIfEmpty) {
 TEST_F(ChangeLogTest, StoredEntriesKeepTheirBytesWhateverTheirShape) {
   const std::string stored =
       R"({"details": "von Hand", "detected_at": "2025-01-01T00:00:00Z", "note": [1, 2], "type": "x"})";
-  support::write_file_atomically(paths_.CHANGE_LOG_PATH, R"({"updated_at": "T", "entries": [)" + stored + "]}");
+  support::write_file_atomically(paths_.change_log_path, R"({"updated_at": "T", "entries": [)" + stored + "]}");
   append_change_log(paths_, {entry("2025-01-02T00:00:00Z", "new")});
-  const Json log = read_json(paths_.CHANGE_LOG_PATH, Json());
+  const Json log = read_json(paths_.change_log_path, Json());
   EXPECT_EQ(log["entries"][1].dump(), Json::parse(stored).dump());
 }
 

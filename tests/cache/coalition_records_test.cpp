@@ -35,7 +35,8 @@ std::string text_of(const support::Value& value) {
 // names that sort before and after each other.
 fs::path write_database(const fs::path& folder) {
   const char* scopes[][2] = {{"landtag", "Bayern"}, {"bundestag", "Deutschland"}, {"landtag", "Berlin"}};
-  const char* kinds[] = {"poll", "poll", "election_result", "average", "poll"};
+  const scrape::RowKind kinds[] = {scrape::RowKind::poll, scrape::RowKind::poll, scrape::RowKind::election_result,
+                                   scrape::RowKind::average, scrape::RowKind::poll};
   const char* dates[] = {"2024-03-01", "2023-12-24", "2024-03-01", "", "2021-07-15", "2024-01-09"};
   std::vector<scrape::Observation> observations;
   std::vector<scrape::CoalitionRow> rows;

@@ -12,9 +12,9 @@ namespace {
 TEST(DatabaseTest, ConnectCreatesAMissingFileAndRowsAreAddressedByName) {
   testing::TempDir dir;
   const RuntimePaths paths = runtime_paths_for(dir.path());
-  std::filesystem::create_directory(paths.DATA_DIR);
+  std::filesystem::create_directory(paths.data_dir);
   auto db = connect(paths);
-  EXPECT_TRUE(std::filesystem::exists(paths.DB_PATH));
+  EXPECT_TRUE(std::filesystem::exists(paths.database_path));
   db.exec("CREATE TABLE t (name TEXT, share REAL, note TEXT)");
   db.exec("INSERT INTO t VALUES ('SPD', 16.0, NULL), ('AfD', 20.5, 'x')");
   const auto result = rows(db, "SELECT note, name FROM t WHERE share > ? ORDER BY name", {support::Value{10.0}});

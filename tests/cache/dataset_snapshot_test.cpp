@@ -36,7 +36,7 @@ class DatasetSnapshotTest : public ::testing::Test {
  protected:
   void SetUp() override {
     paths_ = runtime_paths_for(dir_.path());
-    std::filesystem::create_directories(paths_.DATA_DIR);
+    std::filesystem::create_directories(paths_.data_dir);
     support::Database db = connect(paths_);
     db.exec(SCHEMA);
   }
@@ -129,7 +129,7 @@ TEST_F(DatasetSnapshotTest, TheLatestNamedCoalitionOfEachScopeIsKept) {
 TEST_F(DatasetSnapshotTest, WithoutADatabaseTheSnapshotFailsWithoutCreatingOne) {
   const RuntimePaths empty = runtime_paths_for(dir_.path() / "empty");
   EXPECT_THROW(build_dataset_snapshot(empty), MissingDatabaseError);
-  EXPECT_FALSE(std::filesystem::exists(empty.DB_PATH));
+  EXPECT_FALSE(std::filesystem::exists(empty.database_path));
 }
 
 }  // namespace

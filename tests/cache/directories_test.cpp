@@ -104,7 +104,7 @@ TEST(DirectoryEntries, WikipediaSearchEncodesTheNameAsAForm) {
   EXPECT_EQ(wikipedia_search_url("Münchner Abendblatt/Online ~x_y.z-1"),
             "https://de.wikipedia.org/w/index.php?search=M%C3%BCnchner+Abendblatt%2FOnline+~x_y.z-1"
             "&title=Spezial%3ASuche&fulltext=1");
-  EXPECT_EQ(directory_wikipedia(INSTITUTE_DIRECTORY().at("Forsa"), "Forsa"),
+  EXPECT_EQ(directory_wikipedia(institute_directory().at("Forsa"), "Forsa"),
             (std::pair<std::string, std::string>{"https://de.wikipedia.org/wiki/Forsa_Institut", "Artikel"}));
   EXPECT_EQ(directory_wikipedia({}, "Neues Institut").second, "Suche");
   EXPECT_EQ(directory_wikipedia({}, "ohne Auftraggeber"), (std::pair<std::string, std::string>{"", ""}));
@@ -112,13 +112,13 @@ TEST(DirectoryEntries, WikipediaSearchEncodesTheNameAsAForm) {
 }
 
 TEST(DirectoryEntries, EveryListedOrganisationHasAWebSite) {
-  for (const auto* directory : {&INSTITUTE_DIRECTORY(), &CLIENT_DIRECTORY()}) {
+  for (const auto* directory : {&institute_directory(), &client_directory()}) {
     for (const auto& [name, entry] : *directory) EXPECT_TRUE(entry.website.starts_with("https://")) << name;
   }
-  EXPECT_EQ(INSTITUTE_DIRECTORY().size(), 11u);
-  EXPECT_EQ(CLIENT_DIRECTORY().size(), 36u);
-  EXPECT_TRUE(INSTITUTE_DIRECTORY().at("Ipsos").address.empty());
-  EXPECT_TRUE(CLIENT_DIRECTORY().at("NIUS").address.empty());
+  EXPECT_EQ(institute_directory().size(), 11u);
+  EXPECT_EQ(client_directory().size(), 36u);
+  EXPECT_TRUE(institute_directory().at("Ipsos").address.empty());
+  EXPECT_TRUE(client_directory().at("NIUS").address.empty());
 }
 
 TEST(NameGroups, ListMergedSpellingsMostObservedFirst) {

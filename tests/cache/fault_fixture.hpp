@@ -61,13 +61,13 @@ class FaultTest : public MonitorTest {
   cache::RuntimePaths copy_of_root(const std::string& name) const {
     const std::filesystem::path copy = dir_.path() / name;
     std::filesystem::remove_all(copy);
-    std::filesystem::copy(paths_.ROOT, copy,
+    std::filesystem::copy(paths_.root, copy,
                           std::filesystem::copy_options::recursive | std::filesystem::copy_options::copy_symlinks);
     return cache::runtime_paths_for(copy);
   }
 
   static std::vector<std::string> at(const cache::RuntimePaths& root, std::vector<std::string> command) {
-    std::vector<std::string> arguments = {"--root", root.ROOT.string(), "--resources", root.ROOT.string()};
+    std::vector<std::string> arguments = {"--root", root.root.string(), "--resources", root.root.string()};
     arguments.insert(arguments.end(), command.begin(), command.end());
     return arguments;
   }
@@ -98,7 +98,7 @@ class FaultTest : public MonitorTest {
   // The data changes that the change log holds, without their detection times, in order.
   static std::vector<std::string> logged_data_changes(const cache::RuntimePaths& root) {
     std::vector<std::string> found;
-    const support::Json log = cache::read_json(root.CHANGE_LOG_PATH, support::Json::object());
+    const support::Json log = cache::read_json(root.change_log_path, support::Json::object());
     for (support::Json entry : log.value("entries", support::Json::array())) {
       const std::string type = entry.value("type", "");
       if (type == "baseline" || type == "page_changed" || type == "fetch_error") continue;
@@ -116,14 +116,14 @@ class FaultTest : public MonitorTest {
 
   // Every store parses and the database is whole, with no page fewer than the settled root.
   void expect_readable_and_complete(const cache::RuntimePaths& root) const {
-    for (const std::filesystem::path& store : {root.MANIFEST_PATH, root.CHANGE_LOG_PATH, root.STATUS_PATH,
-                                               root.SNAPSHOT_PATH}) {
+    for (const std::filesystem::path& store : {root.manifest_path, root.change_log_path, root.status_path,
+                                               root.snapshot_path}) {
       EXPECT_TRUE(cache::read_json(store, support::Json()).is_object()) << store;
     }
-    support::Database db(root.DB_PATH, support::Database::Mode::read_only);
+    support::Database db(root.database_path, support::Database::Mode::read_only);
     EXPECT_EQ(std::get<std::string>(db.query("PRAGMA integrity_check").at(0)[0]), "ok");
-    EXPECT_GE(count_rows(root.DB_PATH, "pages"), count_rows(paths_.DB_PATH, "pages"));
-    EXPECT_GE(count_rows(root.DB_PATH, "poll_observations"), count_rows(paths_.DB_PATH, "poll_observations"));
+    EXPECT_GE(count_rows(root.database_path, "pages"), count_rows(paths_.database_path, "pages"));
+    EXPECT_GE(count_rows(root.database_path, "poll_observations"), count_rows(paths_.database_path, "poll_observations"));
     const std::optional<cache::PageManifest> manifest = cache::read_manifest(root);
     ASSERT_TRUE(manifest);
     EXPECT_GE(manifest->pages.size(), cache::read_manifest(paths_)->pages.size());

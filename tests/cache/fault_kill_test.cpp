@@ -54,7 +54,7 @@ class KillTest : public testing::FaultTest {
 TEST_F(KillTest, ACheckKilledAtAnyMomentLogsEveryDataChangeOnceAtTheNextCheck) {
   add_one_bayern_poll(site());
   const RuntimePaths reference = copy_of_root("reference");
-  const Finished whole = run(testing::CACHE_PROGRAM, reference.ROOT.parent_path(), at(reference, {"check"}));
+  const Finished whole = run(testing::CACHE_PROGRAM, reference.root.parent_path(), at(reference, {"check"}));
   ASSERT_EQ(whole.code, 0) << whole.err;
   const std::vector<std::string> expected = logged_data_changes(reference);
   ASSERT_FALSE(expected.empty());
@@ -80,7 +80,7 @@ TEST_F(KillTest, ACheckKilledAtAnyMomentLogsEveryDataChangeOnceAtTheNextCheck) {
     EXPECT_EQ(next.code, 0) << next.err;
     EXPECT_EQ(logged_data_changes(root), expected);
     expect_readable_and_complete(root);
-    EXPECT_THAT(temporary_files_in(root.ROOT), ::testing::IsEmpty());
+    EXPECT_THAT(temporary_files_in(root.root), ::testing::IsEmpty());
   });
   report("check", moments.size(), landed, moments.back().count());
   EXPECT_GE(landed * 2, moments.size()) << "most kills must land before the check ends";
@@ -89,11 +89,11 @@ TEST_F(KillTest, ACheckKilledAtAnyMomentLogsEveryDataChangeOnceAtTheNextCheck) {
 TEST_F(KillTest, AScrapeKilledAtAnyMomentLeavesTheOldOrTheNewDatabaseNeverLess) {
   add_one_bayern_poll(site());
   const RuntimePaths reference = copy_of_root("reference");
-  const Finished whole = run(testing::SCRAPE_PROGRAM, reference.ROOT, {});
+  const Finished whole = run(testing::SCRAPE_PROGRAM, reference.root, {});
   ASSERT_EQ(whole.code, 0) << whole.err;
-  const std::int64_t old_observations = count_rows(paths_.DB_PATH, "poll_observations");
-  const std::int64_t new_observations = count_rows(reference.DB_PATH, "poll_observations");
-  const std::int64_t pages = count_rows(paths_.DB_PATH, "pages");
+  const std::int64_t old_observations = count_rows(paths_.database_path, "poll_observations");
+  const std::int64_t new_observations = count_rows(reference.database_path, "poll_observations");
+  const std::int64_t pages = count_rows(paths_.database_path, "pages");
   ASSERT_GT(new_observations, old_observations);
 
   const auto moments = testing::log_spread(testing::kill_count(), 0.003, whole.took.count());
@@ -103,7 +103,7 @@ TEST_F(KillTest, AScrapeKilledAtAnyMomentLeavesTheOldOrTheNewDatabaseNeverLess) 
     const RuntimePaths root = copy_of_root(fmt::format("scraped-{}", i));
     int status = 0;
     {
-      ChildProgram scrape(testing::SCRAPE_PROGRAM, root.ROOT, {});
+      ChildProgram scrape(testing::SCRAPE_PROGRAM, root.root, {});
       std::this_thread::sleep_for(moments[i]);
       scrape.kill_now();
       status = scrape.wait();
@@ -111,24 +111,24 @@ TEST_F(KillTest, AScrapeKilledAtAnyMomentLeavesTheOldOrTheNewDatabaseNeverLess) 
     std::lock_guard hold(lock);
     SCOPED_TRACE(fmt::format("killed after {:.4f} s", moments[i].count()));
     if (status == 128 + SIGKILL) ++landed;
-    ASSERT_TRUE(fs::exists(root.DB_PATH));
-    support::Database db(root.DB_PATH, support::Database::Mode::read_only);
+    ASSERT_TRUE(fs::exists(root.database_path));
+    support::Database db(root.database_path, support::Database::Mode::read_only);
     EXPECT_EQ(std::get<std::string>(db.query("PRAGMA integrity_check").at(0)[0]), "ok");
-    EXPECT_EQ(count_rows(root.DB_PATH, "pages"), pages);
-    EXPECT_THAT(count_rows(root.DB_PATH, "poll_observations"), ::testing::AnyOf(old_observations, new_observations));
+    EXPECT_EQ(count_rows(root.database_path, "pages"), pages);
+    EXPECT_THAT(count_rows(root.database_path, "poll_observations"), ::testing::AnyOf(old_observations, new_observations));
   });
   report("scrape_stimmwaage", moments.size(), landed, moments.back().count());
   EXPECT_GE(landed * 2, moments.size());
 
   // A clean run removes what the killed ones left.
   const RuntimePaths last = cache::runtime_paths_for(dir_.path() / "scraped-0");
-  ASSERT_EQ(run(testing::SCRAPE_PROGRAM, last.ROOT, {}).code, 0);
-  EXPECT_THAT(temporary_files_in(last.ROOT), ::testing::IsEmpty());
-  EXPECT_EQ(count_rows(last.DB_PATH, "poll_observations"), new_observations);
+  ASSERT_EQ(run(testing::SCRAPE_PROGRAM, last.root, {}).code, 0);
+  EXPECT_THAT(temporary_files_in(last.root), ::testing::IsEmpty());
+  EXPECT_EQ(count_rows(last.database_path, "poll_observations"), new_observations);
 }
 
 TEST_F(KillTest, APublicationKilledAtAnyMomentLeavesNoTemporaryFileAfterTheNext) {
-  fs::copy(fs::path(STIMMWAAGE_SOURCE_DIR) / "site", paths_.SITE_DIR,
+  fs::copy(fs::path(STIMMWAAGE_SOURCE_DIR) / "site", paths_.site_dir,
            fs::copy_options::recursive | fs::copy_options::overwrite_existing);
   const fs::path target = dir_.path() / "public";
   const std::vector<std::string> publish = at(paths_, {"publish", "--target", target.string(), "--no-rebuild"});
@@ -147,7 +147,7 @@ TEST_F(KillTest, APublicationKilledAtAnyMomentLeavesNoTemporaryFileAfterTheNext)
     const Finished next = run(testing::CACHE_PROGRAM, dir_.path(), publish);
     EXPECT_EQ(next.code, 0) << next.err;
     EXPECT_THAT(temporary_files_in(target), ::testing::IsEmpty());
-    EXPECT_THAT(temporary_files_in(paths_.ROOT), ::testing::IsEmpty());
+    EXPECT_THAT(temporary_files_in(paths_.root), ::testing::IsEmpty());
     EXPECT_TRUE(read_json(target / "publish-log.json", support::Json()).is_object());
   }
   report("publish", testing::kill_count(), landed, whole.took.count());

@@ -44,10 +44,10 @@ void no_server_fault(MirrorServer&, const std::string&, std::size_t) {}
 // folders; otherwise the folders lose their write permission.
 ChildOptions read_only(const RuntimePaths& root) {
   if (geteuid() == 0) return ChildOptions{{}, std::nullopt, true};
-  for (const auto& entry : fs::recursive_directory_iterator(root.ROOT)) {
+  for (const auto& entry : fs::recursive_directory_iterator(root.root)) {
     if (entry.is_directory()) fs::permissions(entry.path(), fs::perms::owner_write, fs::perm_options::remove);
   }
-  fs::permissions(root.ROOT, fs::perms::owner_write, fs::perm_options::remove);
+  fs::permissions(root.root, fs::perms::owner_write, fs::perm_options::remove);
   return {};
 }
 
@@ -62,8 +62,8 @@ fs::path program_everyone_can_run(const fs::path& folder) {
 }
 
 void writable_again(const RuntimePaths& root) {
-  fs::permissions(root.ROOT, fs::perms::owner_write, fs::perm_options::add);
-  for (const auto& entry : fs::recursive_directory_iterator(root.ROOT)) {
+  fs::permissions(root.root, fs::perms::owner_write, fs::perm_options::add);
+  for (const auto& entry : fs::recursive_directory_iterator(root.root)) {
     if (entry.is_directory()) fs::permissions(entry.path(), fs::perms::owner_write, fs::perm_options::add);
   }
 }
@@ -102,7 +102,7 @@ TEST_P(FaultTableTest, EndsInTimeWithItsMessageLosesNothingAndTheNextCheckLogsTh
   const Fault& fault = GetParam();
   testing::add_one_bayern_poll(site());
   const RuntimePaths reference = copy_of_root("reference");
-  ASSERT_EQ(run(testing::CACHE_PROGRAM, reference.ROOT.parent_path(), at(reference, {"check"})).code, 0);
+  ASSERT_EQ(run(testing::CACHE_PROGRAM, reference.root.parent_path(), at(reference, {"check"})).code, 0);
   const std::vector<std::string> expected = logged_data_changes(reference);
   ASSERT_FALSE(expected.empty());
 

@@ -70,7 +70,7 @@ class MonitorTest : public ::testing::Test {
     site().restore();
     ASSERT_EQ(support::site_address().base, site().server().base_url());
     paths_ = cache::runtime_paths_for(dir_.path() / "root");
-    std::filesystem::create_directories(paths_.ROOT);
+    std::filesystem::create_directories(paths_.root);
     steps_.refresh_extracted_data = [this](const cache::RuntimePaths& paths, const cache::ReadProgress& progress) {
       scrape::ScrapeOptions options = scrape_options();
       options.progress = progress;
@@ -99,7 +99,7 @@ class MonitorTest : public ::testing::Test {
 
   // The poll database as the scraper alone would leave it, then the start of the monitor.
   void seed() {
-    scrape::run_scrape(paths_.DATA_DIR, scrape_options());
+    scrape::run_scrape(paths_.data_dir, scrape_options());
     cache::initialize_cache(paths_, steps_);
   }
 

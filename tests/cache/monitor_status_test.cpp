@@ -24,15 +24,15 @@ class MonitorStatusTest : public ::testing::Test {
  protected:
   testing::TempDir dir_;
   RuntimePaths paths_ = runtime_paths_for(dir_.path());
-  fs::path copy() const { return paths_.SITE_DATA_DIR / "status.json"; }
+  fs::path copy() const { return paths_.site_data_dir / "status.json"; }
 };
 
 TEST_F(MonitorStatusTest, TheSiteGetsTheSameBytesWithTheSameTime) {
   const Status written = write_check_status(paths_, CheckCounts{2, 1, 0});
   EXPECT_EQ(written.message, "2 relevante Datenänderungen gefunden");
-  EXPECT_EQ(support::read_file(copy()), support::read_file(paths_.STATUS_PATH));
-  EXPECT_EQ(fs::last_write_time(copy()), fs::last_write_time(paths_.STATUS_PATH));
-  const Json status = read_json(paths_.STATUS_PATH, Json());
+  EXPECT_EQ(support::read_file(copy()), support::read_file(paths_.status_path));
+  EXPECT_EQ(fs::last_write_time(copy()), fs::last_write_time(paths_.status_path));
+  const Json status = read_json(paths_.status_path, Json());
   std::vector<std::string> members;
   for (const auto& [name, value] : status.items()) members.push_back(name);
   EXPECT_THAT(members, ::testing::ElementsAre("updated_at", "message", "alert", "poll_interval_seconds",
@@ -43,7 +43,7 @@ TEST_F(MonitorStatusTest, TheSiteGetsTheSameBytesWithTheSameTime) {
 
 TEST_F(MonitorStatusTest, EveryWriteReplacesTheWholeStatus) {
   write_status(paths_, "x", true, CheckCounts{3, 0, 0});
-  EXPECT_EQ(read_json(paths_.STATUS_PATH, Json())["changed_count"], 3);
+  EXPECT_EQ(read_json(paths_.status_path, Json())["changed_count"], 3);
   write_status(paths_, STATUS_ACKNOWLEDGED);
   const Json status = read_json(copy(), Json());
   EXPECT_EQ(status["message"], "Änderungen quittiert");
@@ -61,9 +61,9 @@ TEST_F(MonitorStatusTest, WritersOnTwoThreadsNeverLeaveTheFilesApart) {
     });
   }
   for (std::thread& writer : writers) writer.join();
-  EXPECT_EQ(support::read_file(copy()), support::read_file(paths_.STATUS_PATH));
+  EXPECT_EQ(support::read_file(copy()), support::read_file(paths_.status_path));
   EXPECT_EQ(read_json(copy(), Json())["changed_count"], 99);
-  for (const fs::directory_entry& entry : fs::directory_iterator(paths_.SITE_DATA_DIR)) {
+  for (const fs::directory_entry& entry : fs::directory_iterator(paths_.site_data_dir)) {
     EXPECT_EQ(entry.path().filename(), "status.json") << "left behind: " << entry.path();
   }
 }

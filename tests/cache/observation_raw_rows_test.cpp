@@ -47,7 +47,7 @@ class StoredRun {
     page.page_id = static_cast<std::int64_t>(pages_.size()) + 1;
     page.url = "https://www.stimmwaage.example" + path;
     page.kind = scrape::page_kind(page.url);
-    page.title = scrape::title_from_soup(document);
+    page.title = scrape::page_heading(document);
     page.fetched_at = "2024-03-15T10:00:00+01:00";
     page.raw_path = "data/raw_html/" + scrape::safe_filename(page.url);
     support::write_file_atomically(root_ / page.raw_path, html);
@@ -71,9 +71,9 @@ class StoredRun {
   fs::path raw_copy(std::size_t page) const { return pages_.at(page).raw_path; }
 
   Json raw_rows() {
-    fs::create_directories(paths_.DATA_DIR);
-    scrape::write_sqlite(pages_, cells_, observations_, values_, {}, paths_.DB_PATH);
-    support::Database db(paths_.DB_PATH);
+    fs::create_directories(paths_.data_dir);
+    scrape::write_sqlite(pages_, cells_, observations_, values_, {}, paths_.database_path);
+    support::Database db(paths_.database_path);
     return build_observation_raw_rows(paths_, db);
   }
 
@@ -166,7 +166,7 @@ TEST_F(ObservationRawRows, TrustNoStoredCopyThatIsNotThePageOfTheDatabase) {
   std::string changed = fixture("landtag_layout.htm");
   changed.replace(changed.find("<tr><td>GMS</td>"), 0, "<tr><td>YouGov</td><td>14.03.2024</td><td>41 %</td><td>8 %</td></tr>");
   support::write_file_atomically(dir.path() / run.raw_copy(0), changed);
-  support::Database db(runtime_paths_for(dir.path()).DB_PATH);
+  support::Database db(runtime_paths_for(dir.path()).database_path);
   EXPECT_EQ(build_observation_raw_rows(runtime_paths_for(dir.path()), db).size(), 4u);
   fs::remove(dir.path() / run.raw_copy(1));
   EXPECT_EQ(build_observation_raw_rows(runtime_paths_for(dir.path()), db), Json::object());
@@ -178,14 +178,14 @@ class MirrorRawRows : public testing::MirrorSiteTest {
     scrape::ScrapeOptions options;
     options.clock = &clock;
     options.report = nullptr;
-    scrape::run_scrape(paths.DATA_DIR, options);
+    scrape::run_scrape(paths.data_dir, options);
   }
   Json raw_rows() {
-    support::Database db(paths.DB_PATH);
+    support::Database db(paths.database_path);
     return build_observation_raw_rows(paths, db);
   }
   // The database as an earlier version wrote it, without the recorded sources.
-  void forget_sources() { support::Database(paths.DB_PATH).exec("DROP TABLE observation_sources"); }
+  void forget_sources() { support::Database(paths.database_path).exec("DROP TABLE observation_sources"); }
 
   testing::TempDir dir;
   testing::RecordingClock clock;
@@ -199,7 +199,7 @@ TEST_F(MirrorRawRows, TheRecordedSourcesGiveTheRowsThatTheStoredPagesGive) {
   const Json recorded = raw_rows();
   EXPECT_GT(recorded.size(), 30u);
   // The copies play no part any more.
-  fs::remove_all(paths.DATA_DIR / "raw_html");
+  fs::remove_all(paths.data_dir / "raw_html");
   EXPECT_EQ(raw_rows(), recorded);
 
   scrape();
@@ -215,7 +215,7 @@ TEST_F(MirrorRawRows, ObservationsKeptFromAnOlderDatabaseAreFoundInTheirStoredCo
   forget_sources();
   mirror().fail_with(touch("/umfragen/forsa.htm"), 503);
   scrape();
-  support::Database db(paths.DB_PATH);
+  support::Database db(paths.database_path);
   const auto unrecorded = db.query(
       "SELECT o.observation_id FROM poll_observations o WHERE o.url LIKE '%/forsa.htm' AND NOT EXISTS "
       "(SELECT 1 FROM observation_sources s WHERE s.observation_id = o.observation_id)");
@@ -233,7 +233,7 @@ TEST_F(MirrorRawRows, ObservationsKeptFromAnOlderDatabaseAreFoundInTheirStoredCo
 TEST_F(MirrorRawRows, EveryRowObservationGetsTheRowItsMetadataCameFrom) {
   scrape();
   const Json map = raw_rows();
-  support::Database db(paths.DB_PATH);
+  support::Database db(paths.database_path);
   std::size_t rows = 0;
   for (const support::Row& row :
        db.query("SELECT observation_id, row_index, raw_meta_json FROM poll_observations WHERE publication_date IS NOT NULL")) {

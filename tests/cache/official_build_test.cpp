@@ -28,14 +28,14 @@ const fs::path MIRROR = testing::MirrorServer::default_root();
 const fs::path EXPECTED = fs::path(STIMMWAAGE_TEST_DATA_DIR) / "expected" / "official";
 
 scrape::Observation election_result(std::int64_t id, std::string election_type, std::string jurisdiction,
-                                    std::string date, std::string row_kind = "election_result") {
+                                    std::string date, scrape::RowKind row_kind = scrape::RowKind::election_result) {
   scrape::Observation observation;
   observation.observation_id = id;
   observation.url = "https://www.stimmwaage.example/umfragen/";
-  observation.page_kind = "bundestag_overview";
+  observation.page_kind = scrape::PageKind::bundestag_overview;
   observation.election_type = std::move(election_type);
   observation.jurisdiction = std::move(jurisdiction);
-  observation.row_kind = std::move(row_kind);
+  observation.row_kind = row_kind;
   observation.publication_date = std::move(date);
   observation.raw_meta_json = "{}";
   return observation;
@@ -44,7 +44,7 @@ scrape::Observation election_result(std::int64_t id, std::string election_type, 
 // The poll database as the scraper writes it, with the election results that date the
 // official rows: the earliest date of a year counts, states written in ASCII never match.
 void write_poll_database(const RuntimePaths& paths) {
-  fs::create_directories(paths.DATA_DIR);
+  fs::create_directories(paths.data_dir);
   const std::vector<scrape::Observation> observations{
       election_result(1, "bundestag", "Deutschland", "2025-02-23"),
       election_result(2, "bundestag", "Deutschland", "2021-09-26"),
@@ -55,9 +55,9 @@ void write_poll_database(const RuntimePaths& paths) {
       election_result(7, "landtag", "Bayern", "2018-10-14"),
       election_result(8, "landtag", "Thueringen", "2024-09-01"),
       election_result(9, "landtag", "Hamburg", "2025-03-02"),
-      election_result(10, "landtag", "Bayern", "2013-03-01", "poll"),
+      election_result(10, "landtag", "Bayern", "2013-03-01", scrape::RowKind::poll),
   };
-  scrape::write_sqlite({}, {}, observations, {}, {}, paths.DB_PATH);
+  scrape::write_sqlite({}, {}, observations, {}, {}, paths.database_path);
 }
 
 class OfficialBuildTest : public testing::MirrorSiteTest {
@@ -179,9 +179,9 @@ TEST_F(OfficialBuildTest, ADetailPageAnsweringWithAnErrorLeavesNoCacheFile) {
   const std::string path = touch("/news/2025/bundestagswahl-2025.html");
   mirror().fail_with(path, 404);
   const Json rows = build();
-  EXPECT_FALSE(fs::exists(paths_.OFFICIAL_RESULTS_DIR / "news_2025_bundestagswahl-2025.html"));
-  EXPECT_TRUE(fs::exists(paths_.OFFICIAL_RESULTS_DIR / "news_2021_bundestagswahl-2021.html"));
-  EXPECT_TRUE(fs::exists(paths_.OFFICIAL_RESULTS_DIR / "ergebnisse_bundestag.html"));
+  EXPECT_FALSE(fs::exists(paths_.official_results_dir / "news_2025_bundestagswahl-2025.html"));
+  EXPECT_TRUE(fs::exists(paths_.official_results_dir / "news_2021_bundestagswahl-2021.html"));
+  EXPECT_TRUE(fs::exists(paths_.official_results_dir / "ergebnisse_bundestag.html"));
   for (const Json& row : rows) EXPECT_NE(row["url"], mirror().url(path)) << row.dump();
 }
 
@@ -201,8 +201,8 @@ TEST(ElectionDateLookupTest, TheEarliestResultDateOfEachYearByExactNames) {
 TEST(ElectionDateLookupTest, AResultDateWithoutAYearIsABrokenDatabase) {
   testing::TempDir dir;
   const RuntimePaths paths = runtime_paths_for(dir.path());
-  fs::create_directories(paths.DATA_DIR);
-  scrape::write_sqlite({}, {}, {election_result(1, "landtag", "Bayern", "08.10.2023")}, {}, {}, paths.DB_PATH);
+  fs::create_directories(paths.data_dir);
+  scrape::write_sqlite({}, {}, {election_result(1, "landtag", "Bayern", "08.10.2023")}, {}, {}, paths.database_path);
   auto connection = connect(paths);
   EXPECT_THROW(election_date_lookup(connection), std::runtime_error);
 }

@@ -15,7 +15,7 @@ namespace {
 
 using support::Json;
 
-std::string site(std::string_view path) { return settings().STIMMWAAGE_BASE + std::string(path); }
+std::string site(std::string_view path) { return settings().site_base + std::string(path); }
 
 Json row(std::string_view url, std::string_view election_type, std::string_view jurisdiction, int year,
          std::string_view party) {

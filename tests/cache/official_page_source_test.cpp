@@ -129,7 +129,7 @@ TEST_F(OfficialPageSourceTest, AFailedFetchGivesAnEmptyTextAndLeavesNoFile) {
 TEST_F(OfficialPageSourceTest, ACacheThatCannotBeWrittenGivesAnEmptyText) {
   const Json page = overview("ergebnisse/hessen.htm");
   // A file where the cache folder should be.
-  support::write_file_atomically(paths_.CACHE_DIR / "official_results", "");
+  support::write_file_atomically(paths_.cache_dir / "official_results", "");
   EXPECT_EQ(read(page), "");
 }
 

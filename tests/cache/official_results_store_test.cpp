@@ -36,10 +36,10 @@ scrape::Observation election_result(std::int64_t id, std::string election_type, 
   scrape::Observation observation;
   observation.observation_id = id;
   observation.url = "https://www.stimmwaage.example/umfragen/";
-  observation.page_kind = "bundestag_overview";
+  observation.page_kind = scrape::PageKind::bundestag_overview;
   observation.election_type = std::move(election_type);
   observation.jurisdiction = std::move(jurisdiction);
-  observation.row_kind = "election_result";
+  observation.row_kind = scrape::RowKind::election_result;
   observation.publication_date = std::move(date);
   observation.raw_meta_json = "{}";
   return observation;
@@ -49,11 +49,11 @@ scrape::Observation election_result(std::int64_t id, std::string election_type, 
 std::map<std::string, std::string> site_files(const RuntimePaths& paths) {
   static const support::Pattern generated(R"("generated_at": ?"[^"]*")");
   std::map<std::string, std::string> files;
-  for (const auto& entry : fs::recursive_directory_iterator(paths.SITE_DIR)) {
+  for (const auto& entry : fs::recursive_directory_iterator(paths.site_dir)) {
     if (!entry.is_regular_file()) continue;
     std::string text = support::read_file(entry.path());
     if (const auto match = generated.search(text)) text.replace(match->begin(), match->end() - match->begin(), "T");
-    files[fs::relative(entry.path(), paths.SITE_DIR).string()] = std::move(text);
+    files[fs::relative(entry.path(), paths.site_dir).string()] = std::move(text);
   }
   return files;
 }
@@ -66,7 +66,7 @@ class OfficialResultsStoreTest : public testing::MirrorSiteTest {
                     election_result(2, "bundestag", "Deutschland", "2021-09-26"),
                     election_result(3, "landtag", "Bayern", "2023-10-08")});
     // The site folder exists, so that no shipped site is copied in.
-    fs::create_directories(paths_.SITE_DATA_DIR);
+    fs::create_directories(paths_.site_data_dir);
   }
   void TearDown() override {
     mirror().stop_after(std::nullopt);
@@ -74,14 +74,14 @@ class OfficialResultsStoreTest : public testing::MirrorSiteTest {
   }
 
   void write_database(const std::vector<scrape::Observation>& observations) {
-    fs::create_directories(paths_.DATA_DIR);
-    scrape::write_sqlite({}, {}, observations, {}, {}, paths_.DB_PATH);
+    fs::create_directories(paths_.data_dir);
+    scrape::write_sqlite({}, {}, observations, {}, {}, paths_.database_path);
   }
   Json stored() {
-    support::Database connection(paths_.DB_PATH, support::Database::Mode::read_only);
+    support::Database connection(paths_.database_path, support::Database::Mode::read_only);
     return stored_official_results(paths_, connection);
   }
-  std::string published() const { return support::read_file(paths_.SITE_DATA_DIR / "official_results.json"); }
+  std::string published() const { return support::read_file(paths_.site_data_dir / "official_results.json"); }
 
   testing::TempDir dir_;
   RuntimePaths paths_ = runtime_paths_for(dir_.path());
@@ -100,10 +100,10 @@ TEST_F(OfficialResultsStoreTest, TheRefreshStoresTheRowsWithTheDatesThatDatedThe
                             {"election_type": "bundestag", "jurisdiction": "Deutschland", "year": 2025, "date": "2025-02-23"},
                             {"election_type": "landtag", "jurisdiction": "Bayern", "year": 2023, "date": "2023-10-08"}])"));
   EXPECT_EQ(store["rows"], rows);
-  EXPECT_EQ(paths_.CACHE_DIR / "official_results.json", official_results_store_path(paths_));
+  EXPECT_EQ(paths_.cache_dir / "official_results.json", official_results_store_path(paths_));
 
   export_site_data(paths_);
-  support::Database connection(paths_.DB_PATH, support::Database::Mode::read_only);
+  support::Database connection(paths_.database_path, support::Database::Mode::read_only);
   EXPECT_EQ(support::parse_json(published()).value(), build_official_results(paths_, connection));
 }
 
@@ -118,7 +118,7 @@ TEST_F(OfficialResultsStoreTest, WithTheSiteUnreachableTheExportWritesTheSameFil
   const std::size_t requests = mirror().requests().size();
   mirror().stop_after(0);
   // What the last export wrote plays no part.
-  support::write_file_atomically(paths_.SITE_DATA_DIR / "official_results.json", "[]");
+  support::write_file_atomically(paths_.site_data_dir / "official_results.json", "[]");
   export_site_data(paths_);
   EXPECT_EQ(site_files(paths_), before);
   EXPECT_EQ(watched_official_page_rows(paths_), watched);
@@ -160,7 +160,7 @@ TEST_F(OfficialResultsStoreTest, WithoutACurrentStoreTheRowsAreBuiltFromTheCache
 }
 
 TEST_F(OfficialResultsStoreTest, WithoutAPollDatabaseTheRefreshWritesNothing) {
-  fs::remove(paths_.DB_PATH);
+  fs::remove(paths_.database_path);
   const std::size_t requests = mirror().requests().size();
   EXPECT_EQ(refresh_official_results(paths_), Json::array());
   EXPECT_FALSE(fs::exists(official_results_store_path(paths_)));

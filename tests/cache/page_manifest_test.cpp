@@ -26,7 +26,7 @@ using ::testing::ElementsAre;
 class PageManifestTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    fs::create_directories(paths_.DATA_DIR);
+    fs::create_directories(paths_.data_dir);
     connect(paths_).exec(R"sql(
       CREATE TABLE pages (page_id INTEGER PRIMARY KEY, url TEXT, kind TEXT, title TEXT, fetched_at TEXT, raw_path TEXT);
       INSERT INTO pages VALUES (3, 'https://s.example/umfragen/forsa.htm', 'bundestag_institute', 'Forsa', NULL,
@@ -36,7 +36,7 @@ class PageManifestTest : public ::testing::Test {
       INSERT INTO pages VALUES (2, 'https://s.example/umfragen/landtage/', 'landtag_index', 'Landtage', NULL, 'x');
       INSERT INTO pages VALUES (4, 'https://s.example/umfragen/faq.htm', 'other', 'FAQ', NULL, 'y');
     )sql");
-    support::write_file_atomically(paths_.DATA_DIR / "raw_html" / "umfragen.html", "<html>overview</html>");
+    support::write_file_atomically(paths_.data_dir / "raw_html" / "umfragen.html", "<html>overview</html>");
   }
   // The poll pages; the official pages of the catalogue follow them.
   std::vector<std::string> urls(const Json& manifest) const {
@@ -53,7 +53,7 @@ class PageManifestTest : public ::testing::Test {
 
 TEST_F(PageManifestTest, AFreshManifestWatchesThePollPagesWithTheirStoredDigests) {
   const Json manifest = to_json(create_manifest(paths_));
-  EXPECT_EQ(read_json(paths_.MANIFEST_PATH, Json()), manifest);
+  EXPECT_EQ(read_json(paths_.manifest_path, Json()), manifest);
   EXPECT_EQ(manifest["poll_interval_seconds"], 10800);
   EXPECT_THAT(urls(manifest), ElementsAre("https://s.example/umfragen/", "https://s.example/umfragen/forsa.htm"));
   const Json& overview = manifest["pages"][0];
@@ -83,7 +83,7 @@ TEST_F(PageManifestTest, KnownPagesKeepTheirStateAndGonePagesDropOut) {
   manifest["pages"][0]["last_hash"] = "";  // an empty digest is taken from the stored copy again
   manifest["pages"].push_back({{"url", "https://s.example/umfragen/alt.htm"}, {"last_hash", std::string(64, 'b')}});
   manifest["extra"] = "not kept";
-  write_json(paths_.MANIFEST_PATH, manifest);
+  write_json(paths_.manifest_path, manifest);
 
   const Json rebuilt = to_json(create_manifest(paths_));
   EXPECT_THAT(urls(rebuilt), ElementsAre("https://s.example/umfragen/", "https://s.example/umfragen/forsa.htm"));
@@ -128,22 +128,22 @@ TEST_F(PageManifestTest, TheOfficialPagesFollowWithDetailPagesOnlyOnceCached) {
 }
 
 TEST_F(PageManifestTest, WithoutAPollDatabaseTheBuildFailsNamingIt) {
-  fs::remove(paths_.DB_PATH);
+  fs::remove(paths_.database_path);
   try {
     create_manifest(paths_);
     FAIL() << "built a manifest without a database";
   } catch (const MissingDatabaseError& error) {
-    EXPECT_EQ(std::string(error.what()), "Missing database: " + paths_.DB_PATH.string());
+    EXPECT_EQ(std::string(error.what()), "Missing database: " + paths_.database_path.string());
   }
-  EXPECT_FALSE(fs::exists(paths_.DB_PATH));
+  EXPECT_FALSE(fs::exists(paths_.database_path));
 }
 
 TEST_F(PageManifestTest, AnUnreadableManifestCountsAsMissing) {
   for (const char* text : {"", "{", "{}", "[]"}) {
-    support::write_file_atomically(paths_.MANIFEST_PATH, text);
+    support::write_file_atomically(paths_.manifest_path, text);
     EXPECT_FALSE(read_manifest(paths_)) << text;
   }
-  support::write_file_atomically(paths_.MANIFEST_PATH, "{ kaputt");
+  support::write_file_atomically(paths_.manifest_path, "{ kaputt");
   EXPECT_EQ(urls(to_json(create_manifest(paths_))).size(), 2u);
 }
 

@@ -45,17 +45,17 @@ class PublishCommandTest : public ::testing::Test {
   CheckSteps steps;
 
   void SetUp() override {
-    fs::create_directories(paths.DATA_DIR);
-    put(paths.SITE_DIR / "index.html", "<html>Stimmwaage</html>");
+    fs::create_directories(paths.data_dir);
+    put(paths.site_dir / "index.html", "<html>Stimmwaage</html>");
     steps.refresh_extracted_data = [](const RuntimePaths&, const ReadProgress&) { return RefreshedPages(); };
     steps.export_site_data = [this](const RuntimePaths& p) {
       ++exports;
-      put(p.SITE_DATA_DIR / "summary.json", "{\"export\": " + std::to_string(exports) + "}");
+      put(p.site_data_dir / "summary.json", "{\"export\": " + std::to_string(exports) + "}");
     };
   }
 
   Outcome run(std::vector<std::string> command) {
-    std::vector<std::string> arguments = {"--root", paths.ROOT.string(), "--resources", paths.ROOT.string()};
+    std::vector<std::string> arguments = {"--root", paths.root.string(), "--resources", paths.root.string()};
     arguments.insert(arguments.end(), command.begin(), command.end());
     std::ostringstream out, err;
     Outcome outcome;
@@ -100,10 +100,10 @@ TEST_F(PublishCommandTest, OptionsChooseRebuildMirrorAndTrigger) {
   EXPECT_FALSE(fs::exists(target / "stale.html"));
   EXPECT_EQ(latest_publish_entry(paths)->at("trigger"), "auto");
 
-  put(paths.RELEASE_WEBSITE_DIR / "update.json", "{}");
+  put(paths.release_website_dir / "update.json", "{}");
   put(target / "stale.html", "surplus");
   outcome = run({"publish", "--no-mirror", "--target", target.string()});
-  EXPECT_EQ(outcome.record()["source"], paths.RELEASE_WEBSITE_DIR.string());
+  EXPECT_EQ(outcome.record()["source"], paths.release_website_dir.string());
   EXPECT_EQ(outcome.record()["mirror"], false);
   EXPECT_TRUE(fs::exists(target / "stale.html"));
 }
@@ -117,10 +117,10 @@ TEST_F(PublishCommandTest, RelativeTargetIsNamedAsAnAbsoluteFolder) {
 
 TEST_F(PublishCommandTest, FailedOrRefusedPublicationPrintsTheErrorRecordAndEndsWithOne) {
   put(dir / "occupied", "a file where the target folder should be");
-  put(paths.ROOT / "keep.txt", "bleibt");
+  put(paths.root / "keep.txt", "bleibt");
   const std::pair<fs::path, std::string> cases[] = {
       {dir / "occupied", (dir / "occupied").string()},
-      {paths.ROOT, "Veröffentlichungsziel abgelehnt: " + paths.ROOT.string()},
+      {paths.root, "Veröffentlichungsziel abgelehnt: " + paths.root.string()},
   };
   for (const auto& [failing_target, error] : cases) {
     SCOPED_TRACE(failing_target.string());
@@ -132,12 +132,12 @@ TEST_F(PublishCommandTest, FailedOrRefusedPublicationPrintsTheErrorRecordAndEnds
     EXPECT_THAT(outcome.label(), HasSubstr(" | error | " + failing_target.string() + " | Fehler: "));
     EXPECT_EQ(latest_publish_entry(paths)->at("status"), "error");
   }
-  EXPECT_EQ(bytes_of(paths.ROOT / "keep.txt"), "bleibt");
-  EXPECT_TRUE(fs::exists(paths.DATA_DIR));
+  EXPECT_EQ(bytes_of(paths.root / "keep.txt"), "bleibt");
+  EXPECT_TRUE(fs::exists(paths.data_dir));
 }
 
 TEST_F(PublishCommandTest, UnknownOptionsGetTheUsageAndCodeTwoBeforeAnythingIsTouched) {
-  fs::remove_all(paths.ROOT);
+  fs::remove_all(paths.root);
   for (const std::vector<std::string>& command :
        {std::vector<std::string>{"publish", "--target"}, {"publish", "--target", ""}, {"publish", "--fast"},
         {"publish", "--trigger", "nightly"}, {"label", "--target", "x"}, {"publish", "check"}}) {
@@ -148,7 +148,7 @@ TEST_F(PublishCommandTest, UnknownOptionsGetTheUsageAndCodeTwoBeforeAnythingIsTo
     EXPECT_THAT(outcome.err, HasSubstr("  label  "));
     EXPECT_EQ(outcome.out, "");
   }
-  EXPECT_FALSE(fs::exists(paths.ROOT));
+  EXPECT_FALSE(fs::exists(paths.root));
 }
 
 TEST_F(PublishCommandTest, LabelWithoutAnyPublication) {

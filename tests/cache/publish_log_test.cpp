@@ -33,7 +33,7 @@ class PublishLogTest : public ::testing::Test {
  protected:
   testing::TempDir dir;
   RuntimePaths paths = runtime_paths_for(dir / "root");
-  fs::path site = paths.SITE_DIR;
+  fs::path site = paths.site_dir;
   fs::path target = dir / "public";
 
   PublishRecord ok_record(const std::string& published_at = "2025-03-01T12:00:00Z") const {
@@ -53,7 +53,7 @@ class PublishLogTest : public ::testing::Test {
 
 TEST_F(PublishLogTest, FirstEntryCreatesTheLogWithEntriesLatestAndUpdatedAt) {
   const Json entry = append_publish_log_entry(paths, ok_record());
-  const Json log = read_json(paths.PUBLISH_LOG_PATH, Json());
+  const Json log = read_json(paths.publish_log_path, Json());
   EXPECT_THAT(member_names(log), ElementsAre("entries", "latest", "updated_at"));
   EXPECT_EQ(log["entries"], Json::array({entry}));
   EXPECT_EQ(log["latest"], entry);
@@ -78,7 +78,7 @@ TEST_F(PublishLogTest, PublishedCopiesNameTheFoldersWithoutTheirLocalPaths) {
   PublishRecord record = ok_record();
   record.error = "Prüfung fehlgeschlagen: " + (target / "data/summary.json").string();
   append_publish_log_entry(paths, record, "auto");
-  const std::string cache_log = bytes_of(paths.PUBLISH_LOG_PATH);
+  const std::string cache_log = bytes_of(paths.publish_log_path);
   EXPECT_NE(cache_log.find("\"target\": \"" + target.string() + "\""), std::string::npos) << "the local log keeps the paths";
   const std::string copy = bytes_of(site / "publish-log.json");
   EXPECT_EQ(bytes_of(target / "publish-log.json"), copy);
@@ -97,7 +97,7 @@ TEST_F(PublishLogTest, PublishedCopiesNameTheFoldersWithoutTheirLocalPaths) {
 TEST_F(PublishLogTest, TheTwoHundredAndFirstEntryDropsTheOldest) {
   Json entries = Json::array();
   for (int i = 200; i >= 1; --i) entries.push_back(Json{{"published_at", "old"}, {"files", i}});
-  put(paths.PUBLISH_LOG_PATH, Json{{"entries", entries}}.dump());
+  put(paths.publish_log_path, Json{{"entries", entries}}.dump());
   append_publish_log_entry(paths, ok_record());
   const Json log = read_publish_log(paths);
   ASSERT_EQ(log["entries"].size(), 200u);
@@ -107,7 +107,7 @@ TEST_F(PublishLogTest, TheTwoHundredAndFirstEntryDropsTheOldest) {
 }
 
 TEST_F(PublishLogTest, LogReadFromFileKeepsItsMemberOrderAndExtraMembers) {
-  put(paths.PUBLISH_LOG_PATH, R"({"updated_at": "2025-01-01T00:00:00Z", "note": "von Hand", "entries": []})");
+  put(paths.publish_log_path, R"({"updated_at": "2025-01-01T00:00:00Z", "note": "von Hand", "entries": []})");
   append_publish_log_entry(paths, ok_record());
   const Json log = read_publish_log(paths);
   EXPECT_THAT(member_names(log), ElementsAre("updated_at", "note", "entries", "latest"));
@@ -118,7 +118,7 @@ TEST_F(PublishLogTest, LogReadFromFileKeepsItsMemberOrderAndExtraMembers) {
 TEST_F(PublishLogTest, LogThatIsNoJsonObjectIsReplacedByAFreshOne) {
   for (const char* broken : {"", "{", "[1, 2]", "\"text\"", R"({"entries": "none"})"}) {
     SCOPED_TRACE(broken);
-    put(paths.PUBLISH_LOG_PATH, broken);
+    put(paths.publish_log_path, broken);
     EXPECT_FALSE(latest_publish_entry(paths).has_value());
     EXPECT_EQ(format_publish_label(paths), "Letzte Veröffentlichung: noch keine");
     append_publish_log_entry(paths, ok_record());
@@ -171,7 +171,7 @@ TEST_F(PublishLogTest, LabelTexts) {
   for (const auto& [entry, label] : cases) EXPECT_EQ(format_publish_label(paths, entry), label) << entry.dump();
 
   EXPECT_EQ(format_publish_label(paths), "Letzte Veröffentlichung: noch keine") << "no log file";
-  put(paths.PUBLISH_LOG_PATH, R"({"entries": [], "latest": {"status": "ok"}})");
+  put(paths.publish_log_path, R"({"entries": [], "latest": {"status": "ok"}})");
   EXPECT_EQ(format_publish_label(paths), "Letzte Veröffentlichung: noch keine") << "latest is not used";
 }
 
@@ -184,9 +184,9 @@ TEST_F(PublishLogTest, CopyThatCannotBeWrittenFailsButLeavesTheEntryInTheCacheLo
 
 TEST_F(PublishLogTest, FailureRecordOfARefusedTargetWritesNoCopyThere) {
   PublishRecord failure = ok_record();
-  failure.target = paths.ROOT.parent_path().string();
+  failure.target = paths.root.parent_path().string();
   append_publish_log_entry(paths, failure);
-  EXPECT_FALSE(fs::exists(paths.ROOT.parent_path() / "publish-log.json"));
+  EXPECT_FALSE(fs::exists(paths.root.parent_path() / "publish-log.json"));
   EXPECT_TRUE(fs::exists(site / "publish-log.json"));
 }
 

@@ -18,10 +18,10 @@ class PublishTargetSafetyTest : public ::testing::Test {
   testing::TempDir dir;
   RuntimePaths paths = runtime_paths_for(dir / "opt" / "StimmwaageMonitor");
   fs::path home = dir / "home" / "anna";
-  fs::path source = paths.SITE_DIR;
+  fs::path source = paths.site_dir;
 
   void SetUp() override {
-    for (const fs::path& folder : {paths.SITE_DATA_DIR, paths.CACHE_DIR, paths.DATA_DIR, home}) {
+    for (const fs::path& folder : {paths.site_data_dir, paths.cache_dir, paths.data_dir, home}) {
       fs::create_directories(folder);
     }
     fs::create_directory_symlink(source, dir / "site-link");
@@ -38,11 +38,11 @@ TEST_F(PublishTargetSafetyTest, TargetsAMirrorCouldWipeAreRefusedWithTheirReason
       {"/", "Veröffentlichungsziel abgelehnt: / ist die Wurzel eines Dateisystems"},
       {home, "ist der Benutzerordner oder ein Ordner darüber"},
       {home.parent_path(), "ist der Benutzerordner oder ein Ordner darüber"},
-      {paths.ROOT, "ist der Anwendungsordner oder ein Ordner darüber"},
-      {paths.ROOT / "." / "", "ist der Anwendungsordner oder ein Ordner darüber"},
-      {paths.ROOT.parent_path(), "ist der Anwendungsordner oder ein Ordner darüber"},
-      {paths.DATA_DIR, "liegt im Daten- oder Cache-Ordner des Programms"},
-      {paths.CACHE_DIR / "official_results", "liegt im Daten- oder Cache-Ordner des Programms"},
+      {paths.root, "ist der Anwendungsordner oder ein Ordner darüber"},
+      {paths.root / "." / "", "ist der Anwendungsordner oder ein Ordner darüber"},
+      {paths.root.parent_path(), "ist der Anwendungsordner oder ein Ordner darüber"},
+      {paths.data_dir, "liegt im Daten- oder Cache-Ordner des Programms"},
+      {paths.cache_dir / "official_results", "liegt im Daten- oder Cache-Ordner des Programms"},
       {source, "liegt in der Website-Quelle " + source.string()},
       {source / "data" / "public", "liegt in der Website-Quelle " + source.string()},
       {dir / "site-link", "liegt in der Website-Quelle " + source.string()},
@@ -65,8 +65,8 @@ TEST_F(PublishTargetSafetyTest, FolderHoldingAnExplicitSourceIsRefused) {
 }
 
 TEST_F(PublishTargetSafetyTest, OrdinaryTargetsAreAccepted) {
-  for (const fs::path& target : {dir / "public", paths.ROOT / "publish", home / "public_html",
-                                 paths.ROOT / "site-public", paths.ROOT / "release" / "website"}) {
+  for (const fs::path& target : {dir / "public", paths.root / "publish", home / "public_html",
+                                 paths.root / "site-public", paths.root / "release" / "website"}) {
     EXPECT_EQ(refusal(target), std::nullopt) << target;
   }
   EXPECT_EQ(publish_target_refusal(paths, source, dir / "public", std::nullopt), std::nullopt) << "no home known";

@@ -53,22 +53,22 @@ class PublishWebsiteTest : public ::testing::Test {
   // Stands in for the site data export: rewrites the two data files the checks cover.
   SiteRebuild rebuild = [this](const RuntimePaths& p) {
     ++rebuilds;
-    put(p.SITE_DIR / "data_bundle.js", "window.STIMMWAAGE_DATA = {\"run\": " + std::to_string(rebuilds) + "};");
-    put(p.SITE_DATA_DIR / "summary.json", "{\"run\": " + std::to_string(rebuilds) + "}");
+    put(p.site_dir / "data_bundle.js", "window.STIMMWAAGE_DATA = {\"run\": " + std::to_string(rebuilds) + "};");
+    put(p.site_data_dir / "summary.json", "{\"run\": " + std::to_string(rebuilds) + "}");
   };
 
   void SetUp() override {
     // Present, so that the first-run copy of the shipped folders leaves this root alone.
-    fs::create_directories(paths.DATA_DIR);
-    put(paths.SITE_DIR / "index.html", "<html>Stimmwaage</html>");
-    put(paths.SITE_DIR / "app.js", "start();");
+    fs::create_directories(paths.data_dir);
+    put(paths.site_dir / "index.html", "<html>Stimmwaage</html>");
+    put(paths.site_dir / "app.js", "start();");
     rebuild(paths);
   }
 
   void make_release_folder() {
-    put(paths.RELEASE_WEBSITE_DIR / "downloads" / "StimmwaageMonitorSetup.exe", std::string(5000, 'M'));
-    put(paths.RELEASE_WEBSITE_DIR / "update.json", "{\"version\": \"1.2\"}");
-    put(paths.RELEASE_WEBSITE_DIR / "publish-log.json", "{\"entries\": []}");
+    put(paths.release_website_dir / "downloads" / "StimmwaageMonitorSetup.exe", std::string(5000, 'M'));
+    put(paths.release_website_dir / "update.json", "{\"version\": \"1.2\"}");
+    put(paths.release_website_dir / "publish-log.json", "{\"entries\": []}");
   }
 };
 
@@ -81,21 +81,21 @@ TEST_F(PublishWebsiteTest, WithoutReleaseFolderTheSiteIsCopiedOverTheTargetWhich
   EXPECT_EQ(bytes_of(target / "data" / "summary.json"), "{\"run\": 2}") << "rebuilt before the copy";
   EXPECT_EQ(record["status"], "ok");
   EXPECT_EQ(record["message"], "Webseite veröffentlicht: 4 Dateien nach " + target.string());
-  EXPECT_EQ(record["public_url"], settings().PUBLIC_SITE_URL);
-  EXPECT_EQ(record["source"], paths.SITE_DIR.string());
+  EXPECT_EQ(record["public_url"], settings().public_site_url);
+  EXPECT_EQ(record["source"], paths.site_dir.string());
   EXPECT_EQ(record["target"], target.string());
   EXPECT_EQ(record["files"], 4);
   EXPECT_EQ(record["mirror"], false);
   EXPECT_EQ(record["removed"], 0);
   EXPECT_EQ(bytes_of(target / "stats" / "visits.log"), "42");
-  EXPECT_FALSE(fs::exists(paths.RELEASE_WEBSITE_DIR)) << "never created";
+  EXPECT_FALSE(fs::exists(paths.release_website_dir)) << "never created";
 
   // The second verification covers the log copies, written from the same log on both sides.
   EXPECT_THAT(checked_files(record["checks"]),
               ElementsAre("index.html", "data_bundle.js", "data/summary.json", "publish-log.json"));
   EXPECT_EQ(failed_check_count(result.checks), 0);
   // Both copies are the public form of the cache log: the same on both sides, without local paths.
-  EXPECT_EQ(bytes_of(paths.SITE_DIR / "publish-log.json"), bytes_of(target / "publish-log.json"));
+  EXPECT_EQ(bytes_of(paths.site_dir / "publish-log.json"), bytes_of(target / "publish-log.json"));
   EXPECT_EQ(bytes_of(target / "publish-log.json").find(target.string()), std::string::npos);
 
   const Json entry = *latest_publish_entry(paths);
@@ -115,18 +115,18 @@ TEST_F(PublishWebsiteTest, FromAReleaseFolderTheTargetBecomesItsExactMirror) {
   const PublishRecord result = rebuild_and_publish_website(paths, std::nullopt, "auto", target, rebuild);
   const Json record = to_json(result);
   EXPECT_EQ(record["status"], "ok") << record.dump(2);
-  EXPECT_EQ(record["source"], paths.RELEASE_WEBSITE_DIR.string());
+  EXPECT_EQ(record["source"], paths.release_website_dir.string());
   EXPECT_EQ(record["mirror"], true);
   EXPECT_EQ(record["removed"], 4);
   EXPECT_THAT(checked_files(record["checks"]),
               ElementsAre("index.html", "data_bundle.js", "data/summary.json", "update.json", "publish-log.json",
                           "downloads/StimmwaageMonitorSetup.exe"));
   EXPECT_EQ(failed_check_count(result.checks), 0);
-  EXPECT_EQ(tree(target), tree(paths.RELEASE_WEBSITE_DIR));
-  EXPECT_EQ(bytes_of(paths.RELEASE_WEBSITE_DIR / "data" / "summary.json"), "{\"run\": 2}") << "release synchronised";
+  EXPECT_EQ(tree(target), tree(paths.release_website_dir));
+  EXPECT_EQ(bytes_of(paths.release_website_dir / "data" / "summary.json"), "{\"run\": 2}") << "release synchronised";
   EXPECT_EQ(bytes_of(target / "update.json"), "{\"version\": \"1.2\"}");
   EXPECT_EQ(latest_publish_entry(paths)->at("trigger"), "auto");
-  EXPECT_FALSE(fs::exists(paths.SITE_DIR / "publish-log.json")) << "the log copy goes to the folder published from";
+  EXPECT_FALSE(fs::exists(paths.site_dir / "publish-log.json")) << "the log copy goes to the folder published from";
 
   // An explicit mirror value wins over the release folder's presence.
   put(target / "extra.html", "bleibt");
@@ -135,25 +135,25 @@ TEST_F(PublishWebsiteTest, FromAReleaseFolderTheTargetBecomesItsExactMirror) {
 }
 
 TEST_F(PublishWebsiteTest, ReleaseSyncAddsAndReplacesButRemovesNothing) {
-  EXPECT_EQ(sync_release_website(paths), paths.SITE_DIR);
-  EXPECT_FALSE(fs::exists(paths.RELEASE_WEBSITE_DIR));
+  EXPECT_EQ(sync_release_website(paths), paths.site_dir);
+  EXPECT_FALSE(fs::exists(paths.release_website_dir));
   make_release_folder();
-  put(paths.RELEASE_WEBSITE_DIR / "index.html", "an older start page");
-  EXPECT_EQ(sync_release_website(paths), paths.RELEASE_WEBSITE_DIR);
-  EXPECT_EQ(bytes_of(paths.RELEASE_WEBSITE_DIR / "index.html"), "<html>Stimmwaage</html>");
-  EXPECT_TRUE(fs::exists(paths.RELEASE_WEBSITE_DIR / "downloads" / "StimmwaageMonitorSetup.exe"));
+  put(paths.release_website_dir / "index.html", "an older start page");
+  EXPECT_EQ(sync_release_website(paths), paths.release_website_dir);
+  EXPECT_EQ(bytes_of(paths.release_website_dir / "index.html"), "<html>Stimmwaage</html>");
+  EXPECT_TRUE(fs::exists(paths.release_website_dir / "downloads" / "StimmwaageMonitorSetup.exe"));
 }
 
 TEST_F(PublishWebsiteTest, VerificationRecordsDigestsOfBothSidesAndSkipsWhatTheSourceLacks) {
   put(target / "index.html", "<html>Stimmwaage</html>");
   put(target / "data_bundle.js", "a different bundle");
-  const Json checks = to_json(verify_publish_files(paths.SITE_DIR, target));
+  const Json checks = to_json(verify_publish_files(paths.site_dir, target));
   ASSERT_THAT(checked_files(checks), ElementsAre("index.html", "data_bundle.js", "data/summary.json"));
   EXPECT_EQ(checks[0]["ok"], true);
   EXPECT_EQ(checks[0]["source_sha256"], checks[0]["target_sha256"]);
   EXPECT_EQ(checks[1], (Json{{"file", "data_bundle.js"},
                              {"ok", false},
-                             {"source_sha256", *support::sha256_file(paths.SITE_DIR / "data_bundle.js")},
+                             {"source_sha256", *support::sha256_file(paths.site_dir / "data_bundle.js")},
                              {"target_sha256", *support::sha256_file(target / "data_bundle.js")},
                              {"target_exists", true}}));
   EXPECT_EQ(checks[2]["ok"], false);
@@ -165,8 +165,8 @@ TEST_F(PublishWebsiteTest, TargetFileThatDiffersAfterTheCopyGivesVerifyFailed) {
   // A relative link that leaves the source is copied as a link, and the same text points
   // elsewhere (here: nowhere) from the target: the start page does not match.
   put(dir / "shared" / "index.html", "<html>verlinkt</html>");
-  fs::remove(paths.SITE_DIR / "index.html");
-  fs::create_symlink("../../shared/index.html", paths.SITE_DIR / "index.html");
+  fs::remove(paths.site_dir / "index.html");
+  fs::create_symlink("../../shared/index.html", paths.site_dir / "index.html");
   const fs::path deeper = dir / "www" / "de" / "public";
 
   const Json record = to_json(publish_website(paths, std::nullopt, deeper, false));
@@ -188,7 +188,7 @@ TEST_F(PublishWebsiteTest, MissingSourceFailsAndLogsNothing) {
       EXPECT_EQ(std::string(error.what()), "Website-Quelle fehlt: " + source.string());
     }
   }
-  EXPECT_FALSE(fs::exists(paths.PUBLISH_LOG_PATH));
+  EXPECT_FALSE(fs::exists(paths.publish_log_path));
 }
 
 TEST_F(PublishWebsiteTest, RefusedTargetIsAFailedPublicationWithItsRecordAndNothingDeleted) {
@@ -216,7 +216,7 @@ TEST_F(PublishWebsiteTest, PublicationThatFailsHalfWayReportsErrorWithTheFailing
   EXPECT_EQ(rebuilds, 2);
   EXPECT_EQ(to_json(run.record)["status"], "error");
   EXPECT_THAT(to_json(run.record)["error"].get<std::string>(), HasSubstr((target / "data").string()));
-  EXPECT_EQ(to_json(run.record)["source"], paths.SITE_DIR.string());
+  EXPECT_EQ(to_json(run.record)["source"], paths.site_dir.string());
   EXPECT_EQ(to_json(run.record)["checks"], Json::array());
   EXPECT_EQ(latest_publish_entry(paths)->at("status"), "error");
   EXPECT_EQ(Json::parse(bytes_of(target / "publish-log.json"))["latest"]["status"], "error");
@@ -224,7 +224,7 @@ TEST_F(PublishWebsiteTest, PublicationThatFailsHalfWayReportsErrorWithTheFailing
 
 TEST_F(PublishWebsiteTest, AFailingReleaseSyncBecomesAFailureRecordNamingTheReleaseFolderWithoutThrowing) {
   make_release_folder();
-  put(paths.RELEASE_WEBSITE_DIR / "data", "a file where the site has a folder");
+  put(paths.release_website_dir / "data", "a file where the site has a folder");
   PublicationRun run;
   ASSERT_NO_THROW(run = run_publication(paths, request_for(target, true), rebuild));
 
@@ -234,10 +234,10 @@ TEST_F(PublishWebsiteTest, AFailingReleaseSyncBecomesAFailureRecordNamingTheRele
   EXPECT_EQ(names, (std::vector<std::string>{"target", "files", "status", "error", "published_at", "public_url",
                                               "source", "bytes", "removed", "mirror", "checks"}));
   EXPECT_EQ(to_json(run.record)["status"], "error");
-  EXPECT_THAT(to_json(run.record)["error"].get<std::string>(), HasSubstr((paths.RELEASE_WEBSITE_DIR / "data").string()));
+  EXPECT_THAT(to_json(run.record)["error"].get<std::string>(), HasSubstr((paths.release_website_dir / "data").string()));
   EXPECT_EQ(to_json(run.record)["target"], target.string());
-  EXPECT_EQ(to_json(run.record)["source"], paths.RELEASE_WEBSITE_DIR.string());
-  EXPECT_EQ(to_json(run.record)["public_url"], settings().PUBLIC_SITE_URL);
+  EXPECT_EQ(to_json(run.record)["source"], paths.release_website_dir.string());
+  EXPECT_EQ(to_json(run.record)["public_url"], settings().public_site_url);
   EXPECT_EQ(to_json(run.record)["checks"], Json::array());
   EXPECT_EQ(run.log_error, std::nullopt);
   EXPECT_EQ(latest_publish_entry(paths)->at("error"), to_json(run.record)["error"]);
@@ -247,10 +247,10 @@ TEST_F(PublishWebsiteTest, AFailingReleaseSyncBecomesAFailureRecordNamingTheRele
 TEST_F(PublishWebsiteTest, TheFailureRecordNamesTheReleaseFolderWithoutCopyingIntoIt) {
   make_release_folder();
   const Json record = to_json(publish_failure_record(paths, target, "kaputt"));
-  EXPECT_EQ(record["source"], paths.RELEASE_WEBSITE_DIR.string());
-  EXPECT_FALSE(fs::exists(paths.RELEASE_WEBSITE_DIR / "index.html")) << "no release sync";
-  fs::remove_all(paths.RELEASE_WEBSITE_DIR);
-  EXPECT_EQ(publish_failure_record(paths, target, "kaputt").source, paths.SITE_DIR.string());
+  EXPECT_EQ(record["source"], paths.release_website_dir.string());
+  EXPECT_FALSE(fs::exists(paths.release_website_dir / "index.html")) << "no release sync";
+  fs::remove_all(paths.release_website_dir);
+  EXPECT_EQ(publish_failure_record(paths, target, "kaputt").source, paths.site_dir.string());
 }
 
 TEST_F(PublishWebsiteTest, ReadOnlyTargetReportsErrorAndKeepsTheEntryInTheCacheLog) {

@@ -57,35 +57,35 @@ class RuntimeFilesTest : public ::testing::Test {
 
 TEST_F(RuntimeFilesTest, FirstRunCopiesTheShippedFoldersWithTheirFileTimes) {
   ensure_runtime_files(paths, shipped);
-  EXPECT_THAT(tree(paths.ROOT),
+  EXPECT_THAT(tree(paths.root),
               UnorderedElementsAre("data", "data/stimmwaage.sqlite", "data/rules", "data/rules/coalition_rules.json",
                                    "site", "site/index.html", "site/data", "cache"));
-  EXPECT_EQ(bytes_of(paths.DATA_DIR / "rules" / "coalition_rules.json"), "{}");
+  EXPECT_EQ(bytes_of(paths.data_dir / "rules" / "coalition_rules.json"), "{}");
   for (const char* file : {"data/stimmwaage.sqlite", "data/rules/coalition_rules.json", "site/index.html",
                            "data/rules"}) {
-    EXPECT_EQ(fs::last_write_time(paths.ROOT / file), shipped_time) << file;
+    EXPECT_EQ(fs::last_write_time(paths.root / file), shipped_time) << file;
   }
 }
 
 TEST_F(RuntimeFilesTest, ExistingDataFolderIsKeptAndOnlyTheSiteIsCopied) {
-  put(paths.DATA_DIR / "stimmwaage.sqlite", "the user's own database");
+  put(paths.data_dir / "stimmwaage.sqlite", "the user's own database");
   ensure_runtime_files(paths, shipped);
-  EXPECT_THAT(tree(paths.DATA_DIR), UnorderedElementsAre("stimmwaage.sqlite"));
-  EXPECT_EQ(bytes_of(paths.DB_PATH), "the user's own database");
-  EXPECT_TRUE(fs::is_regular_file(paths.SITE_DIR / "index.html"));
-  EXPECT_TRUE(fs::is_directory(paths.SITE_DATA_DIR));
-  EXPECT_TRUE(fs::is_directory(paths.CACHE_DIR));
+  EXPECT_THAT(tree(paths.data_dir), UnorderedElementsAre("stimmwaage.sqlite"));
+  EXPECT_EQ(bytes_of(paths.database_path), "the user's own database");
+  EXPECT_TRUE(fs::is_regular_file(paths.site_dir / "index.html"));
+  EXPECT_TRUE(fs::is_directory(paths.site_data_dir));
+  EXPECT_TRUE(fs::is_directory(paths.cache_dir));
 }
 
 TEST_F(RuntimeFilesTest, RepeatedCallsChangeNothingAndNeverCopyNewerShippedFiles) {
   ensure_runtime_files(paths, shipped);
-  put(paths.CACHE_DIR / "status.json", "{}");
+  put(paths.cache_dir / "status.json", "{}");
   put(shipped / "site" / "index.html", "<html>newer</html>");
   put(shipped / "site" / "added.js", "");
-  const auto before = tree(paths.ROOT);
+  const auto before = tree(paths.root);
   ensure_runtime_files(paths, shipped);
-  EXPECT_EQ(tree(paths.ROOT), before);
-  EXPECT_EQ(bytes_of(paths.SITE_DIR / "index.html"), "<html></html>");
+  EXPECT_EQ(tree(paths.root), before);
+  EXPECT_EQ(bytes_of(paths.site_dir / "index.html"), "<html></html>");
 }
 
 TEST_F(RuntimeFilesTest, DevelopmentRunWithResourcesInTheRootCopiesNothing) {
@@ -100,8 +100,8 @@ TEST_F(RuntimeFilesTest, DevelopmentRunWithResourcesInTheRootCopiesNothing) {
 TEST_F(RuntimeFilesTest, MissingShippedFolderIsSkipped) {
   fs::remove_all(shipped / "site");
   ensure_runtime_files(paths, shipped);
-  EXPECT_TRUE(fs::is_regular_file(paths.DB_PATH));
-  EXPECT_THAT(tree(paths.SITE_DIR), UnorderedElementsAre("data"));
+  EXPECT_TRUE(fs::is_regular_file(paths.database_path));
+  EXPECT_THAT(tree(paths.site_dir), UnorderedElementsAre("data"));
 }
 
 }  // namespace

@@ -16,21 +16,21 @@ TEST(RuntimePathsTest, EveryPathIsAFixedJoinOntoTheRoot) {
   const fs::path root = "/srv/monitor";
   const RuntimePaths p = runtime_paths_for(root);
   const std::pair<const fs::path*, const char*> expected[] = {
-      {&p.ROOT, "/srv/monitor"},
-      {&p.DATA_DIR, "/srv/monitor/data"},
-      {&p.CACHE_DIR, "/srv/monitor/cache"},
-      {&p.SITE_DIR, "/srv/monitor/site"},
-      {&p.SITE_DATA_DIR, "/srv/monitor/site/data"},
-      {&p.RELEASE_WEBSITE_DIR, "/srv/monitor/release/website"},
-      {&p.DB_PATH, "/srv/monitor/data/stimmwaage.sqlite"},
-      {&p.MANIFEST_PATH, "/srv/monitor/cache/page_manifest.json"},
-      {&p.CHANGE_LOG_PATH, "/srv/monitor/cache/change_log.json"},
-      {&p.PUBLISH_LOG_PATH, "/srv/monitor/cache/publish_log.json"},
-      {&p.STATUS_PATH, "/srv/monitor/cache/status.json"},
-      {&p.SNAPSHOT_PATH, "/srv/monitor/cache/dataset_snapshot.json"},
-      {&p.THRESHOLD_RULES_PATH, "/srv/monitor/data/threshold_rules.json"},
-      {&p.COALITION_RULES_PATH, "/srv/monitor/data/coalition_rules.json"},
-      {&p.OFFICIAL_RESULTS_DIR, "/srv/monitor/cache/official_results"},
+      {&p.root, "/srv/monitor"},
+      {&p.data_dir, "/srv/monitor/data"},
+      {&p.cache_dir, "/srv/monitor/cache"},
+      {&p.site_dir, "/srv/monitor/site"},
+      {&p.site_data_dir, "/srv/monitor/site/data"},
+      {&p.release_website_dir, "/srv/monitor/release/website"},
+      {&p.database_path, "/srv/monitor/data/stimmwaage.sqlite"},
+      {&p.manifest_path, "/srv/monitor/cache/page_manifest.json"},
+      {&p.change_log_path, "/srv/monitor/cache/change_log.json"},
+      {&p.publish_log_path, "/srv/monitor/cache/publish_log.json"},
+      {&p.status_path, "/srv/monitor/cache/status.json"},
+      {&p.snapshot_path, "/srv/monitor/cache/dataset_snapshot.json"},
+      {&p.threshold_rules_path, "/srv/monitor/data/threshold_rules.json"},
+      {&p.coalition_rules_path, "/srv/monitor/data/coalition_rules.json"},
+      {&p.official_results_dir, "/srv/monitor/cache/official_results"},
   };
   for (const auto& [path, text] : expected) EXPECT_EQ(*path, fs::path(text).make_preferred());
 }
@@ -88,11 +88,10 @@ TEST_F(FolderRuleTest, ExecutablesUnderUsrOrOptCountAsInstalled) {
 TEST(ProcessRuntimePathsTest, TestRunFromTheBuildTreeUsesItsOwnFolderAndTheBuildsResources) {
   const std::string exe = executable_dir().generic_string();
   if (exe.rfind("/usr/", 0) == 0 || exe.rfind("/opt/", 0) == 0) GTEST_SKIP() << "test binary lies under a system prefix";
-  const RuntimePaths& paths = runtime_paths();
-  EXPECT_EQ(&paths, &runtime_paths());
-  EXPECT_EQ(paths.ROOT, executable_dir());
-  EXPECT_TRUE(paths.ROOT.is_absolute());
-  EXPECT_EQ(fs::weakly_canonical(resources()), fs::weakly_canonical(fs::path(STIMMWAAGE_BINARY_DIR) / "resources"));
+  const RuntimePaths paths = process_runtime_paths();
+  EXPECT_EQ(paths.root, executable_dir());
+  EXPECT_TRUE(paths.root.is_absolute());
+  EXPECT_EQ(fs::weakly_canonical(paths.resources_dir), fs::weakly_canonical(fs::path(STIMMWAAGE_BINARY_DIR) / "resources"));
 }
 
 }  // namespace

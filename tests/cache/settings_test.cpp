@@ -25,11 +25,11 @@ TEST(SettingsTest, DefaultsApplyWhenTheVariablesAreUnsetOrEmpty) {
        {fake({{"HOME", "/home/anna"}}),
         fake({{"HOME", "/home/anna"}, {"STIMMWAAGE_PUBLIC_SITE_URL", ""}, {"STIMMWAAGE_PUBLISH_TARGET", ""}})}) {
     const Settings s = settings_from(environment);
-    EXPECT_EQ(s.PUBLIC_SITE_URL, "https://larmo-software.example/larmo-software/StimmwaageMonitor/");
+    EXPECT_EQ(s.public_site_url, "https://larmo-software.example/larmo-software/StimmwaageMonitor/");
 #ifdef _WIN32
-    EXPECT_EQ(s.PUBLISH_TARGET, std::filesystem::path(R"(N:\webpages\larmo-software\StimmwaageMonitor)"));
+    EXPECT_EQ(s.publish_target, std::filesystem::path(R"(N:\webpages\larmo-software\StimmwaageMonitor)"));
 #else
-    EXPECT_EQ(s.PUBLISH_TARGET, std::filesystem::path("/home/anna/StimmwaageMonitor/publish"));
+    EXPECT_EQ(s.publish_target, std::filesystem::path("/home/anna/StimmwaageMonitor/publish"));
 #endif
   }
 }
@@ -37,14 +37,14 @@ TEST(SettingsTest, DefaultsApplyWhenTheVariablesAreUnsetOrEmpty) {
 TEST(SettingsTest, EnvironmentReplacesTheDefaults) {
   const Settings s = settings_from(fake({{"STIMMWAAGE_PUBLIC_SITE_URL", "https://example.org/umfragen/"},
                                          {"STIMMWAAGE_PUBLISH_TARGET", "/mnt/web/monitor"}}));
-  EXPECT_EQ(s.PUBLIC_SITE_URL, "https://example.org/umfragen/");
-  EXPECT_EQ(s.PUBLISH_TARGET, std::filesystem::path("/mnt/web/monitor"));
+  EXPECT_EQ(s.public_site_url, "https://example.org/umfragen/");
+  EXPECT_EQ(s.publish_target, std::filesystem::path("/mnt/web/monitor"));
 }
 
 TEST(SettingsTest, PollingSiteBaseEndsWithASlashAndFixedValuesHold) {
   const Settings s = settings_from(fake({}));
-  ASSERT_FALSE(s.STIMMWAAGE_BASE.empty());
-  EXPECT_EQ(s.STIMMWAAGE_BASE.back(), '/');
+  ASSERT_FALSE(s.site_base.empty());
+  EXPECT_EQ(s.site_base.back(), '/');
   EXPECT_EQ(APP_NAME, "StimmwaageMonitor");
   EXPECT_EQ(POLL_INTERVAL_SECONDS, 3 * 60 * 60);
   EXPECT_EQ(ARCHIVE_CUTOFF_DATE, "2021-08-01");
@@ -62,22 +62,22 @@ TEST(SettingsTest, TheFileSetsWhatTheEnvironmentLeavesAndTheEnvironmentWinsAndIs
 
   const LoadedSettings from_file = load_settings(file, fake({{"HOME", "/home/anna"}}));
   EXPECT_TRUE(from_file.problems.empty());
-  EXPECT_EQ(from_file.values.PUBLISH_TARGET, std::filesystem::path("/srv/www/stimmwaage"));
-  EXPECT_EQ(from_file.values.PUBLIC_SITE_URL, "https://example.org/stimmwaage/");
-  EXPECT_EQ(from_file.values.CHECK_INTERVAL_MINUTES, 60);
-  EXPECT_EQ(from_file.values.MIRROR, true);
+  EXPECT_EQ(from_file.values.publish_target, std::filesystem::path("/srv/www/stimmwaage"));
+  EXPECT_EQ(from_file.values.public_site_url, "https://example.org/stimmwaage/");
+  EXPECT_EQ(from_file.values.check_interval_minutes, 60);
+  EXPECT_EQ(from_file.values.mirror, true);
   EXPECT_TRUE(from_file.from_environment.empty());
 
   const LoadedSettings overridden =
       load_settings(file, fake({{"HOME", "/home/anna"}, {"STIMMWAAGE_PUBLISH_TARGET", "/mnt/web"}}));
-  EXPECT_EQ(overridden.values.PUBLISH_TARGET, std::filesystem::path("/mnt/web"));
-  EXPECT_EQ(overridden.values.PUBLIC_SITE_URL, "https://example.org/stimmwaage/");
+  EXPECT_EQ(overridden.values.publish_target, std::filesystem::path("/mnt/web"));
+  EXPECT_EQ(overridden.values.public_site_url, "https://example.org/stimmwaage/");
   EXPECT_EQ(overridden.from_environment, std::vector<std::string>{"STIMMWAAGE_PUBLISH_TARGET"});
 
   const LoadedSettings missing = load_settings(temp.path() / "none.json", fake({{"HOME", "/home/anna"}}));
   EXPECT_TRUE(missing.problems.empty());
-  EXPECT_EQ(missing.values.CHECK_INTERVAL_MINUTES, 180);
-  EXPECT_FALSE(missing.values.MIRROR);
+  EXPECT_EQ(missing.values.check_interval_minutes, 180);
+  EXPECT_FALSE(missing.values.mirror);
 }
 
 TEST(SettingsTest, BrokenFilesAndOddMembersNameTheFileAndFallBackToTheDefaults) {

@@ -18,7 +18,8 @@
 #include "common/mirror_site_fixture.hpp"
 #include "common/temp_dir.hpp"
 #include "scrape/poll_database.hpp"
-#include "scrape/seats.hpp"
+#include "scrape/coalition_names.hpp"
+#include "scrape/coalition_rows.hpp"
 #include "scrape/text_parsing.hpp"
 #include "support/atomic_file.hpp"
 #include "support/json_text.hpp"
@@ -58,14 +59,14 @@ class SiteDataExport : public testing::MirrorSiteTest {
   void SetUp() override {
     MirrorSiteTest::SetUp();
     // The site folder exists, so that no shipped site is copied in.
-    fs::create_directories(paths.SITE_DATA_DIR);
-    fs::create_directories(paths.CACHE_DIR);
-    fs::create_directories(paths.DATA_DIR);
+    fs::create_directories(paths.site_data_dir);
+    fs::create_directories(paths.cache_dir);
+    fs::create_directories(paths.data_dir);
   }
 
   void write_small_database() {
-    scrape::write_sqlite({}, {}, {}, {}, {}, paths.DB_PATH);
-    support::Database db(paths.DB_PATH);
+    scrape::write_sqlite({}, {}, {}, {}, {}, paths.database_path);
+    support::Database db(paths.database_path);
     db.exec(support::read_file(FIXTURE / "database.sql"));
   }
 
@@ -73,19 +74,19 @@ class SiteDataExport : public testing::MirrorSiteTest {
     write_small_database();
     fs::copy_file(FIXTURE / "umfragen_landtage_bayern.htm", raw_copy("umfragen_landtage_bayern.htm"));
     for (const char* name : {"page_manifest.json", "change_log.json", "status.json"}) {
-      fs::copy_file(FIXTURE / name, paths.CACHE_DIR / name);
+      fs::copy_file(FIXTURE / name, paths.cache_dir / name);
     }
     for (const char* name : {"threshold_rules.json", "coalition_rules.json", "fetch_failures.csv"}) {
-      fs::copy_file(FIXTURE / name, paths.DATA_DIR / name);
+      fs::copy_file(FIXTURE / name, paths.data_dir / name);
     }
   }
 
   fs::path raw_copy(const std::string& name) {
-    fs::create_directories(paths.DATA_DIR / "raw_html");
-    return paths.DATA_DIR / "raw_html" / name;
+    fs::create_directories(paths.data_dir / "raw_html");
+    return paths.data_dir / "raw_html" / name;
   }
 
-  std::string site_file(const std::string& name) { return support::read_file(paths.SITE_DATA_DIR / name); }
+  std::string site_file(const std::string& name) { return support::read_file(paths.site_data_dir / name); }
   // The text as if the mirror were the polling site itself.
   std::string as_on_the_site(std::string text) {
     scrape::replace_every(text, mirror().base_url(), "https://www.stimmwaage.example");
@@ -93,7 +94,7 @@ class SiteDataExport : public testing::MirrorSiteTest {
     return with_fixed_time(text);
   }
   Json site_json(const std::string& name) { return support::parse_json(site_file(name)).value(); }
-  std::string bundle_text() { return support::read_file(paths.SITE_DIR / "data_bundle.js"); }
+  std::string bundle_text() { return support::read_file(paths.site_dir / "data_bundle.js"); }
   Json bundle() {
     const std::string text = bundle_text();
     return support::parse_json(std::string_view(text).substr(BUNDLE_PREFIX.size(), text.size() - BUNDLE_PREFIX.size() - 2))
@@ -121,7 +122,7 @@ TEST_F(SiteDataExport, WritesEveryDataFileAndTheBundleOfASmallDatabase) {
   EXPECT_EQ(written, support::read_file(EXPECTED / "data_bundle.js"));
   // Beside the data: the tables offered for download and the feed of the data changes.
   for (const std::string name : {"downloads/latest_polls.csv", "downloads/polling_average.csv", "feed.xml"}) {
-    const std::string text = as_on_the_site(support::read_file(paths.SITE_DIR / name));
+    const std::string text = as_on_the_site(support::read_file(paths.site_dir / name));
     if (update) support::write_file_atomically(EXPECTED / name, text);
     EXPECT_EQ(text, support::read_file(EXPECTED / name)) << name;
   }
@@ -141,18 +142,18 @@ TEST_F(SiteDataExport, TheBundleHoldsTheFilesValuesAndTheStatusInOrder) {
   expected.insert(expected.begin() + 10, "data/status.json");
   EXPECT_EQ(members, expected);
   for (const std::string& name : DATA_FILES) EXPECT_EQ(object["data/" + name], site_json(name)) << name;
-  EXPECT_EQ(object["data/status.json"], read_json(paths.STATUS_PATH, nullptr));
+  EXPECT_EQ(object["data/status.json"], read_json(paths.status_path, nullptr));
   // The streamed bundle is the one text the bundle writer makes of the same object.
   const RuntimePaths other = runtime_paths_for(dir / "other");
   write_site_data_bundle(other, object);
-  EXPECT_EQ(support::read_file(other.SITE_DIR / "data_bundle.js"), text);
-  EXPECT_TRUE(fs::is_directory(other.SITE_DATA_DIR));
+  EXPECT_EQ(support::read_file(other.site_dir / "data_bundle.js"), text);
+  EXPECT_TRUE(fs::is_directory(other.site_data_dir));
 }
 
 TEST_F(SiteDataExport, FallsBackWhenTheStoresAndRuleFilesAreMissingOrBroken) {
   write_small_database();
-  support::write_file_atomically(paths.STATUS_PATH, "{");
-  support::write_file_atomically(paths.CHANGE_LOG_PATH, "\xEF\xBB\xBF{\"entries\": [1]}");
+  support::write_file_atomically(paths.status_path, "{");
+  support::write_file_atomically(paths.change_log_path, "\xEF\xBB\xBF{\"entries\": [1]}");
   export_site_data(paths);
   EXPECT_EQ(site_file("threshold_rules.json"), "[]");
   EXPECT_EQ(site_file("coalition_rules.json"), "{}");
@@ -173,7 +174,7 @@ TEST_F(SiteDataExport, FallsBackWhenTheStoresAndRuleFilesAreMissingOrBroken) {
 TEST_F(SiteDataExport, ADatabasePageHidesTheOfficialPageOfItsAddress) {
   write_small_database();
   const std::string official = mirror().url("/ergebnisse/bayern.htm");
-  support::Database(paths.DB_PATH)
+  support::Database(paths.database_path)
       .exec("INSERT INTO pages VALUES (5, '" + official + "', 'landtag', 'Bayern', '2024-03-15T10:00:04+01:00', '')");
   export_site_data(paths);
   std::vector<Json> found;
@@ -193,35 +194,35 @@ TEST_F(SiteDataExport, ADatabasePageHidesTheOfficialPageOfItsAddress) {
 
 TEST_F(SiteDataExport, AnUnreadableFailureListBecomesOneRecordNamingIt) {
   write_small_database();
-  support::write_file_atomically(paths.DATA_DIR / "fetch_failures.csv", "url,error\n\"https://a.example,unclosed\n");
+  support::write_file_atomically(paths.data_dir / "fetch_failures.csv", "url,error\n\"https://a.example,unclosed\n");
   export_site_data(paths);
   const Json failures = site_json("data_quality.json")["fetch_failures"];
   ASSERT_EQ(failures.size(), 1u);
   // The site is published, so the file is named without the folders above it.
   EXPECT_EQ(failures[0]["url"], "data/fetch_failures.csv");
-  EXPECT_EQ(failures[0]["error"].get<std::string>().find(paths.ROOT.string()), std::string::npos);
+  EXPECT_EQ(failures[0]["error"].get<std::string>().find(paths.root.string()), std::string::npos);
   EXPECT_FALSE(failures[0]["error"].get<std::string>().empty());
 }
 
 TEST_F(SiteDataExport, WithoutADatabaseNothingIsWritten) {
-  support::write_file_atomically(paths.SITE_DATA_DIR / "summary.json", "old");
+  support::write_file_atomically(paths.site_data_dir / "summary.json", "old");
   export_site_data(paths);
   EXPECT_EQ(site_file("summary.json"), "old");
-  EXPECT_FALSE(fs::exists(paths.SITE_DIR / "data_bundle.js"));
+  EXPECT_FALSE(fs::exists(paths.site_dir / "data_bundle.js"));
   std::vector<fs::path> left;
-  for (const auto& entry : fs::recursive_directory_iterator(paths.SITE_DIR)) left.push_back(entry.path());
-  EXPECT_EQ(left, (std::vector<fs::path>{paths.SITE_DATA_DIR, paths.SITE_DATA_DIR / "summary.json"}));
+  for (const auto& entry : fs::recursive_directory_iterator(paths.site_dir)) left.push_back(entry.path());
+  EXPECT_EQ(left, (std::vector<fs::path>{paths.site_data_dir, paths.site_data_dir / "summary.json"}));
 }
 
 TEST_F(SiteDataExport, ADatabaseWithoutItsTablesFailsBeforeWritingAnything) {
-  support::Database(paths.DB_PATH).exec("CREATE TABLE pages (page_id INTEGER)");
-  support::write_file_atomically(paths.SITE_DIR / "data_bundle.js", "old");
+  support::Database(paths.database_path).exec("CREATE TABLE pages (page_id INTEGER)");
+  support::write_file_atomically(paths.site_dir / "data_bundle.js", "old");
   EXPECT_THROW(export_site_data(paths), std::runtime_error);
-  EXPECT_EQ(support::read_file(paths.SITE_DIR / "data_bundle.js"), "old");
-  EXPECT_TRUE(fs::is_empty(paths.SITE_DATA_DIR));
+  EXPECT_EQ(support::read_file(paths.site_dir / "data_bundle.js"), "old");
+  EXPECT_TRUE(fs::is_empty(paths.site_data_dir));
   // No temporary file stays behind.
   std::size_t files = 0;
-  for ([[maybe_unused]] const auto& entry : fs::directory_iterator(paths.SITE_DIR)) ++files;
+  for ([[maybe_unused]] const auto& entry : fs::directory_iterator(paths.site_dir)) ++files;
   EXPECT_EQ(files, 2u);  // the bundle and the data folder
 }
 

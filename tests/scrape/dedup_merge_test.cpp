@@ -24,11 +24,11 @@ Observation poll(std::int64_t id, std::string url = "https://www.stimmwaage.exam
   o.table_index = 0;
   o.row_index = id;
   o.url = std::move(url);
-  o.page_kind = "bundestag_institute";
+  o.page_kind = PageKind::bundestag_institute;
   o.election_type = "bundestag";
   o.jurisdiction = "Deutschland";
   o.section = "Forsa";
-  o.row_kind = "poll";
+  o.row_kind = RowKind::poll;
   o.institute = "Forsa";
   o.client = std::move(client);
   o.publication_date = std::move(date);
@@ -92,7 +92,7 @@ TEST(Deduplicate, WhatCountsAsTheSameObservation) {
   Observation other_institute = poll(2);
   other_institute.institute = "INSA";
   Observation other_kind = poll(2);
-  other_kind.row_kind = "election_result";
+  other_kind.row_kind = RowKind::election_result;
   const std::vector<Case> cases = {
       {"client differs", poll(2, poll(0).url, "2025-01-10", "Bild"), {{"SPD", 30.0}}, true},
       {"client missing", poll(2, poll(0).url, "2025-01-10", std::nullopt), {{"SPD", 30.0}}, true},

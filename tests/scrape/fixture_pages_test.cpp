@@ -54,7 +54,7 @@ PageRun run_page(std::string_view file, std::string_view path, std::int64_t page
   PageRun run;
   run.url = SITE + std::string(path);
   const support::HtmlDocument document = support::HtmlDocument::parse(fetched_text(file));
-  run.title = title_from_soup(document);
+  run.title = page_heading(document);
   const Page page{page_id, run.url, page_kind(run.url), run.title, "", ""};
   const std::vector<StructuredTable> tables = read_tables(document);
   NormalizedRecords records = normalize_page(page, document, tables, next_id);
@@ -79,7 +79,7 @@ PageRun run_page(std::string_view file, std::string_view path, std::int64_t page
 
 std::size_t count_kind(const PageRun& run, std::string_view row_kind) {
   return static_cast<std::size_t>(std::count_if(run.observations.begin(), run.observations.end(),
-                                                [&](const Observation& o) { return o.row_kind == row_kind; }));
+                                                [&](const Observation& o) { return row_kind_name(o.row_kind) == row_kind; }));
 }
 
 std::vector<std::int64_t> row_indexes(const std::vector<Observation>& observations) {
@@ -180,7 +180,7 @@ TEST(FixturePages, WindowsEncodedInstitutePageUsesTheTitleAsInstitute) {
 
   // The page's institute is the only name the election row has, so it becomes its client.
   const Observation& election = run.observations.back();
-  EXPECT_EQ(election.row_kind, "election_result");
+  EXPECT_EQ(election.row_kind, RowKind::election_result);
   EXPECT_EQ(election.institute, std::nullopt);
   EXPECT_EQ(election.client, Text("Allensbach"));
   EXPECT_EQ(election.publication_date, Text("2021-09-26"));
@@ -201,7 +201,7 @@ TEST(FixturePages, InstitutePageWithHiddenNestedAndEmptyTables) {
   EXPECT_EQ(polls[3].publication_date, polls[4].publication_date);
   EXPECT_EQ(values_of(run, polls[3].observation_id), values_of(run, polls[4].observation_id));
   for (const Observation& poll : polls) {
-    if (poll.row_kind == "poll") {
+    if (poll.row_kind == RowKind::poll) {
       EXPECT_EQ(poll.institute, Text("Forsa"));
       EXPECT_EQ(poll.method, Text("T"));
     }
@@ -216,7 +216,7 @@ TEST(FixturePages, InstitutePageWithHiddenNestedAndEmptyTables) {
   EXPECT_EQ(december[0], "CDU/CSU=31[31 % (+1)]");
   EXPECT_EQ(december[1], "SPD=14[14 % (-1)]");
   EXPECT_EQ(polls[7].fieldwork_start, Text("2023-12-12"));
-  EXPECT_EQ(polls[8].row_kind, "election_result");
+  EXPECT_EQ(polls[8].row_kind, RowKind::election_result);
   EXPECT_EQ(polls[8].client, Text("Forsa"));
 }
 
@@ -226,13 +226,13 @@ TEST(FixturePages, YearlyArchiveHasAnOverviewAndARowTable) {
   ASSERT_EQ(columns.size(), 5u);
   EXPECT_EQ(table_at(run, 1).records.values.size(), 35u);
   std::vector<std::string> kinds;
-  for (const Observation& observation : columns) kinds.push_back(observation.row_kind);
+  for (const Observation& observation : columns) kinds.emplace_back(row_kind_name(observation.row_kind));
   EXPECT_EQ(kinds, (std::vector<std::string>{"poll", "poll", "poll", "average", "election_result"}));
   EXPECT_EQ(row_indexes(columns), std::vector<std::int64_t>(5, -1));
   EXPECT_EQ(columns[2].institute, Text("INSA"));
   EXPECT_EQ(columns[2].sample_size, 2012);
   EXPECT_EQ(columns[2].method, Text("O"));
-  EXPECT_EQ(columns[2].page_kind, "bundestag_archive");
+  EXPECT_EQ(columns[2].page_kind, PageKind::bundestag_archive);
   EXPECT_EQ(columns[3].institute, Text("Mittelwert"));
   EXPECT_EQ(columns[3].publication_date, std::nullopt);
   EXPECT_EQ(columns[3].sample_size, std::nullopt);
@@ -270,13 +270,13 @@ TEST(FixturePages, FederalPollsByStateWalkTheStateBlocks) {
   EXPECT_EQ(states[0].section, "Bayern (Bundestagswahl)");
   EXPECT_EQ(states[1].institute, Text("Infratest dimap"));
   EXPECT_EQ(states[1].sample_size, 1168);
-  EXPECT_EQ(states[2].row_kind, "election_result");
+  EXPECT_EQ(states[2].row_kind, RowKind::election_result);
   EXPECT_EQ(states[2].client, Text("Bundestagswahl am 26.09.2021"));
   EXPECT_EQ(states[2].publication_date, Text("2021-09-26"));
   EXPECT_EQ(states[5].institute, Text("Forsa"));
   EXPECT_EQ(states[5].client, std::nullopt);
   EXPECT_EQ(states[7].section, "Thueringen (Bundestagswahl)");
-  for (const Observation& observation : states) EXPECT_EQ(observation.page_kind, "bundestag_laender");
+  for (const Observation& observation : states) EXPECT_EQ(observation.page_kind, PageKind::bundestag_laender);
   expect_consecutive_ids(run, 1);
 }
 
@@ -306,7 +306,7 @@ TEST(FixturePages, StateParliamentPages) {
   EXPECT_EQ(bayern.observations[1].institute, Text("Forschungsgruppe Wahlen"));
   EXPECT_EQ(bayern.observations[2].client, std::nullopt);
   const Observation& election = bayern.observations[3];
-  EXPECT_EQ(election.row_kind, "election_result");
+  EXPECT_EQ(election.row_kind, RowKind::election_result);
   EXPECT_EQ(election.row_index, 3);
   EXPECT_EQ(election.client, Text("Landtagswahl am 08.10.2023"));
   EXPECT_EQ(election.publication_date, Text("2023-10-08"));
@@ -348,7 +348,7 @@ TEST(FixturePages, EuropeanPageJoinsASpannedUnionFigure) {
   const std::vector<std::string> election = values_of(run, 5);
   EXPECT_EQ(election[0], "CDU=22.6[22,6 %]");
   EXPECT_EQ(election[1], "CSU=6.3[6,3 %]");
-  EXPECT_EQ(run.observations[4].row_kind, "election_result");
+  EXPECT_EQ(run.observations[4].row_kind, RowKind::election_result);
   EXPECT_EQ(run.observations[4].publication_date, Text("2019-05-26"));
 }
 

@@ -76,7 +76,7 @@ TEST(LaenderNormaliser, ReadsPollAndElectionRowsUnderTheirStateSections) {
     EXPECT_EQ(observation.page_id, 4);
     EXPECT_EQ(observation.table_index, 1);
     EXPECT_EQ(observation.url, URL);
-    EXPECT_EQ(observation.page_kind, "bundestag_laender");
+    EXPECT_EQ(observation.page_kind, PageKind::bundestag_laender);
     EXPECT_EQ(observation.election_type, "bundestag");
   }
   EXPECT_EQ(rows, (std::vector<std::int64_t>{4, 6, 7, 9, 12, 14}));
@@ -85,7 +85,7 @@ TEST(LaenderNormaliser, ReadsPollAndElectionRowsUnderTheirStateSections) {
   const Observation& insa = records.observations[0];
   EXPECT_EQ(insa.jurisdiction, "Hessen");
   EXPECT_EQ(insa.section, "Hessen (Bundestagswahl)");
-  EXPECT_EQ(insa.row_kind, "poll");
+  EXPECT_EQ(insa.row_kind, RowKind::poll);
   EXPECT_EQ(insa.institute, Text("INSA"));
   EXPECT_EQ(insa.client, Text("Bild"));
   EXPECT_EQ(insa.publication_date, Text("2024-03-12"));
@@ -110,7 +110,7 @@ TEST(LaenderNormaliser, ReadsPollAndElectionRowsUnderTheirStateSections) {
             (std::vector<std::string>{"GRUENE=30 %", "FDP=15 %", "AfD=12 %", "SONSTIGE=5 %"}));
 
   const Observation& election = records.observations[3];
-  EXPECT_EQ(election.row_kind, "election_result");
+  EXPECT_EQ(election.row_kind, RowKind::election_result);
   EXPECT_EQ(election.institute, std::nullopt);
   EXPECT_EQ(election.client, Text("Bundestagswahl am 23.02.2025"));
   EXPECT_EQ(election.publication_date, Text("2025-02-23"));

@@ -31,26 +31,26 @@ std::string v(std::string party, double percent, std::string raw) {
   return party + "=" + std::to_string(percent) + "[" + raw + "]";
 }
 
-TEST(DataframeNormaliser, TablesWithoutPollsGiveNothingAndKeepTheCounter) {
+TEST(PollTableNormaliser, TablesWithoutPollsGiveNothingAndKeepTheCounter) {
   const StructuredTable single_row{{"Datum", "CDU/CSU", "SPD"}, {{"12.03.2024", "30 %", "15 %"}}};
   const StructuredTable navigation{{"Bund", "Länder", "Europa"},
                                    {{"Sonntagsfrage", "Bayern", "EU"}, {"Archiv", "Berlin", "12.03.2024 5 %"}}};
   const StructuredTable no_rows{{"Datum", "CDU/CSU"}, {}};
   for (const StructuredTable* table : {&single_row, &navigation, &no_rows}) {
-    const NormalizedRecords records = normalize_dataframe_table(*table, ALLENSBACH_URL, 1, 0, "Allensbach", 7);
+    const NormalizedRecords records = normalize_poll_table(*table, ALLENSBACH_URL, 1, 0, "Allensbach", 7);
     EXPECT_TRUE(records.observations.empty());
     EXPECT_TRUE(records.values.empty());
     EXPECT_EQ(records.next_id, 7);
   }
 }
 
-TEST(DataframeNormaliser, InstitutePageRowsTakeTheInstituteFromTheTitle) {
+TEST(PollTableNormaliser, InstitutePageRowsTakeTheInstituteFromTheTitle) {
   const StructuredTable table{
       {"Datum", "Unnamed: 1", "CDU/CSU", "SPD", "GRÜNE", "Sonstige", "Befragte", "Zeitraum"},
       {{"15.03.2024", "", "30 %", "15 %", "13 %", "FW 3 %, BSW 4 %", "T • 1.502", "10.–14.03."},
        {"", "", "", "", "", "", "", ""},
        {"08.03.2024", "", "31 %", "16 %", "12,5 %", "9 %", "1.034", "01.–06.03."}}};
-  const NormalizedRecords records = normalize_dataframe_table(
+  const NormalizedRecords records = normalize_poll_table(
       table, ALLENSBACH_URL, 3, 2, "Allensbach (Institut für Demoskopie)", 1);
 
   ASSERT_EQ(records.observations.size(), 2u);
@@ -61,11 +61,11 @@ TEST(DataframeNormaliser, InstitutePageRowsTakeTheInstituteFromTheTitle) {
   EXPECT_EQ(first.table_index, 2);
   EXPECT_EQ(first.row_index, 0);
   EXPECT_EQ(first.url, ALLENSBACH_URL);
-  EXPECT_EQ(first.page_kind, "bundestag_institute");
+  EXPECT_EQ(first.page_kind, PageKind::bundestag_institute);
   EXPECT_EQ(first.election_type, "bundestag");
   EXPECT_EQ(first.jurisdiction, "Deutschland");
   EXPECT_EQ(first.section, "Allensbach (Institut für Demoskopie)");
-  EXPECT_EQ(first.row_kind, "poll");
+  EXPECT_EQ(first.row_kind, RowKind::poll);
   EXPECT_EQ(first.institute, Text("Allensbach"));
   EXPECT_EQ(first.client, std::nullopt);
   EXPECT_EQ(first.publication_date, Text("2024-03-15"));
@@ -86,19 +86,19 @@ TEST(DataframeNormaliser, InstitutePageRowsTakeTheInstituteFromTheTitle) {
   EXPECT_EQ(values_of(records, 2).back(), v("SONSTIGE", 9, "9 %"));
 }
 
-TEST(DataframeNormaliser, UndatedPollsAreSkippedWithoutUsingAnId) {
+TEST(PollTableNormaliser, UndatedPollsAreSkippedWithoutUsingAnId) {
   const StructuredTable table{
       {"Datum", "Institut", "CDU/CSU", "SPD"},
       {{"", "Forsa", "30 %", "15 %"},
        {"Bundestagswahl am 26.09.2021", "", "24,1 %", "25,7 %"},
        {"demnächst", "INSA", "30 %", "15 %"},
        {"12.03.2024", "INSA", "–", "—"}}};
-  const NormalizedRecords records = normalize_dataframe_table(table, ARCHIVE_URL, 1, 0, "Archiv 2021", 5);
+  const NormalizedRecords records = normalize_poll_table(table, ARCHIVE_URL, 1, 0, "Archiv 2021", 5);
   ASSERT_EQ(records.observations.size(), 1u);
   const Observation& election = records.observations[0];
   EXPECT_EQ(election.observation_id, 5);
   EXPECT_EQ(election.row_index, 1);
-  EXPECT_EQ(election.row_kind, "election_result");
+  EXPECT_EQ(election.row_kind, RowKind::election_result);
   // Neither an institute nor a client cell is filled, so the result names no source.
   EXPECT_EQ(election.institute, std::nullopt);
   EXPECT_EQ(election.client, std::nullopt);
@@ -106,12 +106,12 @@ TEST(DataframeNormaliser, UndatedPollsAreSkippedWithoutUsingAnId) {
   EXPECT_EQ(records.next_id, 6);
 }
 
-TEST(DataframeNormaliser, DateInLeadingMetadataCellsKeepsAPollWithoutPublicationDate) {
+TEST(PollTableNormaliser, DateInLeadingMetadataCellsKeepsAPollWithoutPublicationDate) {
   // No heading answers the date lookups, but the field period cell holds a full date.
   const StructuredTable table{{"Institut", "Zeitraum", "Befragte", "Auftraggeber", "CSU", "SPD"},
                               {{"GMS", "10.03.2024", "1.003", "", "40 %", "9 %"},
                                {"GMS", "", "1.003", "11.03.2024", "41 %", "9 %"}}};
-  const NormalizedRecords records = normalize_dataframe_table(table, STATE_URL, 2, 1, "Bayern", 1);
+  const NormalizedRecords records = normalize_poll_table(table, STATE_URL, 2, 1, "Bayern", 1);
   ASSERT_EQ(records.observations.size(), 1u);
   const Observation& poll = records.observations[0];
   EXPECT_EQ(poll.row_index, 0);
@@ -121,10 +121,10 @@ TEST(DataframeNormaliser, DateInLeadingMetadataCellsKeepsAPollWithoutPublication
   EXPECT_EQ(poll.institute, Text("GMS"));
 }
 
-TEST(DataframeNormaliser, NonVoterColumnGivesTheUndecidedShareNotAValue) {
+TEST(PollTableNormaliser, NonVoterColumnGivesTheUndecidedShareNotAValue) {
   const StructuredTable table{{"Datum", "CDU/CSU", "SPD", "Nichtwähler/Unentschl."},
                               {{"12.03.2024", "30 %", "0 %", "22 %"}, {"13.03.2024", "31 %", "16 %", "–"}}};
-  const NormalizedRecords records = normalize_dataframe_table(table, ALLENSBACH_URL, 1, 0, "Allensbach", 1);
+  const NormalizedRecords records = normalize_poll_table(table, ALLENSBACH_URL, 1, 0, "Allensbach", 1);
   ASSERT_EQ(records.observations.size(), 2u);
   EXPECT_EQ(records.observations[0].undecided_percent, 22.0);
   EXPECT_EQ(records.observations[1].undecided_percent, std::nullopt);
@@ -132,12 +132,12 @@ TEST(DataframeNormaliser, NonVoterColumnGivesTheUndecidedShareNotAValue) {
             (std::vector<std::string>{v("CDU/CSU", 30, "30 %"), v("SPD", 0, "0 %")}));
 }
 
-TEST(DataframeNormaliser, PartyInTwoColumnsIsSummedWithBothRawTexts) {
+TEST(PollTableNormaliser, PartyInTwoColumnsIsSummedWithBothRawTexts) {
   // A grouped heading names its party in its last part, but only a plain party heading starts
   // the party block.
   const StructuredTable table{{"Datum", "CDU", "Umfrage | GRÜNE", "Umfrage | B90/Grüne", "Umfrage | CDU"},
                               {{"12.03.2024", "", "12 %", "1,5 %", "30 %"}, {"13.03.2024", "", "", "13 %", ""}}};
-  const NormalizedRecords records = normalize_dataframe_table(table, ALLENSBACH_URL, 1, 0, "Allensbach", 1);
+  const NormalizedRecords records = normalize_poll_table(table, ALLENSBACH_URL, 1, 0, "Allensbach", 1);
   ASSERT_EQ(records.observations.size(), 2u);
   EXPECT_EQ(values_of(records, 1),
             (std::vector<std::string>{v("GRUENE", 13.5, "12 % | 1,5 %"), v("CDU", 30, "30 %")}));
@@ -145,10 +145,10 @@ TEST(DataframeNormaliser, PartyInTwoColumnsIsSummedWithBothRawTexts) {
 
   const StructuredTable grouped_only{{"Datum", "Umfrage | CDU", "Umfrage | SPD"},
                                      {{"12.03.2024", "30 %", "15 %"}, {"13.03.2024", "30 %", "15 %"}}};
-  EXPECT_TRUE(normalize_dataframe_table(grouped_only, ALLENSBACH_URL, 1, 0, "Allensbach", 1).observations.empty());
+  EXPECT_TRUE(normalize_poll_table(grouped_only, ALLENSBACH_URL, 1, 0, "Allensbach", 1).observations.empty());
 }
 
-TEST(DataframeNormaliser, EuropeanPollsJoinEqualCduAndCsuFigures) {
+TEST(PollTableNormaliser, EuropeanPollsJoinEqualCduAndCsuFigures) {
   struct Case {
     std::string url;
     std::vector<std::string> columns;
@@ -171,18 +171,18 @@ TEST(DataframeNormaliser, EuropeanPollsJoinEqualCduAndCsuFigures) {
   };
   for (const Case& c : cases) {
     const StructuredTable table{c.columns, {c.cells, c.cells}};
-    const NormalizedRecords records = normalize_dataframe_table(table, c.url, 1, 0, "Europawahl", 1);
+    const NormalizedRecords records = normalize_poll_table(table, c.url, 1, 0, "Europawahl", 1);
     ASSERT_EQ(records.observations.size(), 2u) << c.cells[1];
     EXPECT_EQ(values_of(records, 1), c.values) << c.url << " " << c.cells[0];
   }
 }
 
-TEST(DataframeNormaliser, IdsContinueAcrossTables) {
+TEST(PollTableNormaliser, IdsContinueAcrossTables) {
   const StructuredTable table{{"Datum", "SPD"},
                               {{"12.03.2024", "15 %"}, {"13.03.2024", "16 %"}, {"14.03.2024", "17 %"}}};
-  const NormalizedRecords first = normalize_dataframe_table(table, ALLENSBACH_URL, 1, 0, "Allensbach", 1);
+  const NormalizedRecords first = normalize_poll_table(table, ALLENSBACH_URL, 1, 0, "Allensbach", 1);
   EXPECT_EQ(first.next_id, 4);
-  const NormalizedRecords second = normalize_dataframe_table(table, ALLENSBACH_URL, 1, 1, "Allensbach", first.next_id);
+  const NormalizedRecords second = normalize_poll_table(table, ALLENSBACH_URL, 1, 1, "Allensbach", first.next_id);
   ASSERT_EQ(second.observations.size(), 3u);
   EXPECT_EQ(second.observations.front().observation_id, 4);
   EXPECT_EQ(second.next_id, 7);
@@ -220,7 +220,7 @@ TEST(OverviewNormaliser, ReadsOnePollPerColumn) {
   for (std::size_t i = 0; i < expected.size(); ++i) {
     const Observation& observation = records.observations[i];
     EXPECT_EQ(observation.observation_id, expected[i].id);
-    EXPECT_EQ(observation.row_kind, expected[i].row_kind);
+    EXPECT_EQ(row_kind_name(observation.row_kind), expected[i].row_kind);
     EXPECT_EQ(observation.institute, expected[i].institute);
     EXPECT_EQ(observation.client, expected[i].client);
     EXPECT_EQ(observation.publication_date, expected[i].date);
@@ -231,7 +231,7 @@ TEST(OverviewNormaliser, ReadsOnePollPerColumn) {
     EXPECT_EQ(observation.section, "Bundestag");
     EXPECT_EQ(observation.jurisdiction, "Deutschland");
     EXPECT_EQ(observation.election_type, "bundestag");
-    EXPECT_EQ(observation.page_kind, "bundestag_overview");
+    EXPECT_EQ(observation.page_kind, PageKind::bundestag_overview);
     EXPECT_EQ(observation.fieldwork_text, std::nullopt);
     EXPECT_EQ(observation.undecided_percent, std::nullopt);
     EXPECT_EQ(values_of(records, expected[i].id).size(), 3u);
@@ -253,12 +253,12 @@ TEST(OverviewNormaliser, ColumnKindsAndSkippedColumns) {
       normalize_overview_table(table, ARCHIVE_URL, 4, 1, 1);
   ASSERT_EQ(records.observations.size(), 4u);
   EXPECT_EQ(records.next_id, 5);
-  EXPECT_EQ(records.observations[0].row_kind, "average");
+  EXPECT_EQ(records.observations[0].row_kind, RowKind::average);
   EXPECT_EQ(records.observations[0].institute, Text("Mittel- wert"));
-  EXPECT_EQ(records.observations[1].row_kind, "election_result");
+  EXPECT_EQ(records.observations[1].row_kind, RowKind::election_result);
   EXPECT_EQ(records.observations[1].client, Text("Wahl 2025"));
   EXPECT_EQ(records.observations[1].publication_date, Text("2025-02-23"));
-  EXPECT_EQ(records.observations[2].row_kind, "election_result");
+  EXPECT_EQ(records.observations[2].row_kind, RowKind::election_result);
   EXPECT_EQ(records.observations[2].client, Text("Bundestags- wahl 2021"));
   const Observation& yougov = records.observations[3];
   EXPECT_EQ(yougov.observation_id, 4);
@@ -267,7 +267,7 @@ TEST(OverviewNormaliser, ColumnKindsAndSkippedColumns) {
   EXPECT_EQ(yougov.raw_meta_json, "{\"source_column\": \"YouGov\", \"date\": \"\"}");
   EXPECT_EQ(yougov.sample_size, 2000);
   EXPECT_EQ(yougov.method, Text("CAWI"));
-  EXPECT_EQ(yougov.page_kind, "bundestag_archive");
+  EXPECT_EQ(yougov.page_kind, PageKind::bundestag_archive);
   EXPECT_EQ(values_of(records, 4),
             (std::vector<std::string>{v("CDU/CSU", 29, "29 %"), v("FW", 2, "FW 2 %"), v("VOLT", 1, "Volt 1 %")}));
 }

@@ -33,9 +33,9 @@ TEST(PageKind, ClassifiesPollPagesByTheirPath) {
       {"", "other"},
   };
   for (const auto& c : cases) {
-    EXPECT_EQ(page_kind(on_site(c.path)), c.kind) << c.path;
+    EXPECT_EQ(page_kind_name(page_kind(on_site(c.path))), c.kind) << c.path;
   }
-  EXPECT_EQ(page_kind("not a url at all"), "other");
+  EXPECT_EQ(page_kind("not a url at all"), PageKind::other);
 }
 
 TEST(JurisdictionForUrl, FollowsThePageKindTheStateFileAndTheSection) {
@@ -129,7 +129,7 @@ TEST(SafeFilename, MakesTheStoredCopysNameFromThePath) {
 }
 
 TEST(StartUrls, AreTheFourStartPagesOnTheConfiguredSite) {
-  const auto& urls = START_URLS();
+  const auto& urls = start_urls();
   EXPECT_EQ(urls[0], on_site("/umfragen/"));
   EXPECT_EQ(urls[1], on_site("/umfragen/landtage/"));
   EXPECT_EQ(urls[2], on_site("/umfragen/laender.htm"));
@@ -156,7 +156,7 @@ TEST(TitleFromSoup, PrefersTheTitleTableThenTheTitleThenTheFirstHeading) {
       {"", ""},
   };
   for (const auto& c : cases) {
-    EXPECT_EQ(title_from_soup(support::HtmlDocument::parse(c.html)), c.title) << c.html;
+    EXPECT_EQ(page_heading(support::HtmlDocument::parse(c.html)), c.title) << c.html;
   }
 }
 

@@ -26,18 +26,18 @@ constexpr std::string_view SEAT_MODEL = "Sainte-Lague; simplified";
 // One small run: two pages, a row observation and an overview column observation.
 struct ScrapeRun {
   std::vector<Page> pages{
-      {1, "https://www.stimmwaage.example/umfragen/", "bundestag_overview", "Umfragen", "2025-02-23T19:05:09+01:00",
+      {1, "https://www.stimmwaage.example/umfragen/", PageKind::bundestag_overview, "Umfragen", "2025-02-23T19:05:09+01:00",
        "data/raw_html/umfragen.html"},
-      {3, "https://www.stimmwaage.example/umfragen/insa.htm", "bundestag_institute", "INSA",
+      {3, "https://www.stimmwaage.example/umfragen/insa.htm", PageKind::bundestag_institute, "INSA",
        "2025-02-23T19:05:10+01:00", "data/raw_html/insa.html"},
   };
   std::vector<RawCell> cells{{3, 0, 0, 0, "Datum"}, {3, 0, 1, 0, "20.02.2025"}, {1, 0, 0, 1, ""}};
   std::vector<Observation> observations{
-      {1, 3, 0, 1, "https://www.stimmwaage.example/umfragen/insa.htm", "bundestag_institute", "bundestag",
-       "Deutschland", "INSA", "poll", "INSA", "Bild", "2025-02-20", "17.02.–20.02.", "2025-02-17",
+      {1, 3, 0, 1, "https://www.stimmwaage.example/umfragen/insa.htm", PageKind::bundestag_institute, "bundestag",
+       "Deutschland", "INSA", RowKind::poll, "INSA", "Bild", "2025-02-20", "17.02.–20.02.", "2025-02-17",
        "2025-02-20", "O", 2008, 18.5, R"({"Datum": "20.02.2025"})"},
-      {2, 1, 0, -1, "https://www.stimmwaage.example/umfragen/", "bundestag_overview", "bundestag", "Deutschland",
-       "Bundestag", "average", std::nullopt, std::nullopt, std::nullopt, std::nullopt, std::nullopt,
+      {2, 1, 0, -1, "https://www.stimmwaage.example/umfragen/", PageKind::bundestag_overview, "bundestag", "Deutschland",
+       "Bundestag", RowKind::average, std::nullopt, std::nullopt, std::nullopt, std::nullopt, std::nullopt,
        std::nullopt, std::nullopt, std::nullopt, std::nullopt, R"({"source_column": "Ø", "date": ""})"},
   };
   std::vector<PartyValue> values{{1, "CDU/CSU", 30.0, "30 %"}, {1, "SPD", 16.0, "16 %"}, {2, "AfD", 20.5, "20,5 %"}};

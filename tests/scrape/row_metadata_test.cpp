@@ -26,7 +26,7 @@ TEST(RowMetadata, InstituteAndDateComeFromADateCellWithTheInstituteInFront) {
     const RowMetadata metadata = read(row);
     EXPECT_EQ(metadata.institute, Text("Forsa")) << row.front().first;
     EXPECT_EQ(metadata.publication_date, Text("2024-03-12")) << row.front().first;
-    EXPECT_EQ(metadata.row_kind, "poll");
+    EXPECT_EQ(metadata.row_kind, RowKind::poll);
   }
 }
 
@@ -60,19 +60,19 @@ TEST(RowMetadata, DefaultInstituteKeepsAnEmptyNameDistinctFromNone) {
 TEST(RowMetadata, ElectionResultMovesTheInstituteTextToTheClient) {
   const RowMetadata metadata = read(
       {{"Institut", "Bundestagswahl am 26.09.2021"}, {"Auftraggeber", ""}, {"CDU/CSU", "24,1 %"}});
-  EXPECT_EQ(metadata.row_kind, "election_result");
+  EXPECT_EQ(metadata.row_kind, RowKind::election_result);
   EXPECT_EQ(metadata.institute, std::nullopt);
   EXPECT_EQ(metadata.client, Text("Bundestagswahl am 26.09.2021"));
   EXPECT_EQ(metadata.publication_date, Text("2021-09-26"));
 
   const RowMetadata with_client =
       read({{"Institut", "Amtliches Wahlergebnis"}, {"Quelle", "Bundeswahlleiterin"}});
-  EXPECT_EQ(with_client.row_kind, "election_result");
+  EXPECT_EQ(with_client.row_kind, RowKind::election_result);
   EXPECT_EQ(with_client.institute, std::nullopt);
   EXPECT_EQ(with_client.client, Text("Bundeswahlleiterin"));
 
   // Any cell can mark it, party cells included, in any case.
-  EXPECT_EQ(read({{"Datum", "12.03.2024"}, {"SPD", "WAHL AM Sonntag"}}).row_kind, "election_result");
+  EXPECT_EQ(read({{"Datum", "12.03.2024"}, {"SPD", "WAHL AM Sonntag"}}).row_kind, RowKind::election_result);
 }
 
 TEST(RowMetadata, SampleMethodAndFieldPeriodFromTheirCells) {

@@ -336,7 +336,7 @@ TEST_F(ScrapeRun, UnreachableSiteEndsTheRunAndLeavesThePreviousDatabase) {
     FAIL() << "the run went through";
   } catch (const NothingFetchedError& error) {
     EXPECT_THAT(std::string(error.what()), HasSubstr("no page of the poll section could be fetched (4 failures"));
-    EXPECT_THAT(std::string(error.what()), HasSubstr("HTTP 503 for " + START_URLS()[0]));
+    EXPECT_THAT(std::string(error.what()), HasSubstr("HTTP 503 for " + start_urls()[0]));
   }
   EXPECT_FALSE(fs::exists(DB));
 

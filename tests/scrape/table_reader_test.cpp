@@ -116,9 +116,10 @@ TEST(ReadTables, NamesColumnsWithPlaceholdersAndNumberedRepeats) {
 }
 
 TEST(ReadTables, ReadsHeaderTextsOfSeveralRowsAsSequences) {
-  const std::optional<std::vector<HtmlTable>> tables = read_html_tables(
+  const auto document = support::HtmlDocument::parse(
       table("<thead><tr><th></th><th>Umfrage</th></tr><tr><th>Datum</th><th>CDU</th></tr>"
             "</thead><tr><td>a</td><td></td></tr>"));
+  const std::optional<std::vector<HtmlTable>> tables = read_html_tables(document);
   ASSERT_TRUE(tables.has_value());
   ASSERT_EQ(tables->size(), 1u);
   const HtmlTable& read = tables->front();
@@ -257,7 +258,8 @@ TEST(ReadTables, CountsNestedRowsForTheOuterTableOnlyInsideItsTbody) {
 TEST(ReadTables, PageWithoutTablesGivesNothing) {
   EXPECT_THAT(read_tables("<p>keine Tabelle</p>"), IsEmpty());
   EXPECT_THAT(read_tables(""), IsEmpty());
-  EXPECT_FALSE(read_html_tables("<p>x</p>").has_value());
+  const auto without_tables = support::HtmlDocument::parse("<p>x</p>");
+  EXPECT_FALSE(read_html_tables(without_tables).has_value());
 }
 
 TEST(ReadTables, SkipsTablesWhoseGridWouldExceedTheBounds) {

@@ -28,7 +28,7 @@ class TrayOnTheCacheTest : public stimmwaage::testing::MonitorTest {
     settings.site_domain = "stimmwaage.example";
     settings.public_site_url = "https://public.example/";
     settings.publish_target = target_;
-    settings.site_dir = paths_.SITE_DIR;
+    settings.site_dir = paths_.site_dir;
     return std::make_unique<StimmwaageTrayApp>(TrayAppParts{backend, settings, recorder_.services()}, true);
   }
 
@@ -41,12 +41,12 @@ class TrayOnTheCacheTest : public stimmwaage::testing::MonitorTest {
 };
 
 TEST_F(TrayOnTheCacheTest, AChangedFigureFoundByACheckIsPublishedAlertedAndAcknowledged) {
-  scrape::run_scrape(paths_.DATA_DIR, scrape_options());
+  scrape::run_scrape(paths_.data_dir, scrape_options());
   CacheBackend backend(paths_, steps_, target_);
   auto app = make_app(backend);
   app->launch();
   ASSERT_TRUE(testing::process_events_until([&] { return app->cache_ready(); }, 60000));
-  EXPECT_EQ(cache::read_json(paths_.STATUS_PATH, support::Json())["message"], "Bereit");
+  EXPECT_EQ(cache::read_json(paths_.status_path, support::Json())["message"], "Bereit");
   // A first check makes the stored pages agree with the mirror's answers.
   app->check_now();
   ASSERT_TRUE(testing::process_events_until([&] { return status_line(*app).find("Prüfe") == std::string::npos &&
@@ -71,8 +71,8 @@ TEST_F(TrayOnTheCacheTest, AChangedFigureFoundByACheckIsPublishedAlertedAndAckno
               ::testing::MatchesRegex(R"(Letzte Veröffentlichung: [0-9]{2}\.[0-9]{2}\.[0-9]{4}, [0-9]{2}:[0-9]{2} Uhr \| ok \| .*)"));
 
   app->acknowledge();
-  EXPECT_EQ(cache::read_json(paths_.STATUS_PATH, support::Json())["message"], "Änderungen quittiert");
-  EXPECT_EQ(cache::read_json(paths_.SITE_DATA_DIR / "status.json", support::Json())["message"], "Änderungen quittiert");
+  EXPECT_EQ(cache::read_json(paths_.status_path, support::Json())["message"], "Änderungen quittiert");
+  EXPECT_EQ(cache::read_json(paths_.site_data_dir / "status.json", support::Json())["message"], "Änderungen quittiert");
   app->exit_app();
 }
 

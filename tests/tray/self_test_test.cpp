@@ -14,9 +14,9 @@ TEST(SelfTest, WritesSevenMembersInAsciiWithLowercaseEscapesAndSurrogatePairs) {
   // A folder name with an umlaut, a character beyond U+FFFF and a backslash.
   const auto root = temp.path() / "Wähler \xF0\x9F\x97\xB3 a\\b";
   const auto paths = cache::runtime_paths_for(root);
-  std::filesystem::create_directories(paths.CACHE_DIR);
-  std::filesystem::create_directories(paths.DATA_DIR);
-  support::write_file_atomically(paths.DB_PATH, "x");
+  std::filesystem::create_directories(paths.cache_dir);
+  std::filesystem::create_directories(paths.data_dir);
+  support::write_file_atomically(paths.database_path, "x");
 
   write_self_test(paths);
 
@@ -30,7 +30,7 @@ TEST(SelfTest, WritesSevenMembersInAsciiWithLowercaseEscapesAndSurrogatePairs) {
                                "  \"database_exists\": true,\n"
                                "  \"scraper_import_ok\": true\n"
                                "}";
-  EXPECT_EQ(support::read_file(paths.CACHE_DIR / "self_test.json"), expected);
+  EXPECT_EQ(support::read_file(paths.cache_dir / "self_test.json"), expected);
 }
 
 }  // namespace

@@ -128,7 +128,7 @@ int run_cache_command(const std::vector<std::string>& arguments, std::ostream& o
       return 3;
     }
     ensure_runtime_files(paths);
-    support::remove_stale_temporary_files(paths.ROOT);
+    support::remove_stale_temporary_files(paths.root);
     invocation->command->run(
         CommandContext{paths, out, err, steps, invocation->options, err_is_terminal ? &terminal : nullptr});
   } catch (const ReportedCommandFailure&) {

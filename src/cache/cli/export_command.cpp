@@ -4,7 +4,7 @@ namespace stimmwaage::cache {
 
 void run_export_command(const CommandContext& context) {
   context.steps.export_site_data(context.paths);
-  context.out << "Website data ready in " << context.paths.SITE_DATA_DIR.string() << "\n";
+  context.out << "Website data ready in " << context.paths.site_data_dir.string() << "\n";
 }
 
 }  // namespace stimmwaage::cache

@@ -15,8 +15,8 @@ void initialize_with_progress(const CommandContext& context) {
 
 void run_init_command(const CommandContext& context) {
   initialize_with_progress(context);
-  context.out << "Cache ready in " << context.paths.CACHE_DIR.string() << "\n"
-              << "Website data ready in " << context.paths.SITE_DATA_DIR.string() << "\n";
+  context.out << "Cache ready in " << context.paths.cache_dir.string() << "\n"
+              << "Website data ready in " << context.paths.site_data_dir.string() << "\n";
 }
 
 }  // namespace stimmwaage::cache

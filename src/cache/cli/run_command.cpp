@@ -23,7 +23,7 @@ namespace fs = std::filesystem;
 std::optional<PublishRequest> parse_run_options(std::span<const std::string> options) {
   PublishRequest request;
   request.trigger = "auto";
-  request.mirror = settings().MIRROR;  // as the tray program publishes
+  request.mirror = settings().mirror;  // as the tray program publishes
   if (options.empty()) return request;
   if (options.size() != 2 || options[0] != "--target" || options[1].empty()) return std::nullopt;
   request.target = fs::absolute(options[1]).lexically_normal();
@@ -38,9 +38,9 @@ bool run_options_valid(std::span<const std::string> options) { return parse_run_
 // decision, and on data or page changes the same publication, logged as "auto".
 void run_run_command(const CommandContext& context) {
   const PublishRequest request = parse_run_options(context.options).value();
-  if (!fs::exists(context.paths.DB_PATH)) initialize_with_progress(context);
+  if (!fs::exists(context.paths.database_path)) initialize_with_progress(context);
   const CheckResult result = check_for_page_changes(context.paths, context.steps);
-  context.out << check_report(result, read_json(context.paths.STATUS_PATH, support::Json::object()));
+  context.out << check_report(result, read_json(context.paths.status_path, support::Json::object()));
 
   const CheckDecision decision = decide_check(result);
   if (!decision.entries_to_publish) {

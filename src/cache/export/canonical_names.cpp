@@ -36,17 +36,17 @@ const std::array<std::pair<std::string_view, std::string_view>, 18> CLIENT_ALIAS
 namespace {
 
 // A day-first date at the very end of an institute name (a poll's date written into its cell).
-const Pattern& TRAILING_DATE() {
+const Pattern& trailing_date_pattern() {
   static const Pattern pattern(R"(\s*\d{1,2}\.\d{1,2}\.\d{2,4}$)");
   return pattern;
 }
 
-const Pattern& TRAILING_ASTERISKS() {
+const Pattern& trailing_asterisks_pattern() {
   static const Pattern pattern(R"(\s*\*+$)");
   return pattern;
 }
 
-const Pattern& TRAILING_SOURCE_NOTE() {
+const Pattern& trailing_source_note_pattern() {
   static const Pattern pattern(R"(\s*\(Quelle\)\s*$)");
   return pattern;
 }
@@ -87,7 +87,7 @@ bool contains_any(std::string_view text, std::initializer_list<std::string_view>
 }
 
 // Party names as whole words; "ü" and the other letters count as word characters.
-const Pattern& PARTY_WORD() {
+const Pattern& party_word_pattern() {
   static const Pattern pattern(
       R"(\b(?:cdu|csu|spd|fdp|grüne|gruene|linke|afd|biw|bayernpartei|reneweu)\b)");
   return pattern;
@@ -118,8 +118,8 @@ std::string collapse_white_space(std::string_view text) {
 
 std::string canonical_institute_name(std::optional<std::string_view> name) {
   std::string text = collapse_white_space(name.value_or(""));
-  text = without(TRAILING_DATE(), text);
-  text = without(TRAILING_ASTERISKS(), text);
+  text = without(trailing_date_pattern(), text);
+  text = without(trailing_asterisks_pattern(), text);
   if (text.empty()) return text;
   const std::string lower = support::lower_case(text);
   for (const InstituteRule& rule : INSTITUTE_RULES) {
@@ -134,8 +134,8 @@ std::string canonical_client_name(std::optional<std::string_view> name) {
   scrape::replace_every(text, "- ", "-");
   scrape::replace_every(text, " -", "-");
   text = std::string(support::trim_unicode_space(text));
-  text = without(TRAILING_SOURCE_NOTE(), text);
-  text = without(TRAILING_ASTERISKS(), text);
+  text = without(trailing_source_note_pattern(), text);
+  text = without(trailing_asterisks_pattern(), text);
   if (text.empty() || text.starts_with('?')) return std::string(NO_CLIENT);
   for (const auto& [alias, canonical] : CLIENT_ALIASES) {
     if (text == alias) return std::string(canonical);
@@ -152,7 +152,7 @@ std::string client_category(std::string_view canonical_client) {
                           "abgeordnetenhauswahl", "wahlergebnis"})) {
     return "Wahlereignis";
   }
-  if (PARTY_WORD().contains(name) || contains_any(name, {"landesverband", "lt-fraktion", "-lv"})) return "Partei";
+  if (party_word_pattern().contains(name) || contains_any(name, {"landesverband", "lt-fraktion", "-lv"})) return "Partei";
   if (contains_any(name, {"staatskanzlei", "staatsregierung", "ministerium", "lreg", "landeszentrale"})) {
     return "Regierung/Behörde";
   }

@@ -7,6 +7,8 @@
 
 #include <fmt/format.h>
 
+#include "scrape/kinds.hpp"
+
 namespace stimmwaage::cache {
 
 using support::Json;
@@ -67,7 +69,9 @@ std::optional<std::string_view> text_member(const Json& record, std::string_view
   return std::string_view(found->get_ref<const std::string&>());
 }
 
-bool is_election_result(const Json& record) { return text_member(record, "row_kind") == "election_result"; }
+bool is_election_result(const Json& record) {
+  return scrape::row_kind_named(text_member(record, "row_kind").value_or("")) == scrape::RowKind::election_result;
+}
 
 // One decimal of the exact stored value, halves to even: 1 of 16 gives 6.2.
 std::string one_decimal(double value) {
@@ -203,7 +207,7 @@ Json build_institute_directory(const Json& records) {
     row.others.add(canonical_client_name(text_member(record, "client")));
     row.add_date(text_member(record, "publication_date"));
   }
-  return directory_rows(rows.values(), {"institute", "clients_percent", 5, 8, INSTITUTE_NOTE, INSTITUTE_DIRECTORY(), false});
+  return directory_rows(rows.values(), {"institute", "clients_percent", 5, 8, INSTITUTE_NOTE, institute_directory(), false});
 }
 
 Json build_client_directory(const Json& records) {
@@ -218,7 +222,7 @@ Json build_client_directory(const Json& records) {
     row.others.add(institute.empty() ? std::string(NO_INSTITUTE) : institute);
     row.add_date(text_member(record, "publication_date"));
   }
-  return directory_rows(rows.values(), {"client", "institutes_percent", 6, 10, CLIENT_NOTE, CLIENT_DIRECTORY(), true});
+  return directory_rows(rows.values(), {"client", "institutes_percent", 6, 10, CLIENT_NOTE, client_directory(), true});
 }
 
 }  // namespace stimmwaage::cache

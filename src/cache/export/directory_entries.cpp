@@ -34,7 +34,7 @@ std::string form_encoded(std::string_view text) {
 
 }  // namespace
 
-const std::map<std::string_view, DirectoryEntry>& INSTITUTE_DIRECTORY() {
+const std::map<std::string_view, DirectoryEntry>& institute_directory() {
   static const std::map<std::string_view, DirectoryEntry> directory = {
       {"Allensbach",
        {"https://www.ifd-allensbach.de/", "Institut für Demoskopie Allensbach, Radolfzeller Straße 8, 78472 Allensbach",
@@ -61,7 +61,7 @@ const std::map<std::string_view, DirectoryEntry>& INSTITUTE_DIRECTORY() {
   return directory;
 }
 
-const std::map<std::string_view, DirectoryEntry>& CLIENT_DIRECTORY() {
+const std::map<std::string_view, DirectoryEntry>& client_directory() {
   static const std::map<std::string_view, DirectoryEntry> directory = {
       {"ARD", {"https://www.ard.de/", "ARD-Generalsekretariat, Masurenallee 8-14, 14057 Berlin", "https://de.wikipedia.org/wiki/ARD"}},
       {"BILD", {"https://www.bild.de/", "Axel Springer SE, Axel-Springer-Straße 65, 10969 Berlin", ""}},

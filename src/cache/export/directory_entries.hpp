@@ -16,8 +16,8 @@ struct DirectoryEntry {
 };
 
 // By canonical institute name and by canonical client name.
-const std::map<std::string_view, DirectoryEntry>& INSTITUTE_DIRECTORY();
-const std::map<std::string_view, DirectoryEntry>& CLIENT_DIRECTORY();
+const std::map<std::string_view, DirectoryEntry>& institute_directory();
+const std::map<std::string_view, DirectoryEntry>& client_directory();
 
 // The full-text search for the name on the German-language Wikipedia.
 std::string wikipedia_search_url(std::string_view name);

@@ -17,6 +17,7 @@
 #include "support/atomic_file.hpp"
 #include "support/csv.hpp"
 #include "support/line_end.hpp"
+#include "support/value.hpp"
 #include "support/number_text.hpp"
 
 namespace stimmwaage::cache {
@@ -51,13 +52,6 @@ struct Scope {
   std::vector<Poll> polls;  // by date, then observation id
 };
 
-std::string text_of(const Value& value) {
-  if (const auto* text = std::get_if<std::string>(&value)) return *text;
-  if (const auto* integer = std::get_if<std::int64_t>(&value)) return std::to_string(*integer);
-  if (const auto* real = std::get_if<double>(&value)) return support::format_real(*real);
-  return {};
-}
-
 std::optional<std::int64_t> day_number(const std::string& iso) {
   int y = 0, m = 0, d = 0;
   if (iso.size() != 10 || std::sscanf(iso.c_str(), "%4d-%2d-%2d", &y, &m, &d) != 3) return std::nullopt;
@@ -79,8 +73,8 @@ std::vector<Scope> read_polls(support::Database& db) {
   std::vector<Scope> scopes;
   support::Statement statement = db.prepare(POLLS_QUERY);
   while (statement.step()) {
-    const std::string election_type = text_of(statement.column(1));
-    const std::string jurisdiction = text_of(statement.column(2));
+    const std::string election_type = support::value_text(statement.column(1));
+    const std::string jurisdiction = support::value_text(statement.column(2));
     if (scopes.empty() || scopes.back().election_type != election_type || scopes.back().jurisdiction != jurisdiction) {
       scopes.push_back(Scope{election_type, jurisdiction, {}});
     }
@@ -89,13 +83,13 @@ std::vector<Scope> read_polls(support::Database& db) {
     if (polls.empty() || polls.back().observation_id != id) {
       Poll poll;
       poll.observation_id = id;
-      poll.publication_date = text_of(statement.column(3));
+      poll.publication_date = support::value_text(statement.column(3));
       poll.day = day_number(poll.publication_date);
       const Value institute = statement.column(4);
-      const std::string raw_institute = text_of(institute);
+      const std::string raw_institute = support::value_text(institute);
       poll.institute = raw_institute.empty() ? raw_institute : canonical_institute_name(raw_institute);
       const Value client = statement.column(5);
-      if (!support::is_missing(client)) poll.client = canonical_client_name(text_of(client));
+      if (!support::is_missing(client)) poll.client = canonical_client_name(support::value_text(client));
       poll.fieldwork_start = statement.column(6);
       poll.fieldwork_end = statement.column(7);
       poll.sample_size = statement.column(8);
@@ -107,7 +101,7 @@ std::vector<Scope> read_polls(support::Database& db) {
     std::optional<double> share;
     if (const auto* real = std::get_if<double>(&percent)) share = *real;
     if (const auto* integer = std::get_if<std::int64_t>(&percent)) share = static_cast<double>(*integer);
-    polls.back().values.emplace_back(text_of(statement.column(11)), share);
+    polls.back().values.emplace_back(support::value_text(statement.column(11)), share);
   }
   return scopes;
 }
@@ -164,9 +158,9 @@ void write_latest_polls(const std::filesystem::path& path, const std::vector<Sco
       for (const auto& [party, percent] : poll->values) {
         csv.field(scope.election_type).field(scope.jurisdiction).field(parliament).field(poll->institute);
         csv.field(poll->client.value_or("")).field(poll->publication_date);
-        csv.field(text_of(poll->fieldwork_start)).field(text_of(poll->fieldwork_end));
-        csv.field(text_of(poll->sample_size)).field(text_of(poll->method));
-        csv.field(party).field(percent_field(percent)).field(text_of(poll->url));
+        csv.field(support::value_text(poll->fieldwork_start)).field(support::value_text(poll->fieldwork_end));
+        csv.field(support::value_text(poll->sample_size)).field(support::value_text(poll->method));
+        csv.field(party).field(percent_field(percent)).field(support::value_text(poll->url));
         csv.end_line();
       }
     }
@@ -219,7 +213,7 @@ void write_polling_average(const std::filesystem::path& path, const std::vector<
 
 void write_download_tables(const RuntimePaths& paths, support::Database& db) {
   const std::vector<Scope> scopes = read_polls(db);
-  const auto folder = paths.SITE_DIR / DOWNLOADS_FOLDER;
+  const auto folder = paths.site_dir / DOWNLOADS_FOLDER;
   std::filesystem::create_directories(folder);
   write_latest_polls(folder / LATEST_POLLS_FILE, scopes);
   write_polling_average(folder / POLLING_AVERAGE_FILE, scopes);

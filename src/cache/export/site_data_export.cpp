@@ -22,6 +22,7 @@
 #include "cache/official/official_results_store.hpp"
 #include "cache/store/database.hpp"
 #include "cache/store/json_store.hpp"
+#include "cache/store/row_json.hpp"
 #include "cache/store/runtime_files.hpp"
 #include "cache/store/settings.hpp"
 #include "support/site_address.hpp"
@@ -37,22 +38,9 @@ namespace fs = std::filesystem;
 
 constexpr int EXPORT_CACHE_KIB = 16 * 1024;
 
-Json json_of(const support::Value& value) {
-  if (const auto* integer = std::get_if<std::int64_t>(&value)) return *integer;
-  if (const auto* real = std::get_if<double>(&value)) return *real;
-  if (const auto* text = std::get_if<std::string>(&value)) return *text;
-  return nullptr;
-}
-
-Json record_of(const support::Row& row) {
-  Json record = Json::object();
-  for (std::size_t i = 0; i < row.columns().size(); ++i) record[row.columns()[i]] = json_of(row[i]);
-  return record;
-}
-
 Json records(support::Database& db, std::string_view sql) {
   Json out = Json::array();
-  for (const support::Row& row : rows(db, sql)) out.push_back(record_of(row));
+  for (const support::Row& row : rows(db, sql)) out.push_back(row_json(row));
   return out;
 }
 
@@ -161,7 +149,7 @@ struct StreamedQueries {
 };
 
 void read_database(const RuntimePaths& paths, support::Database& db, SiteData& data) {
-  data.counts = record_of(rows(db, COUNTS_QUERY).at(0));
+  data.counts = row_json(rows(db, COUNTS_QUERY).at(0));
   data.scopes = records(db, SCOPES_QUERY);
   data.raw_rows = build_observation_raw_rows(paths, db);
   data.database_pages = records(db, DATABASE_PAGES_QUERY);
@@ -175,14 +163,14 @@ void read_database(const RuntimePaths& paths, support::Database& db, SiteData& d
 }
 
 void read_stores(const RuntimePaths& paths, SiteData& data) {
-  const Json manifest = read_json(paths.MANIFEST_PATH, Json{{"pages", Json::array()}});
+  const Json manifest = read_json(paths.manifest_path, Json{{"pages", Json::array()}});
   data.pages = page_records(std::move(data.database_pages), export_official_pages(paths, data.official_results),
                             ManifestIndex(manifest));
-  data.changes = read_json(paths.CHANGE_LOG_PATH, Json{{"entries", Json::array()}});
-  data.status = read_json(paths.STATUS_PATH, Json::object());
-  data.threshold_rules = read_json(paths.THRESHOLD_RULES_PATH, Json::array());
-  data.coalition_rules = read_json(paths.COALITION_RULES_PATH, Json::object());
-  data.quality["fetch_failures"] = read_fetch_failures(paths.DATA_DIR / FETCH_FAILURES_FILE_NAME);
+  data.changes = read_json(paths.change_log_path, Json{{"entries", Json::array()}});
+  data.status = read_json(paths.status_path, Json::object());
+  data.threshold_rules = read_json(paths.threshold_rules_path, Json::array());
+  data.coalition_rules = read_json(paths.coalition_rules_path, Json::object());
+  data.quality["fetch_failures"] = read_fetch_failures(paths.data_dir / FETCH_FAILURES_FILE_NAME);
 }
 
 // The directories and name groups count the names as stored; the exported records then carry
@@ -226,8 +214,7 @@ void write_site_data(const RuntimePaths& paths, const SiteData& data, StreamedQu
 }  // namespace
 
 void export_site_data(const RuntimePaths& paths) {
-  ensure_runtime_files(paths, resources());
-  if (!fs::exists(paths.DB_PATH)) return;
+  if (!fs::exists(paths.database_path)) return;
   support::Database db = connect(paths);
   // The value files read their values in rank order, scattered over the file, and the coalition
   // sort reads every coalition row: a page cache of 16 MiB instead of SQLite's 2 MiB spares the

@@ -85,7 +85,7 @@ const std::string& CanonicalNameCache::client(std::string_view name) {
 }
 
 SiteDataWriter::SiteDataWriter(const RuntimePaths& paths)
-    : data_dir_(paths.SITE_DATA_DIR), bundle_(paths.SITE_DIR / BUNDLE_FILE_NAME) {
+    : data_dir_(paths.site_data_dir), bundle_(paths.site_dir / BUNDLE_FILE_NAME) {
   fs::create_directories(data_dir_);
   bundle_.buffer() += BUNDLE_PREFIX;
   bundle_.buffer() += '{';
@@ -219,12 +219,12 @@ void SiteDataWriter::finish() {
 }
 
 void write_site_data_bundle(const RuntimePaths& paths, const Json& bundle) {
-  fs::create_directories(paths.SITE_DATA_DIR);
+  fs::create_directories(paths.site_data_dir);
   std::string text(BUNDLE_PREFIX);
   text += support::json_compact(bundle);
   text += ';';
   text += LINE_END;
-  support::write_file_atomically(paths.SITE_DIR / BUNDLE_FILE_NAME, text);
+  support::write_file_atomically(paths.site_dir / BUNDLE_FILE_NAME, text);
 }
 
 }  // namespace stimmwaage::cache

@@ -10,6 +10,7 @@
 #include "cache/export/site_data_queries.hpp"
 #include "cache/store/stored_paths.hpp"
 #include "scrape/html_table_reader.hpp"
+#include "scrape/kinds.hpp"
 #include "scrape/table_reader.hpp"
 #include "support/atomic_file.hpp"
 #include "support/html_document.hpp"
@@ -32,7 +33,7 @@ struct RowObservation {
   std::int64_t observation_id;
   std::int64_t table_index;
   std::int64_t row_index;
-  std::string page_kind;
+  std::optional<scrape::PageKind> page_kind;  // none for a name no kind has
 };
 
 struct PageObservations {
@@ -85,7 +86,8 @@ std::vector<PageObservations> row_observations(support::Database& db, std::strin
     const std::int64_t page_id = integer_column(statement, 1);
     if (pages.empty() || pages.back().page_id != page_id) pages.push_back({page_id, text_column(statement, 6), {}});
     pages.back().observations.push_back(
-        {integer_column(statement, 0), integer_column(statement, 2), integer_column(statement, 3), text_column(statement, 4)});
+        {integer_column(statement, 0), integer_column(statement, 2), integer_column(statement, 3),
+         scrape::page_kind_named(text_column(statement, 4))});
   }
   return pages;
 }
@@ -160,7 +162,7 @@ class StoredPage {
     if (observation.table_index < 0 || observation.row_index < 0) return std::nullopt;
     const auto table_index = static_cast<std::size_t>(observation.table_index);
     const auto row_index = static_cast<std::size_t>(observation.row_index);
-    if (observation.page_kind == "bundestag_laender" && observation.table_index == OWN_READER_TABLE) {
+    if (observation.page_kind == scrape::PageKind::bundestag_laender && observation.table_index == OWN_READER_TABLE) {
       // The state overview counts every table element and every tr element inside its table.
       if (table_index >= table_elements_.size()) return std::nullopt;
       const std::vector<HtmlElement> rows = table_elements_[table_index].descendants_by_tag("tr");

@@ -16,14 +16,13 @@ namespace stimmwaage::cache {
 void initialize_cache(const RuntimePaths& paths) { initialize_cache(paths, default_check_steps()); }
 
 void initialize_cache(const RuntimePaths& paths, const CheckSteps& steps, const ProgressText& progress) {
-  ensure_runtime_files(paths);
   finish_pending_check(paths);
-  if (!std::filesystem::exists(paths.DB_PATH)) read_site_first(paths, steps, progress);
+  if (!std::filesystem::exists(paths.database_path)) read_site_first(paths, steps, progress);
   const PageManifest manifest = create_manifest(paths);
-  if (!std::filesystem::exists(paths.CHANGE_LOG_PATH)) {
+  if (!std::filesystem::exists(paths.change_log_path)) {
     append_change_log(paths, {baseline_entry(support::utc_now(), manifest.pages.size())});
   }
-  if (!std::filesystem::exists(paths.SNAPSHOT_PATH)) write_json(paths.SNAPSHOT_PATH, build_dataset_snapshot(paths));
+  if (!std::filesystem::exists(paths.snapshot_path)) write_json(paths.snapshot_path, build_dataset_snapshot(paths));
   write_status(paths, STATUS_READY);
   if (steps.refresh_official_results) steps.refresh_official_results(paths);
   steps.export_site_data(paths);

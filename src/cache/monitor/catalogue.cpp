@@ -91,7 +91,7 @@ std::filesystem::path official_cache_path(const RuntimePaths& paths, std::string
   if (rest.ends_with(".htm")) {
     rest += 'l';
   }
-  return paths.OFFICIAL_RESULTS_DIR / rest;
+  return paths.official_results_dir / rest;
 }
 
 Json official_page_rows(const RuntimePaths& paths, int first_id) {

@@ -7,6 +7,7 @@
 
 #include <fmt/format.h>
 
+#include "cache/monitor/catalogue.hpp"
 #include "cache/monitor/change_log.hpp"
 #include "cache/monitor/check_commit.hpp"
 #include "cache/monitor/dataset_diff.hpp"
@@ -38,7 +39,7 @@ struct PageRound {
 };
 
 bool is_official_page(const ManifestPage& page) {
-  return page.kind == "official_result" || page.kind == "official_result_detail";
+  return page.kind == OFFICIAL_RESULT_KIND || page.kind == OFFICIAL_RESULT_DETAIL_KIND;
 }
 
 // The official results build reads these files, so they follow every fetch, changed or not.
@@ -121,7 +122,7 @@ void record_errors_only(const RuntimePaths& paths, CheckCommit commit, const Pag
 // the new digests together with the data they describe.
 ChangeEntries record_data_changes(const RuntimePaths& paths, const CheckSteps& steps, const PageManifest& before,
                                   const PageManifest& checked, PageRound& round, const std::string& checked_at) {
-  const Json old_snapshot = read_json(paths.SNAPSHOT_PATH, Json::object());
+  const Json old_snapshot = read_json(paths.snapshot_path, Json::object());
   const RefreshedPages unread = steps.refresh_extracted_data(paths, {});
   CheckCommit commit;
   commit.manifest = build_manifest(paths, checked);
@@ -151,7 +152,6 @@ CheckResult check_for_page_changes(const RuntimePaths& paths) {
 }
 
 CheckResult check_for_page_changes(const RuntimePaths& paths, const CheckSteps& steps) {
-  ensure_runtime_files(paths);
   finish_pending_check(paths);
   const PageManifest manifest = loaded_or_new_manifest(paths);
   const std::string checked_at = support::utc_now();

@@ -1,6 +1,6 @@
 #include "cache/monitor/change_entry.hpp"
 
-#include "cache/monitor/json_members.hpp"
+#include "cache/store/json_members.hpp"
 
 namespace stimmwaage::cache {
 

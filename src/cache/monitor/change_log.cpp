@@ -5,7 +5,7 @@
 
 #include <fmt/format.h>
 
-#include "cache/monitor/json_members.hpp"
+#include "cache/store/json_members.hpp"
 #include "cache/store/json_store.hpp"
 #include "support/time_stamps.hpp"
 
@@ -34,11 +34,11 @@ ChangeEntry page_entry(std::string_view detected_at, std::string_view type, cons
 
 void append_change_log(const RuntimePaths& paths, const ChangeEntries& entries) {
   if (entries.empty()) return;
-  write_json(paths.CHANGE_LOG_PATH, change_log_with(paths, entries));
+  write_json(paths.change_log_path, change_log_with(paths, entries));
 }
 
 Json change_log_with(const RuntimePaths& paths, const ChangeEntries& entries) {
-  const Json log = read_json(paths.CHANGE_LOG_PATH, Json::object());
+  const Json log = read_json(paths.change_log_path, Json::object());
   std::vector<Json> all;
   if (log.is_object()) {
     const auto existing = log.find("entries");

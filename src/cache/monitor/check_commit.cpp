@@ -12,20 +12,20 @@ using support::Json;
 // Each store gets its whole new contents, so writing them again after a kill changes nothing.
 void write_pending(const RuntimePaths& paths, const Json& pending) {
   if (const auto log = pending.find("change_log"); log != pending.end() && log->is_object()) {
-    write_json(paths.CHANGE_LOG_PATH, *log);
+    write_json(paths.change_log_path, *log);
   }
   if (const auto snapshot = pending.find("snapshot"); snapshot != pending.end() && snapshot->is_object()) {
-    write_json(paths.SNAPSHOT_PATH, *snapshot);
+    write_json(paths.snapshot_path, *snapshot);
   }
   if (const auto manifest = pending.find("manifest"); manifest != pending.end() && manifest->is_object()) {
-    write_json(paths.MANIFEST_PATH, *manifest);
+    write_json(paths.manifest_path, *manifest);
   }
   std::filesystem::remove(pending_check_path(paths));
 }
 
 }  // namespace
 
-std::filesystem::path pending_check_path(const RuntimePaths& paths) { return paths.CACHE_DIR / "pending_check.json"; }
+std::filesystem::path pending_check_path(const RuntimePaths& paths) { return paths.cache_dir / "pending_check.json"; }
 
 void commit_check(const RuntimePaths& paths, const CheckCommit& commit) {
   Json pending = Json::object();

@@ -11,7 +11,7 @@ RefreshedPages refresh_extracted_data(const RuntimePaths& paths, const ReadProgr
 }
 
 RefreshedPages refresh_extracted_data(const RuntimePaths& paths, const scrape::ScrapeOptions& options) {
-  return scrape::run_scrape(paths.DATA_DIR, options).kept;
+  return scrape::run_scrape(paths.data_dir, options).kept;
 }
 
 }  // namespace stimmwaage::cache

@@ -11,7 +11,7 @@
 #include <fmt/format.h>
 #include <fmt/ranges.h>
 
-#include "cache/monitor/json_members.hpp"
+#include "cache/store/json_members.hpp"
 #include "support/number_text.hpp"
 
 namespace stimmwaage::cache {
@@ -50,11 +50,6 @@ std::string title_base(const Json& record) {
   const auto first = text.find_first_not_of(' ');
   if (first == std::string::npos) return {};
   return text.substr(first, text.find_last_not_of(' ') - first + 1);
-}
-
-Json member_or_null(const Json& object, const char* name) {
-  const auto found = object.find(name);
-  return found == object.end() ? Json(nullptr) : *found;
 }
 
 std::optional<std::string> text_or_none(const Json& object, const char* name) {

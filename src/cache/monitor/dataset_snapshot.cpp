@@ -12,7 +12,7 @@
 #include <fmt/format.h>
 #include <fmt/ranges.h>
 
-#include "cache/monitor/json_members.hpp"
+#include "cache/store/json_members.hpp"
 #include "cache/store/database.hpp"
 #include "cache/store/row_json.hpp"
 #include "cache/store/runtime_files.hpp"
@@ -135,7 +135,6 @@ std::string snapshot_record_signature(const Json& record) {
 }
 
 Json build_dataset_snapshot(const RuntimePaths& paths) {
-  ensure_runtime_files(paths);
   std::vector<support::Row> value_rows;
   std::vector<support::Row> coalition_rows;
   {

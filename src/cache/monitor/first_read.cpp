@@ -15,8 +15,8 @@ namespace {
 constexpr std::string_view FIRST_READ = "Erste Abfrage der Umfrageseiten …";
 
 bool holds_pages(const RuntimePaths& paths) {
-  if (!std::filesystem::exists(paths.DB_PATH)) return false;
-  support::Database db(paths.DB_PATH, support::Database::Mode::read_only);
+  if (!std::filesystem::exists(paths.database_path)) return false;
+  support::Database db(paths.database_path, support::Database::Mode::read_only);
   return db.query("SELECT 1 FROM pages LIMIT 1").size() == 1;
 }
 
@@ -42,7 +42,7 @@ void read_site_first(const RuntimePaths& paths, const CheckSteps& steps, const P
   }
   if (holds_pages(paths)) return;
   // An empty database would be taken for the site's whole content from now on.
-  std::filesystem::remove(paths.DB_PATH);
+  std::filesystem::remove(paths.database_path);
   throw std::runtime_error(fmt::format("Erste Abfrage der Umfrageseiten fehlgeschlagen: keine Seite von {} erreichbar",
                                        support::site_address().base));
 }

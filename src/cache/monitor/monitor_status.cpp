@@ -56,11 +56,11 @@ Json to_json(const Status& status) {
 
 Status write_status(const RuntimePaths& paths, std::string_view message, bool alert,
                     const std::optional<CheckCounts>& counts) {
-  fs::create_directories(paths.SITE_DATA_DIR);
+  fs::create_directories(paths.site_data_dir);
   const std::lock_guard hold(status_write_lock());
   const Status status{support::utc_now(), std::string(message), alert, check_interval_seconds(), counts};
-  write_json(paths.STATUS_PATH, to_json(status));
-  copy_keeping_time(paths.STATUS_PATH, paths.SITE_DATA_DIR / "status.json");
+  write_json(paths.status_path, to_json(status));
+  copy_keeping_time(paths.status_path, paths.site_data_dir / "status.json");
   return status;
 }
 

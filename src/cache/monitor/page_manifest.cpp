@@ -11,7 +11,7 @@
 #include <fmt/format.h>
 #include <fmt/ranges.h>
 
-#include "cache/monitor/json_members.hpp"
+#include "cache/store/json_members.hpp"
 #include "cache/monitor/watched_official_pages.hpp"
 #include "cache/store/database.hpp"
 #include "cache/store/json_store.hpp"
@@ -19,6 +19,7 @@
 #include "cache/store/runtime_files.hpp"
 #include "cache/store/settings.hpp"
 #include "cache/store/stored_paths.hpp"
+#include "scrape/kinds.hpp"
 #include "support/digest.hpp"
 #include "support/response_digest.hpp"
 #include "support/time_stamps.hpp"
@@ -32,7 +33,8 @@ using support::Json;
 
 Json poll_page_rows(const RuntimePaths& paths) {
   std::vector<std::string> quoted;
-  for (const char* kind : WATCHED_POLL_PAGE_KINDS) quoted.push_back(fmt::format("'{}'", kind));
+  // The poll pages are watched; index pages and other pages are not.
+  for (const scrape::PageKind kind : scrape::POLL_PAGE_KINDS) quoted.push_back(fmt::format("'{}'", scrape::page_kind_name(kind)));
   const std::string sql = fmt::format(
       "SELECT page_id, url, kind, title, raw_path FROM pages WHERE kind IN ({}) ORDER BY page_id",
       fmt::join(quoted, ", "));
@@ -175,13 +177,12 @@ std::optional<PageManifest> manifest_from_json(const Json& json) {
 }
 
 std::optional<PageManifest> read_manifest(const RuntimePaths& paths) {
-  return manifest_from_json(read_json(paths.MANIFEST_PATH, Json::object()));
+  return manifest_from_json(read_json(paths.manifest_path, Json::object()));
 }
 
 PageManifest create_manifest(const RuntimePaths& paths) {
-  ensure_runtime_files(paths);
   PageManifest manifest = build_manifest(paths, read_manifest(paths));
-  write_json(paths.MANIFEST_PATH, to_json(manifest));
+  write_json(paths.manifest_path, to_json(manifest));
   return manifest;
 }
 

@@ -10,10 +10,6 @@
 
 namespace stimmwaage::cache {
 
-// The poll page kinds that are watched; index pages and other pages are not.
-inline constexpr const char* WATCHED_POLL_PAGE_KINDS[] = {
-    "bundestag_overview", "bundestag_institute", "bundestag_archive", "bundestag_laender", "landtag", "europawahl"};
-
 inline constexpr const char* LAST_STATUS_BASELINE = "baseline";
 
 // One watched page as the manifest keeps it; the JSON form has the members in this order.

@@ -13,7 +13,7 @@ namespace {
 // A root from before the store watches what its last site export published, until the first
 // refresh writes the store.
 support::Json published_official_results(const RuntimePaths& paths) {
-  support::Json results = read_json(paths.SITE_DATA_DIR / "official_results.json", support::Json::array());
+  support::Json results = read_json(paths.site_data_dir / "official_results.json", support::Json::array());
   return results.is_array() ? results : support::Json::array();
 }
 

@@ -4,7 +4,7 @@
 #include <string>
 #include <string_view>
 
-#include "cache/monitor/json_members.hpp"
+#include "cache/store/json_members.hpp"
 #include "cache/official/official_number.hpp"
 #include "support/json_text.hpp"
 

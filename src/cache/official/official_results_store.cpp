@@ -39,11 +39,11 @@ std::optional<Json> read_store(const RuntimePaths& paths) {
 
 }  // namespace
 
-fs::path official_results_store_path(const RuntimePaths& paths) { return paths.CACHE_DIR / "official_results.json"; }
+fs::path official_results_store_path(const RuntimePaths& paths) { return paths.cache_dir / "official_results.json"; }
 
 Json refresh_official_results(const RuntimePaths& paths) {
-  if (!fs::exists(paths.DB_PATH)) return Json::array();
-  support::Database connection(paths.DB_PATH, support::Database::Mode::read_only);
+  if (!fs::exists(paths.database_path)) return Json::array();
+  support::Database connection(paths.database_path, support::Database::Mode::read_only);
   Json rows = build_official_results(paths, connection);
   Json store = Json::object();
   store["format"] = STORE_FORMAT;

@@ -40,7 +40,7 @@ PublishRecord publish_failure_record(const RuntimePaths& paths, const fs::path& 
   record.status = "error";
   record.error = std::string(error);
   record.published_at = support::utc_now();
-  record.public_url = settings().PUBLIC_SITE_URL;
+  record.public_url = settings().public_site_url;
   record.source = publish_source_folder(paths).string();
   record.target = target.string();
   return record;
@@ -68,7 +68,7 @@ PublicationRun run_publication(const RuntimePaths& paths, const PublishRequest& 
     error = current_error_text();
   }
   // Outside the handler: nothing that the failure record needs may throw out of here.
-  return record_publication_failure(paths, request.target.value_or(settings().PUBLISH_TARGET), error,
+  return record_publication_failure(paths, request.target.value_or(settings().publish_target), error,
                                     request.trigger);
 }
 

@@ -4,6 +4,7 @@
 
 #include "cache/publish/target_safety.hpp"
 #include "cache/store/public_paths.hpp"
+#include "cache/store/json_members.hpp"
 #include "cache/store/json_store.hpp"
 #include "support/atomic_file.hpp"
 #include "support/time_stamps.hpp"
@@ -87,7 +88,7 @@ Json public_log(const Json& log) {
 
 Json read_publish_log(const RuntimePaths& paths) {
   const Json fresh{{"entries", Json::array()}};
-  Json log = read_json(paths.PUBLISH_LOG_PATH, fresh);
+  Json log = read_json(paths.publish_log_path, fresh);
   return log.is_object() ? log : fresh;
 }
 
@@ -100,7 +101,7 @@ std::optional<Json> latest_publish_entry(const RuntimePaths& paths) {
 
 void write_publish_log(const RuntimePaths& paths, Json log, const std::vector<fs::path>& further_paths) {
   log["updated_at"] = support::utc_now();
-  support::write_file_atomically(paths.PUBLISH_LOG_PATH, support::json_indented(log));
+  support::write_file_atomically(paths.publish_log_path, support::json_indented(log));
   // The copies are published with the site; the log in the cache folder keeps the full paths.
   if (further_paths.empty()) return;
   const std::string public_text = support::json_indented(public_log(log));

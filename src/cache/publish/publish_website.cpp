@@ -37,7 +37,7 @@ PublishRecord publish_result_record(const TreeCopy& copy, FileChecks checks) {
   record.status = "ok";
   record.message = fmt::format(PUBLISHED_MESSAGE, display::counted(copy.files, FILE_ONE, FILE_MANY), copy.target.string());
   record.published_at = support::utc_now();
-  record.public_url = settings().PUBLIC_SITE_URL;
+  record.public_url = settings().public_site_url;
   record.source = copy.source.string();
   record.target = copy.target.string();
   record.files = copy.files;
@@ -54,9 +54,8 @@ void rebuild_site_data(const RuntimePaths& paths) { export_site_data(paths); }
 
 PublishRecord publish_website(const RuntimePaths& paths, const std::optional<fs::path>& source,
                      const std::optional<fs::path>& target, bool mirror, std::string_view trigger) {
-  ensure_runtime_files(paths);
   const fs::path from = source ? *source : sync_release_website(paths);
-  const fs::path to = target ? *target : settings().PUBLISH_TARGET;
+  const fs::path to = target ? *target : settings().publish_target;
   refuse_unsafe_publish_target(paths, from, to);
   const TreeCopy copy = copy_tree_contents(from, to, mirror);
   PublishRecord record = publish_result_record(copy, verify_publish_files(from, to));
@@ -68,7 +67,6 @@ PublishRecord publish_website(const RuntimePaths& paths, const std::optional<fs:
 
 PublishRecord rebuild_and_publish_website(const RuntimePaths& paths, std::optional<bool> mirror, std::string_view trigger,
                                  const std::optional<fs::path>& target, const SiteRebuild& rebuild) {
-  ensure_runtime_files(paths);
   rebuild(paths);
   const fs::path source = sync_release_website(paths);
   const bool exact = mirror.value_or(mirrors_by_default(paths));

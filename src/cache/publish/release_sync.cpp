@@ -6,18 +6,18 @@
 namespace stimmwaage::cache {
 
 std::filesystem::path sync_release_website(const RuntimePaths& paths) {
-  if (!std::filesystem::exists(paths.RELEASE_WEBSITE_DIR)) return paths.SITE_DIR;
-  copy_tree_contents(paths.SITE_DIR, paths.RELEASE_WEBSITE_DIR, false);
-  return paths.RELEASE_WEBSITE_DIR;
+  if (!std::filesystem::exists(paths.release_website_dir)) return paths.site_dir;
+  copy_tree_contents(paths.site_dir, paths.release_website_dir, false);
+  return paths.release_website_dir;
 }
 
 std::filesystem::path publish_source_folder(const RuntimePaths& paths) {
   std::error_code unknown;  // a folder that cannot be looked at is taken as missing
-  return std::filesystem::exists(paths.RELEASE_WEBSITE_DIR, unknown) ? paths.RELEASE_WEBSITE_DIR : paths.SITE_DIR;
+  return std::filesystem::exists(paths.release_website_dir, unknown) ? paths.release_website_dir : paths.site_dir;
 }
 
 bool mirrors_by_default(const RuntimePaths& paths) {
-  return settings().MIRROR.value_or(std::filesystem::exists(paths.RELEASE_WEBSITE_DIR));
+  return settings().mirror.value_or(std::filesystem::exists(paths.release_website_dir));
 }
 
 }  // namespace stimmwaage::cache

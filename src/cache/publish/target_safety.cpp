@@ -56,8 +56,8 @@ std::optional<std::string> publish_target_refusal(const RuntimePaths& paths, con
   const fs::path to = resolved(target);
   if (to == to.root_path()) return fmt::format(REFUSED_FILESYSTEM_ROOT, target.string());
   if (home && is_within(resolved(*home), to)) return fmt::format(REFUSED_HOME, target.string());
-  if (is_within(resolved(paths.ROOT), to)) return fmt::format(REFUSED_APPLICATION, target.string());
-  for (const fs::path& own : {paths.DATA_DIR, paths.CACHE_DIR}) {
+  if (is_within(resolved(paths.root), to)) return fmt::format(REFUSED_APPLICATION, target.string());
+  for (const fs::path& own : {paths.data_dir, paths.cache_dir}) {
     if (is_within(to, resolved(own))) return fmt::format(REFUSED_PROGRAM_FOLDER, target.string());
   }
   if (!source) return std::nullopt;

@@ -5,12 +5,12 @@
 namespace stimmwaage::cache {
 
 support::Database connect(const RuntimePaths& paths) {
-  return support::Database(paths.DB_PATH, support::Database::Mode::read_write_create);
+  return support::Database(paths.database_path, support::Database::Mode::read_write_create);
 }
 
 void require_database(const RuntimePaths& paths) {
-  if (!std::filesystem::exists(paths.DB_PATH)) {
-    throw MissingDatabaseError("Missing database: " + paths.DB_PATH.string());
+  if (!std::filesystem::exists(paths.database_path)) {
+    throw MissingDatabaseError("Missing database: " + paths.database_path.string());
   }
 }
 

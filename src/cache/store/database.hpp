@@ -11,7 +11,7 @@ namespace stimmwaage::cache {
 
 // Opens the poll database read-write; a missing file is created empty, so callers that need
 // the data test for the file first.
-support::Database connect(const RuntimePaths& paths = runtime_paths());
+support::Database connect(const RuntimePaths& paths);
 
 // The poll database file is not there: "Missing database: {DB_PATH}".
 class MissingDatabaseError : public std::runtime_error {

@@ -66,7 +66,7 @@ void release(std::intptr_t handle) { ::close(static_cast<int>(handle)); }
 
 }  // namespace
 
-fs::path instance_lock_file(const RuntimePaths& paths) { return paths.CACHE_DIR / "instance.lock"; }
+fs::path instance_lock_file(const RuntimePaths& paths) { return paths.cache_dir / "instance.lock"; }
 
 InstanceLock::InstanceLock(InstanceLock&& other) noexcept : handle_(other.handle_) { other.handle_ = NO_HANDLE; }
 
@@ -84,7 +84,7 @@ InstanceLock::~InstanceLock() {
 }
 
 std::optional<InstanceLock> InstanceLock::try_acquire(const RuntimePaths& paths) {
-  fs::create_directories(paths.CACHE_DIR);
+  fs::create_directories(paths.cache_dir);
   const std::intptr_t handle = open_locked(instance_lock_file(paths));
   if (handle == NO_HANDLE) return std::nullopt;
   return InstanceLock(handle);
@@ -112,7 +112,7 @@ std::string instance_holder(const RuntimePaths& paths) {
 }
 
 std::string root_in_use_message(const RuntimePaths& paths) {
-  return fmt::format("{} wird bereits von Prozess {} benutzt", paths.ROOT.string(), instance_holder(paths));
+  return fmt::format("{} wird bereits von Prozess {} benutzt", paths.root.string(), instance_holder(paths));
 }
 
 }  // namespace stimmwaage::cache

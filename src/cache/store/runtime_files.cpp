@@ -55,16 +55,14 @@ void copy_shipped_folder(const fs::path& source, const fs::path& target) {
 
 void ensure_runtime_files(const RuntimePaths& paths, const fs::path& resources) {
   // ROOT may be the user's data folder of an installed program, absent on the first run.
-  fs::create_directories(paths.ROOT);
+  fs::create_directories(paths.root);
   for (const std::string_view name : {"data", "site"}) {
-    copy_shipped_folder(resources / name, paths.ROOT / name);
+    copy_shipped_folder(resources / name, paths.root / name);
   }
-  fs::create_directory(paths.CACHE_DIR);
-  fs::create_directories(paths.SITE_DATA_DIR);
+  fs::create_directory(paths.cache_dir);
+  fs::create_directories(paths.site_data_dir);
 }
 
-void ensure_runtime_files(const RuntimePaths& paths) { ensure_runtime_files(paths, paths.RESOURCES); }
-
-void ensure_runtime_files() { ensure_runtime_files(runtime_paths()); }
+void ensure_runtime_files(const RuntimePaths& paths) { ensure_runtime_files(paths, paths.resources_dir); }
 
 }  // namespace stimmwaage::cache

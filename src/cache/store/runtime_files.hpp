@@ -6,7 +6,8 @@
 
 namespace stimmwaage::cache {
 
-// Makes the runtime folders usable; safe to call any number of times. On the first run the
+// Makes the runtime folders usable; each program calls it once at its start, before anything
+// reads or writes below ROOT (safe to call again). On the first run the
 // shipped "data" and "site" folders are copied from the resources into ROOT with their file
 // times; a folder already in ROOT (or a file of that name) is never touched again, and
 // nothing is copied when the resources are ROOT itself. Then the cache folder and the site's
@@ -14,6 +15,5 @@ namespace stimmwaage::cache {
 void ensure_runtime_files(const RuntimePaths& paths, const std::filesystem::path& resources);
 // With the paths' own resource folder.
 void ensure_runtime_files(const RuntimePaths& paths);
-void ensure_runtime_files();
 
 }  // namespace stimmwaage::cache

@@ -20,28 +20,28 @@ namespace fs = std::filesystem;
 
 RuntimePaths runtime_paths_for(const fs::path& root) {
   RuntimePaths p;
-  p.ROOT = root;
-  p.DATA_DIR = root / "data";
-  p.CACHE_DIR = root / "cache";
-  p.SITE_DIR = root / "site";
-  p.SITE_DATA_DIR = p.SITE_DIR / "data";
-  p.RELEASE_WEBSITE_DIR = root / "release" / "website";
-  p.DB_PATH = p.DATA_DIR / "stimmwaage.sqlite";
-  p.MANIFEST_PATH = p.CACHE_DIR / "page_manifest.json";
-  p.CHANGE_LOG_PATH = p.CACHE_DIR / "change_log.json";
-  p.PUBLISH_LOG_PATH = p.CACHE_DIR / "publish_log.json";
-  p.STATUS_PATH = p.CACHE_DIR / "status.json";
-  p.SNAPSHOT_PATH = p.CACHE_DIR / "dataset_snapshot.json";
-  p.THRESHOLD_RULES_PATH = p.DATA_DIR / "threshold_rules.json";
-  p.COALITION_RULES_PATH = p.DATA_DIR / "coalition_rules.json";
-  p.OFFICIAL_RESULTS_DIR = p.CACHE_DIR / "official_results";
-  p.RESOURCES = root;
+  p.root = root;
+  p.data_dir = root / "data";
+  p.cache_dir = root / "cache";
+  p.site_dir = root / "site";
+  p.site_data_dir = p.site_dir / "data";
+  p.release_website_dir = root / "release" / "website";
+  p.database_path = p.data_dir / "stimmwaage.sqlite";
+  p.manifest_path = p.cache_dir / "page_manifest.json";
+  p.change_log_path = p.cache_dir / "change_log.json";
+  p.publish_log_path = p.cache_dir / "publish_log.json";
+  p.status_path = p.cache_dir / "status.json";
+  p.snapshot_path = p.cache_dir / "dataset_snapshot.json";
+  p.threshold_rules_path = p.data_dir / "threshold_rules.json";
+  p.coalition_rules_path = p.data_dir / "coalition_rules.json";
+  p.official_results_dir = p.cache_dir / "official_results";
+  p.resources_dir = root;
   return p;
 }
 
 RuntimePaths runtime_paths_for(const fs::path& root, const fs::path& resources) {
   RuntimePaths p = runtime_paths_for(root);
-  p.RESOURCES = resources;
+  p.resources_dir = resources;
   return p;
 }
 
@@ -138,14 +138,6 @@ fs::path app_dir() { return app_dir_for(executable_dir(), build_install_layout()
 
 fs::path resource_dir() { return resource_dir_for(executable_dir(), build_install_layout()); }
 
-const RuntimePaths& runtime_paths() {
-  static const RuntimePaths once = runtime_paths_for(app_dir(), resources());
-  return once;
-}
-
-const fs::path& resources() {
-  static const fs::path once = resource_dir();
-  return once;
-}
+RuntimePaths process_runtime_paths() { return runtime_paths_for(app_dir(), resource_dir()); }
 
 }  // namespace stimmwaage::cache

@@ -6,24 +6,24 @@ namespace stimmwaage::cache {
 
 // Every fixed path of the runtime folders, joined onto one application folder.
 struct RuntimePaths {
-  std::filesystem::path ROOT;
-  std::filesystem::path DATA_DIR;
-  std::filesystem::path CACHE_DIR;
-  std::filesystem::path SITE_DIR;
-  std::filesystem::path SITE_DATA_DIR;
-  std::filesystem::path RELEASE_WEBSITE_DIR;
-  std::filesystem::path DB_PATH;
-  std::filesystem::path MANIFEST_PATH;
-  std::filesystem::path CHANGE_LOG_PATH;
-  std::filesystem::path PUBLISH_LOG_PATH;
-  std::filesystem::path STATUS_PATH;
-  std::filesystem::path SNAPSHOT_PATH;
-  std::filesystem::path THRESHOLD_RULES_PATH;
-  std::filesystem::path COALITION_RULES_PATH;
-  std::filesystem::path OFFICIAL_RESULTS_DIR;  // the cached official result pages
-  // Where the shipped "data" and "site" folders come from on the first run; ROOT itself when
+  std::filesystem::path root;
+  std::filesystem::path data_dir;
+  std::filesystem::path cache_dir;
+  std::filesystem::path site_dir;
+  std::filesystem::path site_data_dir;
+  std::filesystem::path release_website_dir;
+  std::filesystem::path database_path;
+  std::filesystem::path manifest_path;
+  std::filesystem::path change_log_path;
+  std::filesystem::path publish_log_path;
+  std::filesystem::path status_path;
+  std::filesystem::path snapshot_path;
+  std::filesystem::path threshold_rules_path;
+  std::filesystem::path coalition_rules_path;
+  std::filesystem::path official_results_dir;  // the cached official result pages
+  // Where the shipped "data" and "site" folders come from on the first run; root itself when
   // not given, so that nothing is copied.
-  std::filesystem::path RESOURCES;
+  std::filesystem::path resources_dir;
 };
 
 RuntimePaths runtime_paths_for(const std::filesystem::path& root);
@@ -40,15 +40,15 @@ struct InstallLayout {
   std::filesystem::path user_data_dir;     // the user's own data folder for the program
 };
 
-// ROOT, where everything the program writes lives: the folder of the running executable,
+// root, where everything the program writes lives: the folder of the running executable,
 // which covers a portable install and a run from the build tree. An executable installed under
 // a system prefix (its folder is the install prefix's "bin", or it lies under /usr or /opt)
-// cannot write beside itself, so there ROOT is the user's data folder instead
+// cannot write beside itself, so there root is the user's data folder instead
 // ($XDG_DATA_HOME or ~/.local/share, then "StimmwaageMonitor"; %LOCALAPPDATA% on Windows).
 std::filesystem::path app_dir_for(const std::filesystem::path& executable_dir, const InstallLayout& layout);
 
-// RESOURCES, where the shipped "data" and "site" folders are read from: the executable's own
-// folder when it holds both (a portable install, so RESOURCES equals ROOT and nothing is
+// resources_dir, where the shipped "data" and "site" folders are read from: the executable's own
+// folder when it holds both (a portable install, so resources_dir equals root and nothing is
 // copied); the install's share folder when installed under a prefix; otherwise (a run from
 // the build tree) the build's resource folder, so the source tree is never written to.
 std::filesystem::path resource_dir_for(const std::filesystem::path& executable_dir,
@@ -62,8 +62,8 @@ InstallLayout build_install_layout();
 std::filesystem::path app_dir();
 std::filesystem::path resource_dir();
 
-// Both computed once, on first use.
-const RuntimePaths& runtime_paths();
-const std::filesystem::path& resources();
+// The paths of this process: app_dir() with resource_dir(). A program computes them once at
+// its start and hands them on; nothing below its main looks them up.
+RuntimePaths process_runtime_paths();
 
 }  // namespace stimmwaage::cache

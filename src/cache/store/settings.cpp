@@ -154,16 +154,16 @@ Settings settings_from(const EnvironmentLookup& environment, const SettingsFile&
   Settings result;
   // An empty value counts as unset: an empty publish target would mean the working folder,
   // which a mirror publish would then clean out.
-  result.PUBLIC_SITE_URL = non_empty_variable(environment, PUBLIC_SITE_URL_VARIABLE)
+  result.public_site_url = non_empty_variable(environment, PUBLIC_SITE_URL_VARIABLE)
                                .value_or(file.public_site_url.value_or(std::string(DEFAULT_PUBLIC_SITE_URL)));
   if (const auto target = non_empty_variable(environment, PUBLISH_TARGET_VARIABLE)) {
-    result.PUBLISH_TARGET = fs::path(*target);
+    result.publish_target = fs::path(*target);
   } else {
-    result.PUBLISH_TARGET = file.publish_target.value_or(default_publish_target(environment));
+    result.publish_target = file.publish_target.value_or(default_publish_target(environment));
   }
-  result.STIMMWAAGE_BASE = support::site_address().base_with_slash;
-  result.CHECK_INTERVAL_MINUTES = file.check_interval_minutes.value_or(POLL_INTERVAL_SECONDS / 60);
-  result.MIRROR = file.mirror;
+  result.site_base = support::site_address().base_with_slash;
+  result.check_interval_minutes = file.check_interval_minutes.value_or(POLL_INTERVAL_SECONDS / 60);
+  result.mirror = file.mirror;
   return result;
 }
 
@@ -192,7 +192,7 @@ const LoadedSettings& configure_settings(const std::optional<fs::path>& file) {
   if (loaded.file_values.site_url && !non_empty_variable(process_environment, SITE_URL_VARIABLE)) {
     support::use_site_url(*loaded.file_values.site_url);
   }
-  loaded.values.STIMMWAAGE_BASE = support::site_address().base_with_slash;
+  loaded.values.site_base = support::site_address().base_with_slash;
   state.loaded = std::move(loaded);
   return *state.loaded;
 }
@@ -213,6 +213,6 @@ LoadedSettings loaded_settings() {
 
 Settings settings() { return loaded_settings().values; }
 
-int check_interval_seconds() { return settings().CHECK_INTERVAL_MINUTES * 60; }
+int check_interval_seconds() { return settings().check_interval_minutes * 60; }
 
 }  // namespace stimmwaage::cache

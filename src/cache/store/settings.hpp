@@ -29,13 +29,13 @@ inline constexpr std::string_view PUBLISH_TARGET_VARIABLE = "STIMMWAAGE_PUBLISH_
 // What the program runs with: the settings file's values, the environment's where it sets
 // them, the defaults for the rest; plus the polling site's base address.
 struct Settings {
-  std::string PUBLIC_SITE_URL;
-  std::filesystem::path PUBLISH_TARGET;
-  std::string STIMMWAAGE_BASE;  // ends in "/"
-  int CHECK_INTERVAL_MINUTES = POLL_INTERVAL_SECONDS / 60;
+  std::string public_site_url;
+  std::filesystem::path publish_target;
+  std::string site_base;  // the polling site's base address; ends in "/"
+  int check_interval_minutes = POLL_INTERVAL_SECONDS / 60;
   // Whether a publication makes the target an exact copy; none: exactly when a release
   // folder exists.
-  std::optional<bool> MIRROR;
+  std::optional<bool> mirror;
 };
 
 // The members of the settings file, each optional; a missing one means the default.

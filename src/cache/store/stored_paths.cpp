@@ -20,28 +20,28 @@ std::optional<fs::path> below(const fs::path& path, const fs::path& folder) {
 
 std::string stored_path(const RuntimePaths& paths, const fs::path& path) {
   if (!path.is_absolute()) return path.lexically_normal().generic_string();
-  const std::optional<fs::path> relative = below(path, paths.ROOT);
+  const std::optional<fs::path> relative = below(path, paths.root);
   return relative ? relative->generic_string() : path.string();
 }
 
 fs::path resolve_stored_path(const RuntimePaths& paths, std::string_view stored) {
   const fs::path path = fs::path(std::string(stored)).lexically_normal();
   if (!path.is_absolute()) {
-    const fs::path joined = (paths.ROOT / path).lexically_normal();
+    const fs::path joined = (paths.root / path).lexically_normal();
     // A relative path that climbs out of ROOT is taken like an outside one.
-    if (below(joined, paths.ROOT)) return joined;
-    return paths.CACHE_DIR / path.filename();
+    if (below(joined, paths.root)) return joined;
+    return paths.cache_dir / path.filename();
   }
-  if (below(path, paths.ROOT)) return path;
+  if (below(path, paths.root)) return path;
   const std::vector<fs::path> parts(path.begin(), path.end());
   for (std::size_t i = parts.size(); i-- > 1;) {
     if (i + 1 < parts.size() && (parts[i] == "cache" || parts[i] == "data")) {
-      fs::path inside = paths.ROOT / parts[i];
+      fs::path inside = paths.root / parts[i];
       for (std::size_t j = i + 1; j < parts.size(); ++j) inside /= parts[j];
       return inside;
     }
   }
-  return paths.CACHE_DIR / path.filename();
+  return paths.cache_dir / path.filename();
 }
 
 }  // namespace stimmwaage::cache

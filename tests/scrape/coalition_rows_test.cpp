@@ -1,4 +1,8 @@
-#include "scrape/seats.hpp"
+#include "scrape/coalition_names.hpp"
+#include "scrape/coalition_rows.hpp"
+#include "scrape/parliament_seats.hpp"
+#include "scrape/sainte_lague.hpp"
+#include "scrape/seat_threshold.hpp"
 
 #include <gtest/gtest.h>
 
@@ -16,13 +20,13 @@ namespace stimmwaage::scrape {
 namespace {
 
 Observation observation(std::int64_t id, std::string election_type, std::string jurisdiction,
-                        std::string page_kind = "bundestag_institute") {
+                        PageKind page_kind = PageKind::bundestag_institute) {
   Observation o;
   o.observation_id = id;
-  o.page_kind = std::move(page_kind);
+  o.page_kind = page_kind;
   o.election_type = std::move(election_type);
   o.jurisdiction = std::move(jurisdiction);
-  o.row_kind = "poll";
+  o.row_kind = RowKind::poll;
   return o;
 }
 
@@ -117,10 +121,10 @@ TEST(CoalitionRows, SswBelowFivePercentTakesPartWhereExempt) {
     bool ssw_has_seats;
   };
   const Case cases[] = {
-      {observation(1, "landtag", "Schleswig-Holstein", "landtag"), true},
+      {observation(1, "landtag", "Schleswig-Holstein", PageKind::landtag), true},
       {observation(1, "bundestag", "Deutschland"), true},
-      {observation(1, "bundestag", "Schleswig-Holstein", "bundestag_laender"), true},
-      {observation(1, "landtag", "Hamburg", "landtag"), false},
+      {observation(1, "bundestag", "Schleswig-Holstein", PageKind::bundestag_laender), true},
+      {observation(1, "landtag", "Hamburg", PageKind::landtag), false},
   };
   for (const Case& c : cases) {
     const auto rows = coalition_rows({c.observation}, shares(1, poll));
@@ -134,7 +138,7 @@ TEST(CoalitionRows, SswBelowFivePercentTakesPartWhereExempt) {
 }
 
 TEST(CoalitionRows, EuropeanPollAllocatesBelowOnePercentButNeverCombinesIt) {
-  const auto rows = coalition_rows({observation(7, "europawahl", "Deutschland", "europawahl")},
+  const auto rows = coalition_rows({observation(7, "europawahl", "Deutschland", PageKind::europawahl)},
                                    shares(7, {{"CDU/CSU", 60}, {"SPD", 39.1}, {"PARTEI", 0.9}}));
   ASSERT_EQ(rows.size(), 1u);
   EXPECT_EQ(rows[0].coalition, "CDU/CSU+SPD");
@@ -144,7 +148,7 @@ TEST(CoalitionRows, EuropeanPollAllocatesBelowOnePercentButNeverCombinesIt) {
 }
 
 TEST(CoalitionRows, CombinationsRunBySizeThenLexicographicallyOverSortedCandidates) {
-  const auto rows = coalition_rows({observation(3, "landtag", "Bayern", "landtag")},
+  const auto rows = coalition_rows({observation(3, "landtag", "Bayern", PageKind::landtag)},
                                    shares(3, {{"D", 10}, {"A", 30}, {"C", 20}, {"B", 20}}));
   std::vector<std::string> order;
   for (const CoalitionRow& row : rows) order.push_back(row.coalition);
@@ -199,7 +203,7 @@ TEST(CoalitionRows, MajorityNeedsMoreThanHalfTheModelledSeats) {
   const auto federal = coalition_rows({observation(1, "bundestag", "Deutschland")},
                                       shares(1, {{"A", 50}, {"B", 50}}));
   EXPECT_EQ(find_row(federal, "A+B").seat_estimate, 630);
-  const auto even = coalition_rows({observation(1, "bundestag", "Bundeslaender", "bundestag_laender")},
+  const auto even = coalition_rows({observation(1, "bundestag", "Bundeslaender", PageKind::bundestag_laender)},
                                    shares(1, {{"A", 50}, {"B", 50}, {"C", 50}, {"D", 50}}));
   EXPECT_EQ(find_row(even, "A+B").parliament_seats_model, 100);
   EXPECT_EQ(find_row(even, "A+B").seat_estimate, 50);
@@ -215,7 +219,7 @@ TEST(CoalitionRows, MajorityNeedsMoreThanHalfTheModelledSeats) {
 }
 
 TEST(CoalitionRows, SumsRoundToThreePlacesAsTheStoredDoubleReads) {
-  const auto rows = coalition_rows({observation(1, "landtag", "Berlin", "landtag")},
+  const auto rows = coalition_rows({observation(1, "landtag", "Berlin", PageKind::landtag)},
                                    shares(1, {{"A", 0.1}, {"B", 0.2}, {"C", 1.0025}, {"D", 1.0}}));
   // 0.1 and 0.2 never combine (below 1.0). 1.0025 + 1.0 is stored just below 2.0025, so it
   // rounds down, where scaling by 1000 and rounding would give 2.003.
@@ -334,7 +338,7 @@ TEST(CoalitionRows, EveryCombinationIsNamedAsTheCommonCoalitionTableNamesItsPart
 
 TEST(CoalitionRows, SourceHandsOutTheSameRowsAsTheList) {
   const std::vector<Observation> observations = {observation(1, "bundestag", "Deutschland"),
-                                                 observation(2, "landtag", "Bayern", "landtag")};
+                                                 observation(2, "landtag", "Bayern", PageKind::landtag)};
   std::vector<PartyValue> values = shares(1, FEDERAL_POLL);
   const std::vector<PartyValue> bayern = shares(2, {{"CSU", 40}, {"GRUENE", 14}, {"FW", 14}, {"AfD", 14}, {"SPD", 8}});
   values.insert(values.end(), bayern.begin(), bayern.end());

@@ -1,4 +1,4 @@
-#include "tray/quiet_handler.hpp"
+#include "tray/static_file_handler.hpp"
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -160,10 +160,10 @@ std::optional<std::pair<std::uint64_t, std::uint64_t>> single_range(std::string_
   return std::pair{*first, *last - *first + 1};
 }
 
-QuietHandler::QuietHandler(const fs::path& site_dir)
+StaticFileHandler::StaticFileHandler(const fs::path& site_dir)
     : site_dir_(site_dir.lexically_normal()), real_site_dir_(real_folder(site_dir_)) {}
 
-PreviewAnswer QuietHandler::answer(const PreviewRequest& request) const {
+PreviewAnswer StaticFileHandler::answer(const PreviewRequest& request) const {
   if (request.method != "GET" && request.method != "HEAD") {
     auto refused = status_answer(501);
     refused.headers.emplace_back("Allow", "GET, HEAD");

@@ -23,4 +23,10 @@ inline std::string text_member(const support::Json& object, const char* name) {
   return found->get<std::string>();
 }
 
+// The object's member of that name, null when it has none.
+inline support::Json member_or_null(const support::Json& object, const char* name) {
+  const auto found = object.find(name);
+  return found == object.end() ? support::Json() : *found;
+}
+
 }  // namespace stimmwaage::cache

@@ -1,11 +1,14 @@
-#include "scrape/seats.hpp"
+#include "scrape/coalition_rows.hpp"
 
 #include <algorithm>
 #include <optional>
 #include <ostream>
 #include <unordered_map>
 
+#include "scrape/coalition_names.hpp"
 #include "scrape/decimal_rounding.hpp"
+#include "scrape/parliament_seats.hpp"
+#include "scrape/seat_threshold.hpp"
 
 namespace stimmwaage::scrape {
 namespace {
@@ -250,9 +253,9 @@ void add_combinations(std::int64_t observation_id, const std::vector<Candidate>&
 }
 
 std::int64_t modelled_seats(const Observation& observation) {
-  const std::string_view scope =
-      observation.page_kind == "bundestag_laender" ? std::string_view(observation.page_kind)
-                                                   : std::string_view(observation.election_type);
+  const std::string_view scope = observation.page_kind == PageKind::bundestag_laender
+                                    ? page_kind_name(observation.page_kind)
+                                    : std::string_view(observation.election_type);
   return parliament_seats(scope, observation.jurisdiction);
 }
 
@@ -267,71 +270,6 @@ PartySeats seats_of(const PartyShares& shares, const Observation& observation, s
 }
 
 }  // namespace
-
-std::int64_t parliament_seats(std::string_view scope, std::string_view jurisdiction) {
-  for (const ScopeSeats& entry : SEATS_BY_SCOPE) {
-    if (entry.scope == scope && entry.jurisdiction == jurisdiction) {
-      return entry.seats;
-    }
-  }
-  return DEFAULT_PARLIAMENT_SEATS;
-}
-
-std::optional<std::string_view> common_coalition_name(std::span<const std::string_view> parties) {
-  if (parties.size() > std::tuple_size_v<decltype(CommonCoalition::parties)>) {
-    return std::nullopt;
-  }
-  for (const CommonCoalition& entry : COMMON_COALITIONS) {
-    if (entry.party_count != parties.size()) {
-      continue;
-    }
-    const bool same = std::all_of(
-        entry.parties.begin(), entry.parties.begin() + entry.party_count, [&](std::string_view party) {
-          return std::find(parties.begin(), parties.end(), party) != parties.end();
-        });
-    if (same) {
-      return entry.name;
-    }
-  }
-  return std::nullopt;
-}
-
-double threshold_for_party(std::string_view election_type, std::string_view jurisdiction,
-                           std::string_view party) {
-  if (election_type == "europawahl") {
-    return 0.0;
-  }
-  // The Danish minority party is exempt in its own state and in federal elections.
-  if (party == "SSW" && (jurisdiction == "Schleswig-Holstein" || election_type == "bundestag")) {
-    return 0.0;
-  }
-  return 5.0;
-}
-
-PartySeats allocate_sainte_lague(const PartyShares& votes, std::int64_t seats) {
-  PartySeats allocation;
-  if (votes.empty() || seats <= 0) {
-    return allocation;
-  }
-  allocation.reserve(votes.size());
-  for (const auto& [party, share] : votes) {
-    allocation.emplace_back(party, 0);
-  }
-  // Each party's next quotient; only the winner's changes from one seat to the next.
-  auto quotient = [&](std::size_t i) { return votes[i].second / (static_cast<double>(allocation[i].second) + 0.5); };
-  std::vector<double> quotients(votes.size());
-  for (std::size_t i = 0; i < votes.size(); ++i) quotients[i] = quotient(i);
-  for (std::int64_t seat = 0; seat < seats; ++seat) {
-    std::size_t best = 0;
-    for (std::size_t i = 1; i < quotients.size(); ++i) {
-      // Strictly greater, so that on equal quotients the earlier party keeps the seat.
-      if (quotients[i] > quotients[best]) best = i;
-    }
-    ++allocation[best].second;
-    quotients[best] = quotient(best);
-  }
-  return allocation;
-}
 
 struct CoalitionRows::Modelled {
   std::int64_t observation_id;

@@ -1,11 +1,13 @@
-#include "scrape/csv_report.hpp"
+#include "scrape/csv_files.hpp"
+#include "scrape/extraction_summary.hpp"
+#include "scrape/latest_common_coalitions.hpp"
 
 #include <gtest/gtest.h>
 
 #include <fmt/format.h>
 
 #include "common/temp_dir.hpp"
-#include "scrape/seats.hpp"
+#include "scrape/coalition_rows.hpp"
 #include "support/atomic_file.hpp"
 #include "support/line_end.hpp"
 #include "support/site_address.hpp"
@@ -19,16 +21,7 @@ const std::filesystem::path EXPECTED = std::filesystem::path(STIMMWAAGE_TEST_DAT
 
 // The expected files are stored with "\n"; the writers end lines as the platform does.
 std::string expected_text(const std::string& name) {
-  std::string text = support::read_file(EXPECTED / name);
-  std::string converted;
-  for (char c : text) {
-    if (c == '\n') {
-      converted += support::LINE_END;
-    } else {
-      converted += c;
-    }
-  }
-  return converted;
+  return support::with_platform_line_ends(support::read_file(EXPECTED / name));
 }
 
 Observation observation(std::int64_t id, std::string election_type, std::string page_kind,
@@ -41,11 +34,11 @@ Observation observation(std::int64_t id, std::string election_type, std::string 
   o.row_index = id - 1;
   o.url = o.page_id == 1 ? "https://www.stimmwaage.example/umfragen/laender.htm"
                          : "https://www.stimmwaage.example/umfragen/landtage/bayern.htm";
-  o.page_kind = std::move(page_kind);
+  o.page_kind = stored_page_kind(page_kind);
   o.election_type = std::move(election_type);
   o.jurisdiction = "Bayern";
   o.section = o.page_id == 1 ? "Bayern (Bundestagswahl)" : "Bayern";
-  o.row_kind = std::move(row_kind);
+  o.row_kind = stored_row_kind(row_kind);
   o.institute = std::move(institute);
   o.publication_date = std::move(date);
   return o;
@@ -61,9 +54,9 @@ struct RunRecords {
 RunRecords small_run() {
   RunRecords run;
   run.pages = {
-      {1, "https://www.stimmwaage.example/umfragen/laender.htm", "bundestag_laender",
+      {1, "https://www.stimmwaage.example/umfragen/laender.htm", PageKind::bundestag_laender,
        "Umfragen, Bundesländer", "2025-02-23T19:05:09+01:00", "data/raw_html/laender.htm"},
-      {2, "https://www.stimmwaage.example/umfragen/landtage/bayern.htm", "landtag",
+      {2, "https://www.stimmwaage.example/umfragen/landtage/bayern.htm", PageKind::landtag,
        "Landtagswahl \"Bayern\"", "2025-02-23T19:05:10+01:00", "data/raw_html/bayern.htm"},
   };
   Observation newer = observation(1, "bundestag", "bundestag_laender", "poll", "Forsa", "2025-02-01");
@@ -174,19 +167,6 @@ TEST(LatestCommonCoalitions, EmptyWithoutNamedCoalitionsOrPolls) {
   const auto results_only = latest_common_coalitions({run.observations[2]}, run.coalitions);
   EXPECT_EQ(results_only.columns.size(), 16u);
   EXPECT_TRUE(results_only.rows.empty());
-}
-
-TEST(DfToMarkdown, PadsEachColumnToItsWidestText) {
-  EXPECT_EQ(df_to_markdown({{"party", "rows"}, {{std::string("GRUENE"), std::int64_t{9}},
-                                                {std::string("AfD"), std::int64_t{12}}}}),
-            "| party  | rows |\n| ------ | ---- |\n| GRUENE | 9    |\n| AfD    | 12   |");
-  EXPECT_EQ(df_to_markdown({{"party"}, {{std::string("CDU/CSU")}}}),
-            "| party   |\n| ------- |\n| CDU/CSU |");
-  // Widths count characters, missing values are empty and reals read as in the CSV files.
-  EXPECT_EQ(df_to_markdown({{"Land", "x"}, {{std::string("Thüringen"), 4.0}, {std::monostate{}, 0.25}}}),
-            "| Land      | x    |\n| --------- | ---- |\n| Thüringen | 4.0  |\n|           | 0.25 |");
-  EXPECT_EQ(df_to_markdown({{"party"}, {}}), "_No rows._");
-  EXPECT_EQ(df_to_markdown({}), "_No rows._");
 }
 
 TEST(Summary, ReportsCountsScopesDatesAndParties) {

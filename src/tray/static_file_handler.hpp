@@ -34,9 +34,9 @@ struct PreviewAnswer {
 // HEAD, a folder with its "index.html", 404 for anything missing or outside the folder
 // (symbolic links included), 400 for targets that cannot name a file, 501 for other methods;
 // one range lying wholly inside the file is served, any other range request gets 416.
-class QuietHandler {
+class StaticFileHandler {
  public:
-  explicit QuietHandler(const std::filesystem::path& site_dir);
+  explicit StaticFileHandler(const std::filesystem::path& site_dir);
 
   const std::filesystem::path& site_dir() const { return site_dir_; }
   PreviewAnswer answer(const PreviewRequest& request) const;

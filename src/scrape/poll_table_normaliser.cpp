@@ -26,8 +26,8 @@ struct PartyColumn {
 };
 
 // A single institute's page names the institute in its title: "Allensbach (Institut für ...)".
-std::optional<std::string> default_institute_of(std::string_view kind, std::string_view title) {
-  if (kind != "bundestag_institute") return std::nullopt;
+std::optional<std::string> default_institute_of(PageKind kind, std::string_view title) {
+  if (kind != PageKind::bundestag_institute) return std::nullopt;
   return strip_chars(title.substr(0, title.find('(')));
 }
 
@@ -86,7 +86,7 @@ void join_equal_union_figures(std::vector<PartySum>& sums) {
 
 }  // namespace
 
-NormalizedRecords normalize_dataframe_table(const StructuredTable& table, std::string_view url,
+NormalizedRecords normalize_poll_table(const StructuredTable& table, std::string_view url,
                                             std::int64_t page_id, std::int64_t table_index,
                                             std::string_view page_title, std::int64_t next_id) {
   NormalizedRecords result{{}, {}, next_id};
@@ -100,7 +100,7 @@ NormalizedRecords normalize_dataframe_table(const StructuredTable& table, std::s
   std::vector<PartyColumn> parties;
   for (const std::string& name : split.party_columns) parties.push_back({name, party_code_of(name)});
 
-  const std::string kind = page_kind(url);
+  const PageKind kind = page_kind(url);
   const std::optional<std::string> default_institute = default_institute_of(kind, page_title);
   const RowMetadataReader metadata_reader(names_of(row_at(columns, {})), url, page_title, default_institute);
 
@@ -110,7 +110,7 @@ NormalizedRecords normalize_dataframe_table(const StructuredTable& table, std::s
     const std::vector<ValueReading> readings = party_readings(row, parties);
     if (readings.empty()) continue;
     RowMetadata metadata = metadata_reader.read(row);
-    if (metadata.row_kind == "poll" && !metadata.publication_date &&
+    if (metadata.row_kind == RowKind::poll && !metadata.publication_date &&
         !has_date_in_leading_cells(row, split.meta_columns)) {
       continue;
     }
@@ -122,7 +122,7 @@ NormalizedRecords normalize_dataframe_table(const StructuredTable& table, std::s
     observation.row_index = static_cast<std::int64_t>(row_number);
     observation.url = std::string(url);
     observation.page_kind = kind;
-    const bool joins_union = kind == "europawahl" && metadata.row_kind == "poll";
+    const bool joins_union = kind == PageKind::europawahl && metadata.row_kind == RowKind::poll;
     apply_metadata(observation, std::move(metadata));
 
     std::vector<PartySum> sums = sum_readings(readings);
