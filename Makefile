@@ -49,13 +49,15 @@ sanitize:
 # The tests of the threads' meeting places under ThreadSanitizer: the tray shell and its
 # preview server, the monitor and publishing (each test program carries a label of its name).
 TSAN_TESTS ?= ^(tray_|cache_(catalogue|change_|check_decision|dataset_|monitor_status|page_manifest|publish_))
+# The same options for the programs the build itself runs (the icon renderer paints with Qt,
+# whose own threads are not instrumented).
+TSAN_RUN_OPTIONS = halt_on_error=1 second_deadlock_stack=1 ignore_noninstrumented_modules=1 $(TSAN_OPTIONS)
 
 tsan: deps
 	@cmake -S . -B build-tsan -G Ninja -DSTIMMWAAGE_WERROR=$(WERROR) -DSTIMMWAAGE_TSAN=ON -DSTIMMWAAGE_BUILD_BENCHMARKS=OFF \
 	  -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
-	@cmake --build build-tsan -j $(JOBS)
-	@TSAN_OPTIONS="halt_on_error=1 second_deadlock_stack=1 ignore_noninstrumented_modules=1 $(TSAN_OPTIONS)" \
-	  ctest --test-dir build-tsan --output-on-failure -j $(JOBS) -L '$(TSAN_TESTS)'
+	@TSAN_OPTIONS="$(TSAN_RUN_OPTIONS)" cmake --build build-tsan -j $(JOBS)
+	@TSAN_OPTIONS="$(TSAN_RUN_OPTIONS)" ctest --test-dir build-tsan --output-on-failure -j $(JOBS) -L '$(TSAN_TESTS)'
 
 fuzz: deps
 	@cmake -S . -B $(FUZZ_BUILD) -G Ninja -DCMAKE_CXX_COMPILER=clang++ -DSTIMMWAAGE_FUZZ=ON \

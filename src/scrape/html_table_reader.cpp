@@ -1,12 +1,12 @@
 #include "scrape/html_table_reader.hpp"
 
 #include <algorithm>
+#include <array>
 #include <charconv>
 #include <unordered_map>
 
 #include "support/ascii_case.hpp"
 #include "support/html_document.hpp"
-#include "support/patterns.hpp"
 #include "support/unicode_space.hpp"
 
 namespace stimmwaage::scrape {
@@ -200,9 +200,9 @@ class StructureCollector final : public support::HtmlVisitor {
   bool over_budget_ = false;
 };
 
-// Where in the page's cell text the pattern of cell_text has something to do: each line break
-// or other control character, and each pair of white space characters in a row (every
-// character beyond ASCII that could be white space counted as one), as the byte range from the
+// Where in the page's cell text the collapsing of cell_text has something to do: each line
+// break or other control character, and each pair of white space characters in a row, as the
+// byte range from the
 // first one's start to the second one's end, in text order. Found in one pass over the page,
 // so that the cells of nested tables, each of whose texts holds those of all the tables
 // inside it, are not scanned one by one: that made a page of deep nesting take time growing
@@ -214,7 +214,7 @@ class RunMarks {
     for (std::size_t i = 0; i < text.size(); ++i) {
       const auto byte = static_cast<unsigned char>(text[i]);
       if ((byte & 0xC0) == 0x80) continue;  // inside a character
-      const bool space = byte == ' ' || byte == '\t' || support::may_start_unicode_space(byte);
+      const bool space = byte == ' ' || byte == '\t' || (byte >= 0x80 && support::regex_space_length(text, i) > 0);
       if (byte < 0x20 && byte != '\t') marks_.push_back({i, i + 1});
       if (space && space_start) marks_.push_back({*space_start, character_end(text, i)});
       space_start = space ? std::optional(i) : std::nullopt;
@@ -243,14 +243,64 @@ class RunMarks {
   std::vector<Mark> marks_;
 };
 
+bool is_line_break(char c) { return c == '\r' || c == '\n'; }
+
+// Whether a byte can start a line break or a white space character.
+constexpr std::array<bool, 256> RUN_STARTS = [] {
+  std::array<bool, 256> starts{};
+  for (int byte = 0; byte < 256; ++byte) {
+    starts[byte] = byte == ' ' || (byte >= '\t' && byte <= '\r') ||
+                   support::may_start_unicode_space(static_cast<unsigned char>(byte));
+  }
+  return starts;
+}();
+
+// The length of the white space character at the offset, or 0; ASCII is decided here.
+std::size_t space_length(std::string_view text, std::size_t at) {
+  if (at >= text.size()) return 0;
+  const auto byte = static_cast<unsigned char>(text[at]);
+  if (byte < 0x80) return RUN_STARTS[byte] ? 1 : 0;
+  return RUN_STARTS[byte] ? support::regex_space_length(text, at) : 0;
+}
+
+// Every run of line breaks, and every run of two or more white space characters that does not
+// start with a line break, made one space; the text between runs is copied piece by piece.
+std::string collapse_runs(std::string_view text) {
+  std::string out;
+  out.reserve(text.size());
+  std::size_t copied = 0;
+  for (std::size_t at = 0; at < text.size();) {
+    if (!RUN_STARTS[static_cast<unsigned char>(text[at])]) {
+      ++at;
+      continue;
+    }
+    std::size_t end = at;
+    if (is_line_break(text[at])) {
+      while (end < text.size() && is_line_break(text[end])) ++end;
+    } else {
+      const std::size_t length = space_length(text, at);
+      if (length == 0 || space_length(text, at + length) == 0) {
+        at += std::max<std::size_t>(length, 1);
+        continue;
+      }
+      end = at + length;
+      while (const std::size_t next = space_length(text, end)) end += next;
+    }
+    out.append(text.substr(copied, at - copied));
+    out += ' ';
+    copied = at = end;
+  }
+  out.append(text.substr(copied));
+  return out;
+}
+
 // A cell's text, a piece of the page's cell text: trimmed, then every run of line breaks and
 // every run of two or more white space characters made one space.
 std::string cell_text(std::string_view buffer, std::size_t begin, std::size_t end, const RunMarks& marks) {
-  static const support::Pattern runs(R"([\r\n]+|\s{2,})");
   const std::string_view trimmed = support::trim_unicode_space(buffer.substr(begin, end - begin));
   const auto trimmed_begin = static_cast<std::size_t>(trimmed.data() - buffer.data());
   if (!marks.any_inside(trimmed_begin, trimmed_begin + trimmed.size())) return std::string(trimmed);
-  return runs.replace_all(trimmed, " ");
+  return collapse_runs(trimmed);
 }
 
 using Grid = std::vector<std::vector<long>>;  // cell numbers, NO_CELL where a row has none

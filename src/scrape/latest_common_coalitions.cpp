@@ -35,8 +35,7 @@ void LatestCommonCoalitions::add(const CoalitionRow& row) {
   auto found = by_id_.find(row.observation_id);
   if (found == by_id_.end() || found->second->row_kind != RowKind::poll) return;
   const Observation& o = *found->second;
-  const auto entry = latest_.find(std::tuple<std::string_view, std::string_view, std::string_view>(
-      o.election_type, o.jurisdiction, *row.coalition_name));
+  const auto entry = latest_.find(KeyView(o.election_type, o.jurisdiction, *row.coalition_name));
   if (entry == latest_.end()) {
     latest_.try_emplace({o.election_type, o.jurisdiction, *row.coalition_name}, Latest{row, &o, at});
   } else if (!date_before(o.publication_date, entry->second.observation->publication_date)) {

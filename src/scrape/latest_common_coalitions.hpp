@@ -37,7 +37,20 @@ class LatestCommonCoalitions {
   std::unordered_map<std::int64_t, const Observation*> by_id_;
   bool any_named_ = false;
   std::size_t position_ = 0;
-  std::map<std::tuple<std::string_view, std::string_view, std::string>, Latest, std::less<>> latest_;
+  // Election type, jurisdiction and coalition name; looked up by views, so that a row's name is
+  // copied only when its group is new.
+  using Key = std::tuple<std::string_view, std::string_view, std::string>;
+  using KeyView = std::tuple<std::string_view, std::string_view, std::string_view>;
+  struct KeyLess {
+    using is_transparent = void;
+    static KeyView view(const Key& key) { return {std::get<0>(key), std::get<1>(key), std::get<2>(key)}; }
+    static const KeyView& view(const KeyView& key) { return key; }
+    template <typename A, typename B>
+    bool operator()(const A& a, const B& b) const {
+      return view(a) < view(b);
+    }
+  };
+  std::map<Key, Latest, KeyLess> latest_;
 };
 
 // The latest poll of each named coalition per election type and jurisdiction, with the

@@ -147,24 +147,54 @@ std::string safe_filename(std::string_view url) {
   return name + ".html";
 }
 
+namespace {
+
+// The first title table of a page, and the first title element and h1 or h2 heading before
+// it, in one walk that ends at the title table (without one, the walk covers the whole page).
+class TitleCandidates final : public support::HtmlVisitor {
+ public:
+  explicit TitleCandidates(bool wants_title_table) : wants_title_table_(wants_title_table) {}
+
+  support::WalkStep open(support::HtmlElement element) override {
+    if (done()) return support::WalkStep::skip;
+    const std::string_view tag = element.tag();
+    if (tag == "table" && wants_title_table_ && element.has_class("title")) {
+      title_table = element;
+    } else if (tag == "title" && !title) {
+      title = element;
+    } else if ((tag == "h1" || tag == "h2") && !heading) {
+      heading = element;
+    }
+    return support::WalkStep::enter;
+  }
+
+  std::optional<support::HtmlElement> title_table;
+  std::optional<support::HtmlElement> title;
+  std::optional<support::HtmlElement> heading;
+
+ private:
+  bool done() const { return title_table || (!wants_title_table_ && title); }
+  bool wants_title_table_;
+};
+
+}  // namespace
+
 std::string page_heading(const support::HtmlDocument& document) {
   static const support::Pattern trailing_bracket(R"(\s*\[\s*.*?\s*\]\s*$)");
-  const auto title_table = document.first_where([](support::HtmlElement element) {
-    return element.is("table") && element.has_class("title");
-  });
-  if (title_table) {
-    const std::string heading = trailing_bracket.replace_all(clean_text(title_table->text()), "");
+  TitleCandidates found(true);
+  document.walk(found);
+  if (found.title_table) {
+    const std::string heading = trailing_bracket.replace_all(clean_text(found.title_table->text()), "");
     const std::string_view trimmed = support::trim_unicode_space(heading);
     if (!trimmed.empty()) return std::string(trimmed);
+    // The title element or heading may stand after an empty title table.
+    TitleCandidates beyond(false);
+    document.walk(beyond);
+    found.title = beyond.title;
+    found.heading = beyond.heading;
   }
-  const auto title = document.first_where([](support::HtmlElement element) {
-    return element.is("title");
-  });
-  if (title) return clean_text(title->text());
-  const auto heading = document.first_where([](support::HtmlElement element) {
-    return element.is("h1") || element.is("h2");
-  });
-  return heading ? clean_text(heading->text()) : std::string();
+  if (found.title) return clean_text(found.title->text());
+  return found.heading ? clean_text(found.heading->text()) : std::string();
 }
 
 }  // namespace stimmwaage::scrape

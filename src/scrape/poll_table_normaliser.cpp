@@ -31,14 +31,37 @@ std::optional<std::string> default_institute_of(PageKind kind, std::string_view 
   return strip_chars(title.substr(0, title.find('(')));
 }
 
-CellRow row_at(const std::vector<std::string>& columns, const std::vector<std::string>& cells) {
-  CellRow row;
-  row.reserve(columns.size());
-  for (std::size_t i = 0; i < columns.size(); ++i) {
-    row.emplace_back(columns[i], i < cells.size() ? cells[i] : std::string());
+// The cleaned rows of one table, as clean_row makes them from the column names and a row's
+// cells: the names are the same for every row, so which entry each column's cell fills (a
+// later column whose cleaned name repeats an earlier one's fills the earlier entry) is worked
+// out once.
+class CleanRows {
+ public:
+  explicit CleanRows(const std::vector<std::string>& columns) {
+    entry_of_column_.reserve(columns.size());
+    for (const std::string& column : columns) {
+      std::string name = clean_text(column);
+      const auto known = std::find_if(names_.begin(), names_.end(),
+                                      [&](const auto& entry) { return entry.first == name; });
+      entry_of_column_.push_back(static_cast<std::size_t>(known - names_.begin()));
+      if (known == names_.end()) names_.emplace_back(std::move(name), std::string());
+    }
   }
-  return clean_row(row);
-}
+
+  const CellRow& names() const { return names_; }
+
+  CellRow row(const std::vector<std::string>& cells) const {
+    CellRow row = names_;
+    for (std::size_t column = 0; column < entry_of_column_.size(); ++column) {
+      row[entry_of_column_[column]].second = column < cells.size() ? clean_text(cells[column]) : std::string();
+    }
+    return row;
+  }
+
+ private:
+  CellRow names_;
+  std::vector<std::size_t> entry_of_column_;
+};
 
 bool all_empty(const CellRow& row) {
   return std::all_of(row.begin(), row.end(), [](const auto& entry) { return entry.second.empty(); });
@@ -102,10 +125,11 @@ NormalizedRecords normalize_poll_table(const StructuredTable& table, std::string
 
   const PageKind kind = page_kind(url);
   const std::optional<std::string> default_institute = default_institute_of(kind, page_title);
-  const RowMetadataReader metadata_reader(names_of(row_at(columns, {})), url, page_title, default_institute);
+  const CleanRows clean_rows(columns);
+  const RowMetadataReader metadata_reader(names_of(clean_rows.names()), url, page_title, default_institute);
 
   for (std::size_t row_number = 0; row_number < table.rows.size(); ++row_number) {
-    const CellRow row = row_at(columns, table.rows[row_number]);
+    const CellRow row = clean_rows.row(table.rows[row_number]);
     if (all_empty(row)) continue;
     const std::vector<ValueReading> readings = party_readings(row, parties);
     if (readings.empty()) continue;

@@ -144,11 +144,11 @@ bool read_page(Collected& run, const fs::path& data_dir, support::HttpClient& cl
     page.raw_path = stored_raw_path(data_dir, file_name);
     RawTableView raw = raw_table_view(document);
     if (normalised) {
-      const std::optional<std::vector<HtmlTable>> read = read_html_tables(document);
+      std::optional<std::vector<HtmlTable>> read = read_html_tables(document);
       if (read) {
         sources = SourceRows(document, raw, *read, page.kind);
         tables.reserve(read->size());
-        for (const HtmlTable& table : *read) tables.push_back(structured_table(table));
+        for (HtmlTable& table : *read) tables.push_back(structured_table(std::move(table)));
       }
     }
     add_raw_cells(run, page_id, std::move(raw.tables));

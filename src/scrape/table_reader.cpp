@@ -1,6 +1,7 @@
 #include "scrape/table_reader.hpp"
 
 #include <algorithm>
+#include <cstdint>
 #include <optional>
 #include <span>
 
@@ -104,6 +105,13 @@ class RawCollector final : public support::HtmlVisitor {
     std::size_t text_bytes = 0;
     std::size_t listed_cells = 0;
     const auto beyond_bounds = [&] { return text_bytes > MAX_PAGE_TEXT_BYTES || listed_cells > MAX_RAW_PAGE_CELLS; };
+    // How often each cell could still be listed: the last listing takes its text, the others copy it.
+    std::vector<std::uint32_t> listings(cells_.size());
+    for (const RawTable& table : tables_) {
+      for (std::size_t row : table.rows) {
+        for (std::size_t cell : rows_[row]) ++listings[cell];
+      }
+    }
     for (const RawTable& table : tables_) {
       RawTableRows rows;
       std::vector<HtmlElement> elements;
@@ -115,7 +123,11 @@ class RawCollector final : public support::HtmlVisitor {
         for (std::size_t cell : rows_[row]) {
           if (!texts[cell]) texts[cell] = cell_text(cell);
           text_bytes += texts[cell]->size();
-          cells.push_back(*texts[cell]);
+          if (--listings[cell] == 0) {
+            cells.push_back(std::move(*texts[cell]));
+          } else {
+            cells.push_back(*texts[cell]);
+          }
         }
         listed_cells += cells.size();
         rows.push_back(std::move(cells));
@@ -183,14 +195,17 @@ std::vector<StructuredTable> read_tables(std::string_view html) {
   return read_tables(support::HtmlDocument::parse(html));
 }
 
-StructuredTable structured_table(const HtmlTable& table) {
+StructuredTable structured_table(HtmlTable table) {
   StructuredTable structured;
   structured.columns = flatten_columns(table.columns);
   structured.rows.reserve(table.rows.size());
-  for (const auto& row : table.rows) {
+  for (auto& row : table.rows) {
     std::vector<std::string> cells;
     cells.reserve(row.size());
-    for (const std::optional<std::string>& cell : row) cells.push_back(clean_text(cell));
+    for (std::optional<std::string>& cell : row) {
+      if (cell) clean_text_in_place(*cell);
+      cells.push_back(cell ? std::move(*cell) : std::string());
+    }
     structured.rows.push_back(std::move(cells));
   }
   return structured;
@@ -201,7 +216,7 @@ std::vector<StructuredTable> read_tables(const support::HtmlDocument& document) 
   if (!tables) return {};
   std::vector<StructuredTable> out;
   out.reserve(tables->size());
-  for (const HtmlTable& table : *tables) out.push_back(structured_table(table));
+  for (HtmlTable& table : *tables) out.push_back(structured_table(std::move(table)));
   return out;
 }
 

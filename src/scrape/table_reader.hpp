@@ -19,8 +19,8 @@ struct StructuredTable {
 // ones, the placeholders and repeats.
 std::vector<std::string> flatten_columns(const std::vector<ColumnHeader>& columns);
 
-// One table as the normalisers read it.
-StructuredTable structured_table(const HtmlTable& table);
+// One table as the normalisers read it (the cell texts are taken from the table, not copied).
+StructuredTable structured_table(HtmlTable table);
 
 // The page's tables in reading order; empty when it has none or cannot be read as a whole.
 std::vector<StructuredTable> read_tables(std::string_view html);

@@ -10,6 +10,7 @@
 
 #include "support/unicode_case.hpp"
 #include "support/unicode_space.hpp"
+#include "support/utf8.hpp"
 
 namespace stimmwaage::scrape {
 
@@ -222,9 +223,18 @@ void replace_every(std::string& text, std::string_view from, std::string_view to
 
 namespace {
 
-// The cleaned text in one pass, for texts made of ASCII, the replaced characters and other
-// characters that are not white space; no value for a text holding anything else (another
-// white space character beyond ASCII, a control character), which the patterns clean.
+// The length of the well-formed character that starts with the byte at the offset, or 0.
+std::size_t character_length(std::string_view text, std::size_t at) {
+  const auto lead = static_cast<unsigned char>(text[at]);
+  const std::size_t length = lead < 0x80 ? 1 : lead >= 0xF0 ? 4 : lead >= 0xE0 ? 3 : lead >= 0xC2 ? 2 : 0;
+  if (length == 0 || at + length > text.size()) return 0;
+  return support::is_valid_utf8(text.substr(at, length)) ? length : 0;
+}
+
+// The cleaned text in one pass: the replaced characters as the replacements make them, every
+// run of white space one space, none at either end. No value for a text that is not
+// well-formed UTF-8 where a character that might be white space starts, which the
+// replacements and the pattern clean.
 std::optional<std::string> clean_in_one_pass(std::string_view text) {
   std::string out;
   out.reserve(text.size());
@@ -240,20 +250,18 @@ std::optional<std::string> clean_in_one_pass(std::string_view text) {
     if (byte == ' ' || (byte >= '\t' && byte <= '\r')) {
       space_pending = true;
       ++i;
-    } else if (byte < 0x20) {
-      return std::nullopt;
     } else if (!support::may_start_unicode_space(byte)) {
       std::size_t end = i + 1;
       while (end < text.size()) {
         const auto next = static_cast<unsigned char>(text[end]);
-        if (next <= ' ' || support::may_start_unicode_space(next)) break;
+        if (next == ' ' || (next >= '\t' && next <= '\r') || support::may_start_unicode_space(next)) break;
         ++end;
       }
       put(text.substr(i, end - i));
       i = end;
-    } else if (rest.starts_with("\u00a0") || rest.starts_with("\u202f")) {
+    } else if (rest.starts_with("\u00a0")) {
       space_pending = true;
-      i += rest[0] == '\xc2' ? 2 : 3;
+      i += 2;
     } else if (rest.starts_with("\u00ad")) {
       i += 2;
     } else if (rest.starts_with("\u2212")) {
@@ -262,6 +270,12 @@ std::optional<std::string> clean_in_one_pass(std::string_view text) {
     } else if (rest.starts_with("\u2019")) {
       put("'");
       i += 3;
+    } else if (const std::size_t space = support::regex_space_length(text, i); space > 0) {
+      space_pending = true;  // the no-break spaces among them
+      i += space;
+    } else if (const std::size_t length = character_length(text, i); length > 0) {
+      put(text.substr(i, length));
+      i += length;
     } else {
       return std::nullopt;
     }
@@ -271,13 +285,17 @@ std::optional<std::string> clean_in_one_pass(std::string_view text) {
 
 }  // namespace
 
-std::string clean_text(std::optional<std::string_view> value) {
-  if (!value) return {};
-  if (*value == "nan") return {};
-  const bool untouched = value->empty() || (value->front() != ' ' && value->back() != ' ');
-  if (untouched && has_single_spaces_only(*value)) return std::string(*value);
-  if (auto cleaned = clean_in_one_pass(*value)) return std::move(*cleaned);
-  std::string text(*value);
+namespace {
+
+bool needs_no_cleaning(std::string_view text) {
+  const bool untouched = text.empty() || (text.front() != ' ' && text.back() != ' ');
+  return text != "nan" && untouched && has_single_spaces_only(text);
+}
+
+// The cleaning of a text that needs some.
+std::string cleaned(std::string_view value) {
+  if (auto one_pass = clean_in_one_pass(value)) return std::move(*one_pass);
+  std::string text(value);
   replace_every(text, "\u00a0", " ");
   replace_every(text, "\u202f", " ");
   replace_every(text, "\u00ad", "");
@@ -286,6 +304,22 @@ std::string clean_text(std::optional<std::string_view> value) {
   replace_every(text, "\u2212", "-");
   replace_every(text, "\u2019", "'");
   return collapse_whitespace(text);
+}
+
+}  // namespace
+
+std::string clean_text(std::optional<std::string_view> value) {
+  if (!value || *value == "nan") return {};
+  if (needs_no_cleaning(*value)) return std::string(*value);
+  return cleaned(*value);
+}
+
+void clean_text_in_place(std::string& text) {
+  if (text == "nan") {
+    text.clear();
+  } else if (!needs_no_cleaning(text)) {
+    text = cleaned(text);
+  }
 }
 
 std::string strip_accents_for_code(std::string_view text) {

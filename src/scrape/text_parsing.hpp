@@ -33,6 +33,8 @@ std::string strip_chars(std::string_view text, std::string_view chars = " ");
 void replace_every(std::string& text, std::string_view from, std::string_view to);
 
 std::string clean_text(std::optional<std::string_view> value);
+// The same cleaning done to the text itself, which most texts need no copy for.
+void clean_text_in_place(std::string& text);
 std::string strip_accents_for_code(std::string_view text);
 std::string normalize_party(std::string_view text);
 std::optional<double> parse_percent(std::string_view text);

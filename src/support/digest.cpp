@@ -10,6 +10,7 @@
 #include <unistd.h>
 
 #include <fmt/format.h>
+#include <openssl/crypto.h>
 #include <openssl/evp.h>
 
 #include "support/file_descriptor.hpp"
@@ -86,5 +87,7 @@ std::optional<std::string> sha256_file(const std::filesystem::path& path) {
   }
   return sha.hex();
 }
+
+void release_digest_thread_state() { OPENSSL_thread_stop(); }
 
 }  // namespace stimmwaage::support

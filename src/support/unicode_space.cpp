@@ -35,6 +35,27 @@ std::size_t unicode_space_length(std::string_view text) {
   return u_isUWhiteSpace(static_cast<UChar32>(*character.code_point)) ? character.length : 0;
 }
 
+std::size_t regex_space_length(std::string_view text, std::size_t at) {
+  const auto byte = [&](std::size_t offset) {
+    return at + offset < text.size() ? static_cast<unsigned char>(text[at + offset]) : 0;
+  };
+  const unsigned char first = byte(0);
+  if (first < 0x80) return first == ' ' || (first >= '\t' && first <= '\r') ? 1 : 0;
+  if (!may_start_unicode_space(first)) return 0;
+  const unsigned char second = byte(1);
+  const unsigned char third = byte(2);
+  switch (first) {
+    case 0xC2: return second == 0x85 || second == 0xA0 ? 2 : 0;
+    case 0xE1: return (second == 0x9A && third == 0x80) || (second == 0xA0 && third == 0x8E) ? 3 : 0;
+    case 0xE2:
+      if (second == 0x80) {
+        return (third >= 0x80 && third <= 0x8A) || third == 0xA8 || third == 0xA9 || third == 0xAF ? 3 : 0;
+      }
+      return second == 0x81 && third == 0x9F ? 3 : 0;
+    default: return second == 0x80 && third == 0x80 ? 3 : 0;  // U+3000
+  }
+}
+
 std::string_view trim_unicode_space(std::string_view text) {
   std::size_t begin = 0;
   while (begin < text.size()) {

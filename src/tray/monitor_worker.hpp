@@ -1,5 +1,6 @@
 #pragma once
 
+#include <atomic>
 #include <functional>
 
 #include <QObject>
@@ -28,6 +29,10 @@ class MonitorWorker {
  private:
   QThread thread_;
   QueuedCallReceiver* context_;  // lives on the thread and dies with it
+  // Set by the thread as its last act and read by stop() after the join, so that everything
+  // the thread did is ordered before what follows the join also for ThreadSanitizer, which
+  // does not see inside Qt's own (uninstrumented) wait.
+  std::atomic<bool> ended_{false};
 };
 
 }  // namespace stimmwaage::tray

@@ -35,6 +35,9 @@ struct Fault {
   int exit_code;
   std::string text;  // in the output of the failing check
   std::chrono::seconds deadline;
+  // The fetch deadline of the check: short only where the row needs it to end in time, roomy
+  // elsewhere so that a loaded machine cannot run out of it before the fault itself shows.
+  std::string fetch_deadline_seconds = "30";
   friend void PrintTo(const Fault& fault, std::ostream* out) { *out << fault.name; }
 };
 
@@ -69,7 +72,6 @@ void writable_again(const RuntimePaths& root) {
 }
 
 constexpr std::size_t OVER_THE_CAP = (std::size_t{32} << 20) + 1;
-const std::string DEADLINE_SECONDS = "2";
 
 const std::vector<Fault> FAULTS = {
     {"ConnectionReset", {[](MirrorServer& s, const std::string& p, std::size_t) { s.drop_connection(p); }}, 0,
@@ -79,7 +81,7 @@ const std::vector<Fault> FAULTS = {
     {"RedirectLoop", {[](MirrorServer& s, const std::string& p, std::size_t) { s.redirect(p, p); }}, 0,
      "Maximum (10) redirects followed", std::chrono::seconds(60)},
     {"Drip", {[](MirrorServer& s, const std::string& p, std::size_t) { s.trickle(p, std::chrono::milliseconds(200)); }},
-     0, "no complete answer within the deadline of 2 s", std::chrono::seconds(60)},
+     0, "no complete answer within the deadline of 2 s", std::chrono::seconds(60), "2"},
     {"OversizedBody", {[](MirrorServer& s, const std::string& p, std::size_t) { s.oversize(p, OVER_THE_CAP); }}, 0,
      "answer larger than the limit of 33554432 bytes", std::chrono::seconds(60)},
     {"LyingContentLength",
@@ -111,7 +113,7 @@ TEST_P(FaultTableTest, EndsInTimeWithItsMessageLosesNothingAndTheNextCheckLogsTh
   const std::size_t watched = read_manifest(root)->pages.size();
   fault.breakage.server(server_for(page), page, watched);
   ChildOptions options = fault.breakage.run(root);
-  options.environment.emplace_back("STIMMWAAGE_HTTP_DEADLINE_SECONDS", DEADLINE_SECONDS);
+  options.environment.emplace_back("STIMMWAAGE_HTTP_DEADLINE_SECONDS", fault.fetch_deadline_seconds);
   const fs::path program = options.as_nobody ? program_everyone_can_run(dir_.path()) : testing::CACHE_PROGRAM;
   const Finished broken = run(program, dir_.path(), at(root, {"check"}), options, fault.deadline);
   site().server().reset(page);

@@ -15,24 +15,46 @@ cleanup() {
   rm -rf "$work"
 }
 trap cleanup EXIT
-fail() { echo "FAILED: $*" >&2; echo "--- output:" >&2; cat "$work/out.txt" >&2; exit 1; }
+out="$work/out.txt"
+fail() {
+  echo "FAILED: $*" >&2
+  echo "--- output:" >&2
+  cat "$out" >&2
+  for log in "$work"/scratch/{mirror,scrape}.log; do
+    [ -f "$log" ] && { echo "--- $log:" >&2; tail -n 20 "$log" >&2; }
+  done
+  exit 1
+}
 
 printf 'run:\n\t@bash %s/scripts/run-main.sh %s\n' "$source_dir" "$build" >"$work/Makefile"
 export STIMMWAAGE_RUN_DIR="$work/scratch"
 unset DISPLAY WAYLAND_DISPLAY
 
-wait_for() {  # text, seconds
-  for _ in $(seq 1 $(($2 * 10))); do
-    grep -qF -- "$1" "$work/out.txt" && return 0
+# Every wait below is a deadline, not an expected duration: each returns as soon as what it
+# waits for has happened, and each is generous, so that a machine busy with other builds and
+# test runs does not fail the test.
+WAIT=240
+wait_until() {  # seconds, command...
+  local deadline=$((SECONDS + $1))
+  shift
+  until "$@"; do
+    ((SECONDS < deadline)) || return 1
     sleep 0.1
   done
-  return 1
 }
+printed() { grep -qF -- "$1" "$out"; }
+ended() { ! kill -0 "$1" 2>/dev/null; }
+unlocked() { flock -n "$work/scratch.lock" true; }
 
 for signal in TERM HUP; do
-  (cd "$work" && exec make run) >"$work/out.txt" 2>&1 &
+  # Each round has an output file of its own, made before the run starts: the run's own
+  # redirection may come late on a busy machine, and the last round's lines must not be read
+  # as this one's.
+  out="$work/out-$signal.txt"
+  : >"$out"
+  (cd "$work" && exec make run) >"$out" 2>&1 &
   make_pid=$!
-  wait_for " Bereit (nächste Prüfung: " 120 || fail "no Bereit line ($signal)"
+  wait_until "$WAIT" printed " Bereit (nächste Prüfung: " || fail "no Bereit line ($signal)"
   program_pid=$(cat "$work/scratch/cache/instance.lock")
   kill -0 "$program_pid" || fail "no program behind the lock"
 
@@ -43,22 +65,14 @@ for signal in TERM HUP; do
   [ ! -e "$work/scratch/demo-mirror/umfragen/ipsos.htm" ] || fail "the demo copy holds a hostile page"
 
   kill -USR1 "$program_pid"
-  wait_for "Keine Änderungen gefunden (nächste Prüfung: " 60 || fail "the first check found something ($signal)"
-  if grep -qiE "warn|parties of at least|HTML-Änderungen|Fehler" "$work/out.txt"; then fail "a warning line"; fi
+  wait_until "$WAIT" printed "Keine Änderungen gefunden (nächste Prüfung: " || fail "the first check found something ($signal)"
+  if grep -qiE "warn|parties of at least|HTML-Änderungen|Fehler" "$out"; then fail "a warning line"; fi
 
   kill "-$signal" "$make_pid"
   wait "$make_pid" 2>/dev/null
   make_pid=""
-  for _ in $(seq 1 100); do
-    kill -0 "$program_pid" 2>/dev/null || break
-    sleep 0.1
-  done
-  kill -0 "$program_pid" 2>/dev/null && fail "the program still runs after SIG$signal to make"
+  wait_until 60 ended "$program_pid" || fail "the program still runs after SIG$signal to make"
   # The lock is held by everything the run started (the demo site's server too).
-  for _ in $(seq 1 50); do
-    flock -n "$work/scratch.lock" true && break
-    sleep 0.1
-  done
-  flock -n "$work/scratch.lock" true || fail "something the run started still runs after SIG$signal to make"
+  wait_until 60 unlocked || fail "something the run started still runs after SIG$signal to make"
   echo "SIG$signal to make: everything ended"
 done

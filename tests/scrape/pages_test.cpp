@@ -150,6 +150,8 @@ TEST(TitleFromSoup, PrefersTheTitleTableThenTheTitleThenTheFirstHeading) {
       {"<title> Seitentitel </title><table class=title><tr><td> </td></tr></table>", "Seitentitel"},
       {"<title>Seitentitel</title><table class=title><tr><td>[mehr]</td></tr></table>",
        "Seitentitel"},
+      {"<table class=title><tr><td>[mehr]</td></tr></table><h1>Kopf</h1><title>Danach</title>", "Danach"},
+      {"<h2>Vorher</h2><table class=title><tr><td> </td></tr></table><h1>Danach</h1>", "Vorher"},
       {"<head><title></title></head><body><h1>H</h1></body>", ""},
       {"<body><h3>x</h3><h2>Zweite&nbsp;Ebene</h2><h1>Erste</h1></body>", "Zweite Ebene"},
       {"<p>nichts</p>", ""},

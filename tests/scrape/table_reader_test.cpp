@@ -1,8 +1,13 @@
 #include "scrape/table_reader.hpp"
 
+#include "support/html_document.hpp"
+#include "support/patterns.hpp"
+#include "support/unicode_space.hpp"
+
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -198,6 +203,42 @@ TEST(ReadTables, ReadsCellTextsAsWritten) {
        {"0", "1"}, {{"a", "b"}, {"c", ""}}},
   };
   for (const TableCase& c : cases) expect_single_table(c);
+}
+
+// A cell's text is trimmed and its runs of line breaks and of two or more white space
+// characters each made one space, as that pattern replaces them.
+TEST(ReadHtmlTables, CollapsesTheRunsInCellTextsAsThePatternDoes) {
+  const support::Pattern runs(R"([\r\n]+|\s{2,})");
+  const std::vector<std::string> pieces = {
+      " ", "  ", "\t", "\n", "\r\n", "\r", "\v", "\f", "\x1c", "x", "12,5", "%", "\u00a0", "\u202f", "\u00ad",
+      "\u2013", "\u2022", "\u2003", "\u200a", "\u200b", "\u2028", "\u2029", "\u205f", "\u3000", "\u3001", "\u0085",
+      "\u1680", "\u180e", "\u00e4", "\u2060"};
+  std::string html = "<table>";
+  std::uint32_t seed = 23;
+  for (int row = 0; row < 4000; ++row) {
+    html += "<tr><td>x</td><td>";
+    seed = seed * 1664525u + 1013904223u;
+    const int length = static_cast<int>(seed >> 28) + 1;
+    for (int piece = 0; piece < length; ++piece) {
+      seed = seed * 1664525u + 1013904223u;
+      html += pieces[(seed >> 8) % pieces.size()];
+    }
+    html += "</td></tr>";
+  }
+  html += "</table>";
+  const auto document = support::HtmlDocument::parse(html);
+  const auto tables = read_html_tables(document);
+  ASSERT_TRUE(tables.has_value());
+  ASSERT_EQ(tables->size(), 1u);
+  const std::vector<support::HtmlElement> cells = document.elements_by_tag("td");
+  ASSERT_EQ(tables->front().rows.size(), 4000u);
+  for (std::size_t row = 0; row < 4000; ++row) {
+    std::string written;
+    for (const std::string_view piece : cells[2 * row + 1].text_pieces()) written += piece;
+    const std::string expected = runs.replace_all(support::trim_unicode_space(written), " ");
+    const std::optional<std::string>& read = tables->front().rows[row][1];
+    EXPECT_EQ(read.value_or(""), expected) << "cell: " << ::testing::PrintToString(written);
+  }
 }
 
 TEST(ReadTables, ChoosesTablesByTextVisibilityAndRows) {

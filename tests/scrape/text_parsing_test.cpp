@@ -1,6 +1,10 @@
 #include "scrape/text_parsing.hpp"
+#include "support/patterns.hpp"
 
 #include <gtest/gtest.h>
+
+#include <cstdint>
+#include <utility>
 
 #include <optional>
 #include <string>
@@ -40,6 +44,36 @@ TEST(CleanText, ReplacesSpecialCharactersAndCollapsesWhitespace) {
     const std::optional<std::string_view> input =
         c.input ? std::optional<std::string_view>(*c.input) : std::nullopt;
     EXPECT_EQ(clean_text(input), c.expected) << c.input.value_or("<none>");
+  }
+}
+
+// Cleaning replaces a few characters and then makes every run of white space one space; the
+// quick paths must give what those replacements and the white space pattern give.
+TEST(CleanText, GivesWhatTheReplacementsAndTheWhiteSpacePatternGiveForAnyMixOfSpacesAndMarks) {
+  const support::Pattern runs(R"(\s+)");
+  const auto reference = [&](std::string text) {
+    for (const auto& [from, to] : {std::pair{"\u00a0", " "}, {"\u202f", " "}, {"\u00ad", ""}, {"\r", " "},
+                                   {"\n", " "}, {"\u2212", "-"}, {"\u2019", "'"}}) {
+      replace_every(text, from, to);
+    }
+    return strip_chars(runs.replace_all(text, " "));
+  };
+  const std::vector<std::string> pieces = {
+      " ", "  ", "\t", "\n", "\r", "\v", "\f", "\x1c", "\x01", "x", "12,5", "%", "\u00a0", "\u202f", "\u00ad",
+      "\u2212", "\u2019", "\u2013", "\u2022", "\u20ac", "\u2003", "\u200a", "\u200b", "\u2028", "\u205f", "\u3000",
+      "\u3001", "\u0085", "\u00b7", "\u1680", "\u180e", "\u1e9e", "\u00e4", "\xe2\x80", "\xc2", "\xe3", "\x80",
+      "\xff", "nan"};
+  std::uint32_t seed = 19;
+  for (int text_number = 0; text_number < 20000; ++text_number) {
+    std::string text;
+    seed = seed * 1664525u + 1013904223u;
+    const int length = static_cast<int>(seed >> 28) + 1;
+    for (int piece = 0; piece < length; ++piece) {
+      seed = seed * 1664525u + 1013904223u;
+      text += pieces[(seed >> 8) % pieces.size()];
+    }
+    if (text == "nan") continue;
+    ASSERT_EQ(clean_text(text), reference(text)) << "text: " << ::testing::PrintToString(text);
   }
 }
 

@@ -66,16 +66,18 @@ constexpr const char* MANIFEST_MEMBERS[] = {"generated_at", "poll_interval_secon
 template <std::size_t N>
 Json members_besides(const Json& object, const char* const (&known)[N]) {
   Json others = Json::object();
-  for (auto member = object.begin(); member != object.end(); ++member) {
+  for (const auto& member : object.items()) {
+    // A named member rather than a structured binding: clang 14 cannot capture those.
     const std::string& name = member.key();
-    const auto is_own = [&name](const char* own) { return name == own; };
-    if (std::none_of(std::begin(known), std::end(known), is_own)) others[name] = member.value();
+    if (std::find_if(std::begin(known), std::end(known), [&](const char* own) { return name == own; }) ==
+        std::end(known)) {
+      others[name] = member.value();
+    }
   }
   return others;
 }
 
-// What names a page, from a manifest entry or from a database or catalogue row alike.
-ManifestPage page_named_by(const Json& json) {
+ManifestPage manifest_page_from_json(const Json& json) {
   ManifestPage page;
   if (const auto id = json.find("page_id"); id != json.end() && id->is_number_integer()) {
     page.page_id = id->get<std::int64_t>();
@@ -83,11 +85,6 @@ ManifestPage page_named_by(const Json& json) {
   page.url = text_member(json, "url");
   page.kind = text_member(json, "kind");
   page.title = optional_text(json, "title");
-  return page;
-}
-
-ManifestPage manifest_page_from_json(const Json& json) {
-  ManifestPage page = page_named_by(json);
   const auto enabled = json.find("enabled");
   page.enabled = enabled == json.end() || !enabled->is_boolean() || enabled->get<bool>();
   page.raw_path = text_member(json, "raw_path");
@@ -116,7 +113,13 @@ std::optional<std::string> served_digest(const fs::path& stored_copy) {
 
 ManifestPage manifest_entry(const RuntimePaths& paths, const Json& row, const ManifestPage* previous) {
   const std::optional<fs::path> raw_path = absolute_raw_path(paths, row);
-  ManifestPage entry = page_named_by(row);
+  ManifestPage entry;
+  if (const auto id = row.find("page_id"); id != row.end() && id->is_number_integer()) {
+    entry.page_id = id->get<std::int64_t>();
+  }
+  entry.url = text_member(row, "url");
+  entry.kind = text_member(row, "kind");
+  entry.title = optional_text(row, "title");
   entry.raw_path = raw_path ? stored_path(paths, *raw_path) : std::string();
   const std::string previous_hash = previous != nullptr ? previous->last_hash.value_or("") : std::string();
   entry.last_hash = !previous_hash.empty() ? std::optional<std::string>(previous_hash)

@@ -9,6 +9,9 @@ const SECTIONS = ["overview", "latest", "trends", "effects", "accuracy", "coalit
 
 async function openSite(browser, base, { hash = "", viewport = { width: 1280, height: 900 }, waitFor = "complete" } = {}) {
   const context = await browser.newContext({ viewport, locale: "de-DE", timezoneId: "Europe/Berlin" });
+  // Every wait of a test is a deadline: a machine busy with other builds renders the larger
+  // bundles slowly, so none is left at the library's 30 seconds.
+  context.setDefaultTimeout(120000);
   const page = await context.newPage();
   const record = { requests: [], errors: [] };
   page.on("request", (r) => record.requests.push(r.url()));
