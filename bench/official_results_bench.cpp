@@ -39,7 +39,7 @@ class CachedSite {
     Json overview = cache::official_page_rows(paths_);
     for (const Json& page : overview) copy_page(page, base);
     auto connection = cache::connect(paths_);
-    const Json rows = cache::build_official_results(paths_, connection);
+    const cache::OfficialResultRows rows = cache::build_official_results(paths_, connection);
     for (const Json& page : cache::official_detail_page_rows(paths_, rows)) copy_page(page, base);
   }
   ~CachedSite() {

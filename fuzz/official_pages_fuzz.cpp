@@ -1,5 +1,5 @@
 // An official result page, as overview and as detail page: nothing it holds makes the
-// parsers fail, and they always answer with an array of rows.
+// parsers fail, and every row they give belongs to the page's election.
 #include <cstdlib>
 
 #include "cache/official/official_parsing.hpp"
@@ -20,6 +20,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const cache::ElectionDateLookup lookup;
   const auto rows = detail ? cache::parse_official_detail_results_html(input.rest(), page, lookup)
                            : cache::parse_official_results_html(input.rest(), page, lookup);
-  if (!rows.is_array()) std::abort();
+  for (const cache::OfficialResultRow& row : rows) {
+    if (row.election_type != "landtag" || row.jurisdiction != "Bayern") std::abort();
+  }
   return 0;
 }

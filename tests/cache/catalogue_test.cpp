@@ -83,7 +83,8 @@ TEST(CatalogueTest, WithoutResultRowsOnlyTheFixedDetailPageIsExpected) {
 }
 
 TEST(CatalogueTest, CandidatesAreDerivedByRuleFromTheElectionsOfTheRows) {
-  const Json rows = Json::array({
+  // Rows as read back from a file, some without the members a candidate needs.
+  const OfficialResultRows rows = official_result_rows_from_json(Json::array({
       result_row("landtag", "Bayern", 2023, "2023-10-08"),
       result_row("landtag", "Bayern", 2023, "2023-01-01"),  // a later row of the same election
       result_row("landtag", "Thueringen", 2024),            // the scraper's spelling has no slug
@@ -98,7 +99,7 @@ TEST(CatalogueTest, CandidatesAreDerivedByRuleFromTheElectionsOfTheRows) {
       result_row("landtag", "Bremen", 0),
       result_row("landtag", "Hessen", nullptr),
       Json{{"jurisdiction", "Berlin"}, {"year", 2023}},
-  });
+  }));
   const Json candidates = official_detail_candidates(rows);
   const Json expected = Json::array({
       {{"election_type", "bundestag"}, {"jurisdiction", "Deutschland"},
@@ -123,8 +124,8 @@ TEST(CatalogueTest, CandidatesAreDerivedByRuleFromTheElectionsOfTheRows) {
 TEST(CatalogueTest, ExistingOnlyLeavesOutUncachedPagesWithoutRenumbering) {
   testing::TempDir dir;
   const RuntimePaths paths = runtime_paths_for(dir.path());
-  const Json rows = Json::array({result_row("bundestag", "Deutschland", 2021, "2021-09-26"),
-                                 result_row("bundestag", "Deutschland", 2017, "2017-09-24")});
+  const OfficialResultRows rows = official_result_rows_from_json(Json::array(
+      {result_row("bundestag", "Deutschland", 2021, "2021-09-26"), result_row("bundestag", "Deutschland", 2017, "2017-09-24")}));
   const Json all = official_detail_page_rows(paths, rows);
   ASSERT_EQ(all.size(), 3u);
   EXPECT_EQ(all[1]["page_id"], 9101);

@@ -39,9 +39,9 @@ class OfficialPageSourceTest : public testing::MirrorSiteTest {
 
 bool contains(const std::string& text, std::string_view piece) { return text.find(piece) != std::string::npos; }
 
-std::vector<std::string> parties(const Json& rows) {
+std::vector<std::string> parties(const OfficialResultRows& rows) {
   std::vector<std::string> out;
-  for (const Json& row : rows) out.push_back(row["party"].get<std::string>());
+  for (const OfficialResultRow& row : rows) out.push_back(row.party);
   return out;
 }
 
@@ -57,7 +57,7 @@ TEST_F(OfficialPageSourceTest, ACacheFileOfRawIsoBytesReadsWithItsUmlauts) {
   EXPECT_EQ(mirror().requests().size(), before);
   EXPECT_TRUE(contains(html, "BÜNDNIS 90/DIE GRÜNEN"));
   EXPECT_FALSE(contains(html, "\uFFFD"));
-  const Json rows = parse_official_results_html(html, page, {});
+  const OfficialResultRows rows = parse_official_results_html(html, page, {});
   const auto found = parties(rows);
   EXPECT_NE(std::find(found.begin(), found.end(), "GRUENE"), found.end());
   EXPECT_NE(std::find(found.begin(), found.end(), "FREIE WÄHLER"), found.end());

@@ -12,6 +12,7 @@
 
 #include "cache/monitor/catalogue.hpp"
 #include "cache/official/official_result_row.hpp"
+#include "cache/store/json_members.hpp"
 #include "support/site_address.hpp"
 
 namespace stimmwaage::cache {
@@ -33,10 +34,6 @@ using Identity = std::tuple<std::string, std::string, int>;
 using Scope = std::pair<std::string, std::string>;
 using Texts = std::set<std::string>;  // std::less on UTF-8 bytes is code-point order
 using Years = std::set<int>;
-
-Identity row_key(const Json& row) {
-  return {text_member(row, "election_type"), text_member(row, "jurisdiction"), whole_member(row, "year")};
-}
 
 // The values sorted, empty ones left out; beyond the limit cut with the number left out.
 std::string limited_join(const Texts& values, std::size_t limit = LIST_LIMIT) {
@@ -69,26 +66,23 @@ Set difference(const Set& expected, const Set& found) {
 }
 
 struct RowIndexes {
-  std::map<std::string, std::vector<const Json*>> by_url;
+  std::map<std::string, std::vector<const OfficialResultRow*>> by_url;
   std::map<Identity, Texts> parties;
   std::map<Scope, Years> years;
   std::map<std::string, Texts> jurisdictions;
 
-  explicit RowIndexes(const Json& rows) {
-    if (!rows.is_array()) return;
-    for (const Json& row : rows) {
-      by_url[text_member(row, "url")].push_back(&row);
-      const auto identity = row_key(row);
-      const auto& [election_type, jurisdiction, year] = identity;
-      if (year == 0) continue;
-      parties[identity].insert(text_member(row, "party"));
-      years[{election_type, jurisdiction}].insert(year);
-      jurisdictions[election_type].insert(jurisdiction);
+  explicit RowIndexes(const OfficialResultRows& rows) {
+    for (const OfficialResultRow& row : rows) {
+      by_url[row.url].push_back(&row);
+      if (row.year == 0) continue;
+      parties[Identity{row.election_type, row.jurisdiction, row.year}].insert(row.party);
+      years[{row.election_type, row.jurisdiction}].insert(row.year);
+      jurisdictions[row.election_type].insert(row.jurisdiction);
     }
   }
 
-  const std::vector<const Json*>& rows_of(const std::string& url) const {
-    static const std::vector<const Json*> none;
+  const std::vector<const OfficialResultRow*>& rows_of(const std::string& url) const {
+    static const std::vector<const OfficialResultRow*> none;
     const auto found = by_url.find(url);
     return found == by_url.end() ? none : found->second;
   }
@@ -136,9 +130,9 @@ Json area_rows(const RowIndexes& index) {
   return rows;
 }
 
-Texts parties_of(const std::vector<const Json*>& rows) {
+Texts parties_of(const std::vector<const OfficialResultRow*>& rows) {
   Texts parties;
-  for (const Json* row : rows) parties.insert(text_member(*row, "party"));
+  for (const OfficialResultRow* row : rows) parties.insert(row->party);
   return parties;
 }
 
@@ -154,8 +148,8 @@ Json overview_row(const RuntimePaths& paths, const RowIndexes& index, const Json
   const Years expected_years = found_or_empty(index.years, Scope{election_type, jurisdiction});
   const auto& found_rows = index.rows_of(url);
   Years found_years;
-  for (const Json* row : found_rows) {
-    if (const int year = whole_member(*row, "year"); year != 0) found_years.insert(year);
+  for (const OfficialResultRow* row : found_rows) {
+    if (row->year != 0) found_years.insert(row->year);
   }
   Texts expected_parties;
   for (int year : expected_years) {
@@ -195,7 +189,7 @@ Json detail_row(const RuntimePaths& paths, const RowIndexes& index, const Json& 
   const Texts found_parties = parties_of(found_rows);
   const Texts missing_parties = difference(expected_parties, found_parties);
   Years found_years;
-  for (const Json* row : found_rows) found_years.insert(whole_member(*row, "year"));
+  for (const OfficialResultRow* row : found_rows) found_years.insert(row->year);
   std::string_view status = "vollstaendig";
   if (!cache_file_exists(paths, url)) {
     status = "nicht im Cache";
@@ -223,7 +217,7 @@ Json detail_row(const RuntimePaths& paths, const RowIndexes& index, const Json& 
 
 }  // namespace
 
-Json build_official_completeness(const RuntimePaths& paths, const Json& rows) {
+Json build_official_completeness(const RuntimePaths& paths, const OfficialResultRows& rows) {
   const RowIndexes index(rows);
   Json result = area_rows(index);
   for (const Json& page : official_page_rows(paths)) result.push_back(overview_row(paths, index, page));

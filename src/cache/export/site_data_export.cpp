@@ -129,7 +129,7 @@ struct SiteData {
   // Of each observation of "institutes.json" only what the directories count.
   Json observation_names;
   Json quality = Json::object();
-  Json official_results;
+  OfficialResultRows official_results;
   Json pages;
   Json changes;
   Json status;
@@ -201,7 +201,7 @@ void write_site_data(const RuntimePaths& paths, const SiteData& data, StreamedQu
   writer.write_rows("institutes.json", streamed.observations);
   writer.write_value("institute_directory.json", data.institute_directory);
   writer.write_value("client_directory.json", data.client_directory);
-  writer.write_value("official_results.json", data.official_results);
+  writer.write_value("official_results.json", to_json(data.official_results));
   writer.write_value("changes.json", data.changes);
   writer.add_bundle_member("data/status.json", data.status);
   writer.write_value("threshold_rules.json", data.threshold_rules);

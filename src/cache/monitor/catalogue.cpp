@@ -105,7 +105,7 @@ Json official_page_rows(const RuntimePaths& paths, int first_id) {
   return rows;
 }
 
-Json official_detail_candidates(const Json& result_rows) {
+Json official_detail_candidates(const OfficialResultRows& result_rows) {
   using Key = std::tuple<std::string, std::string, int>;
   std::map<Key, Json> by_election;
   for (const OfficialDetailResultPage& page : OFFICIAL_DETAIL_RESULT_PAGES) {
@@ -113,19 +113,14 @@ Json official_detail_candidates(const Json& result_rows) {
                         candidate(page.election_type, page.jurisdiction, std::string(page.title),
                                   std::string(page.path), page.year, std::string(page.publication_date)));
   }
-  if (result_rows.is_array()) {
-    for (const Json& row : result_rows) {
-      const std::string election_type = text_member(row, "election_type");
-      const std::string jurisdiction = text_member(row, "jurisdiction");
-      const int year = whole_member(row, "year");
-      if (election_type.empty() || jurisdiction.empty() || year == 0) continue;
-      Key key{election_type, jurisdiction, year};
-      if (by_election.contains(key)) continue;
-      std::string publication_date = text_member(row, "publication_date");
-      if (publication_date.empty()) publication_date = fmt::format("{}-01-01", year);
-      if (auto found = derived_candidate(election_type, jurisdiction, year, publication_date)) {
-        by_election.emplace(std::move(key), std::move(*found));
-      }
+  for (const OfficialResultRow& row : result_rows) {
+    if (row.election_type.empty() || row.jurisdiction.empty() || row.year == 0) continue;
+    Key key{row.election_type, row.jurisdiction, row.year};
+    if (by_election.contains(key)) continue;
+    const std::string publication_date =
+        row.publication_date.empty() ? fmt::format("{}-01-01", row.year) : row.publication_date;
+    if (auto found = derived_candidate(row.election_type, row.jurisdiction, row.year, publication_date)) {
+      by_election.emplace(std::move(key), std::move(*found));
     }
   }
   // Texts by code point (UTF-8 bytes compare in that order), the newest year first.
@@ -140,7 +135,7 @@ Json official_detail_candidates(const Json& result_rows) {
   return candidates;
 }
 
-Json official_detail_page_rows(const RuntimePaths& paths, const Json& result_rows, bool existing_only,
+Json official_detail_page_rows(const RuntimePaths& paths, const OfficialResultRows& result_rows, bool existing_only,
                                int first_id) {
   Json rows = Json::array();
   int number = 0;

@@ -6,6 +6,7 @@
 #include <string>
 #include <string_view>
 
+#include "cache/official/official_result_row.hpp"
 #include "cache/store/runtime_paths.hpp"
 #include "support/json_text.hpp"
 
@@ -97,15 +98,14 @@ std::filesystem::path official_cache_path(const RuntimePaths& paths, std::string
 // The eighteen overview page rows, in catalogue order.
 support::Json official_page_rows(const RuntimePaths& paths, int first_id = FIRST_OFFICIAL_PAGE_ID);
 
-// The detail pages that the catalogue and the official result rows (a JSON array; null for
-// none) lead one to expect, as records election_type, jurisdiction, title, path, year,
+// The detail pages that the catalogue and the official result rows lead one to expect, as records election_type, jurisdiction, title, path, year,
 // publication_date; sorted by election type, jurisdiction, then year descending.
-support::Json official_detail_candidates(const support::Json& result_rows = nullptr);
+support::Json official_detail_candidates(const OfficialResultRows& result_rows = {});
 
 // The detail page rows of the candidates, numbered in candidate order. With existing_only,
 // candidates without a cache file are left out; they still use up their number, so the ids
 // of the others stay the same whichever files exist.
-support::Json official_detail_page_rows(const RuntimePaths& paths, const support::Json& result_rows = nullptr,
+support::Json official_detail_page_rows(const RuntimePaths& paths, const OfficialResultRows& result_rows = {},
                                         bool existing_only = false,
                                         int first_id = FIRST_OFFICIAL_DETAIL_PAGE_ID);
 

@@ -2,7 +2,7 @@
 
 #include <filesystem>
 
-#include "cache/official/official_result_row.hpp"
+#include "cache/store/json_members.hpp"
 #include "support/atomic_file.hpp"
 #include "support/page_decoding.hpp"
 
