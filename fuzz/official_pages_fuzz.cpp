@@ -9,14 +9,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   using namespace stimmwaage;
   fuzz::FuzzInput input(data, size);
   const bool detail = input.choose(2) == 1;
-  const support::Json page = {
-      {"url", "https://www.stimmwaage.example/ergebnisse/bayern.htm"},
-      {"title", "Landtagswahl Bayern"},
-      {"election_type", "landtag"},
-      {"jurisdiction", "Bayern"},
-      {"year", 2023},
-      {"publication_date", "2023-10-08"},
-  };
+  cache::OfficialPageRow page;
+  page.url = "https://www.stimmwaage.example/ergebnisse/bayern.htm";
+  page.title = "Landtagswahl Bayern";
+  page.election_type = "landtag";
+  page.jurisdiction = "Bayern";
+  page.year = 2023;
+  page.publication_date = "2023-10-08";
   const cache::ElectionDateLookup lookup;
   const auto rows = detail ? cache::parse_official_detail_results_html(input.rest(), page, lookup)
                            : cache::parse_official_results_html(input.rest(), page, lookup);

@@ -161,8 +161,8 @@ TEST_F(OfficialBuildTest, WithEveryPageCachedTheBuildMakesNoRequest) {
   const OfficialResultRows first = build();
   // Detail pages that the site does not have leave no file and would be asked for again.
   int missing = 0;
-  for (const Json& page : official_detail_page_rows(paths_, first)) {
-    const fs::path file = page["raw_path"].get<std::string>();
+  for (const OfficialPageRow& page : official_detail_page_rows(paths_, first)) {
+    const fs::path file = page.raw_path;
     if (fs::exists(file)) continue;
     ++missing;
     support::write_file_atomically(file, "");

@@ -156,14 +156,16 @@ TEST(ExpandedTableTest, HugeSpansAreCappedAndOversizedGridsReadAsEmpty) {
   EXPECT_TRUE(grid_of(tall).empty());
 }
 
-Json overview_page() {
-  return {{"page_id", 9003},
-          {"url", "https://www.stimmwaage.example/ergebnisse/bayern.htm"},
-          {"kind", "official_result"},
-          {"title", "Offizielle Wahlergebnisse Bayern"},
-          {"raw_path", "/tmp/x.html"},
-          {"election_type", "landtag"},
-          {"jurisdiction", "Bayern"}};
+OfficialPageRow overview_page() {
+  return {9003,
+          "https://www.stimmwaage.example/ergebnisse/bayern.htm",
+          "official_result",
+          "Offizielle Wahlergebnisse Bayern",
+          "/tmp/x.html",
+          "landtag",
+          "Bayern",
+          0,
+          ""};
 }
 
 // One line per row: party, original label, year, year label, date, precision, percent, seats
@@ -268,7 +270,10 @@ std::string deeply_nested_tables() {
 }
 
 TEST(OfficialParsersTest, JunkGivesNoRowsFromEitherParser) {
-  const Json page = {{"election_type", "landtag"}, {"jurisdiction", "Bayern"}, {"year", 2023}};
+  OfficialPageRow page;
+  page.election_type = "landtag";
+  page.jurisdiction = "Bayern";
+  page.year = 2023;
   const struct {
     std::string name;
     std::string html;
@@ -284,16 +289,16 @@ TEST(OfficialParsersTest, JunkGivesNoRowsFromEitherParser) {
   }
 }
 
-Json detail_page(std::string_view election_type, int year, std::string_view publication_date) {
-  return {{"page_id", 9101},
-          {"url", "https://www.stimmwaage.example/news/x.html"},
-          {"kind", "official_result_detail"},
-          {"title", "Detailergebnis"},
-          {"raw_path", "/tmp/y.html"},
-          {"election_type", election_type},
-          {"jurisdiction", "Bayern"},
-          {"year", year},
-          {"publication_date", publication_date}};
+OfficialPageRow detail_page(std::string_view election_type, int year, std::string_view publication_date) {
+  return {9101,
+          "https://www.stimmwaage.example/news/x.html",
+          "official_result_detail",
+          "Detailergebnis",
+          "/tmp/y.html",
+          std::string(election_type),
+          "Bayern",
+          year,
+          std::string(publication_date)};
 }
 
 std::string detail_table(const std::string& top, const std::string& votes, const std::string& metrics,
@@ -385,7 +390,7 @@ TEST(DetailParserTest, TheFirstTableWithAShareColumnDecidesAlone) {
                                          "<th></th><th>%</th>",
                                          "<tr><td>CSU</td><td>37,0</td></tr><tr><td>SPD</td><td>8,4</td></tr>");
   const std::string too_short = "<table><tr><td>Landtagswahl 2023</td></tr><tr><td>%</td></tr></table>";
-  const Json page = detail_page("landtag", 2023, "2023-10-08");
+  const OfficialPageRow page = detail_page("landtag", 2023, "2023-10-08");
   EXPECT_EQ(parse_official_detail_results_html(too_short + later, page, {}).size(), 2u);
   EXPECT_TRUE(parse_official_detail_results_html(deciding + later, page, {}).empty());
 }

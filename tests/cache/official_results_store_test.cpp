@@ -112,7 +112,7 @@ TEST_F(OfficialResultsStoreTest, WithTheSiteUnreachableTheExportWritesTheSameFil
   refresh_official_results(paths_);
   export_site_data(paths_);
   const auto before = site_files(paths_);
-  const Json watched = watched_official_page_rows(paths_);
+  const OfficialPageRows watched = watched_official_page_rows(paths_);
   ASSERT_GT(watched.size(), 18u) << "detail pages are watched";
 
   const std::size_t requests = mirror().requests().size();
@@ -129,7 +129,7 @@ TEST_F(OfficialResultsStoreTest, WithTheSiteUnreachableTheExportWritesTheSameFil
 // from the cached pages, as the refresh would make them, without a request.
 TEST_F(OfficialResultsStoreTest, WithoutACurrentStoreTheRowsAreBuiltFromTheCachedPagesAlone) {
   const Json refreshed = to_json(refresh_official_results(paths_));
-  const Json watched = watched_official_page_rows(paths_);
+  const OfficialPageRows watched = watched_official_page_rows(paths_);
   const std::size_t requests = mirror().requests().size();
 
   fs::remove(official_results_store_path(paths_));

@@ -12,7 +12,6 @@
 
 #include "cache/monitor/catalogue.hpp"
 #include "cache/official/official_result_row.hpp"
-#include "cache/store/json_members.hpp"
 #include "support/site_address.hpp"
 
 namespace stimmwaage::cache {
@@ -141,10 +140,10 @@ bool cache_file_exists(const RuntimePaths& paths, const std::string& url) {
   return std::filesystem::exists(official_cache_path(paths, url), ignored);
 }
 
-Json overview_row(const RuntimePaths& paths, const RowIndexes& index, const Json& page) {
-  const std::string url = text_member(page, "url");
-  const std::string election_type = text_member(page, "election_type");
-  const std::string jurisdiction = text_member(page, "jurisdiction");
+Json overview_row(const RuntimePaths& paths, const RowIndexes& index, const OfficialPageRow& page) {
+  const std::string& url = page.url;
+  const std::string& election_type = page.election_type;
+  const std::string& jurisdiction = page.jurisdiction;
   const Years expected_years = found_or_empty(index.years, Scope{election_type, jurisdiction});
   const auto& found_rows = index.rows_of(url);
   Years found_years;
@@ -179,11 +178,11 @@ Json overview_row(const RuntimePaths& paths, const RowIndexes& index, const Json
   return row;
 }
 
-Json detail_row(const RuntimePaths& paths, const RowIndexes& index, const Json& page) {
-  const std::string url = text_member(page, "url");
-  const std::string election_type = text_member(page, "election_type");
-  const std::string jurisdiction = text_member(page, "jurisdiction");
-  const int year = whole_member(page, "year");
+Json detail_row(const RuntimePaths& paths, const RowIndexes& index, const OfficialPageRow& page) {
+  const std::string& url = page.url;
+  const std::string& election_type = page.election_type;
+  const std::string& jurisdiction = page.jurisdiction;
+  const int year = page.year;
   const Texts expected_parties = found_or_empty(index.parties, Identity{election_type, jurisdiction, year});
   const auto& found_rows = index.rows_of(url);
   const Texts found_parties = parties_of(found_rows);
@@ -220,8 +219,10 @@ Json detail_row(const RuntimePaths& paths, const RowIndexes& index, const Json& 
 Json build_official_completeness(const RuntimePaths& paths, const OfficialResultRows& rows) {
   const RowIndexes index(rows);
   Json result = area_rows(index);
-  for (const Json& page : official_page_rows(paths)) result.push_back(overview_row(paths, index, page));
-  for (const Json& page : official_detail_page_rows(paths, rows)) result.push_back(detail_row(paths, index, page));
+  for (const OfficialPageRow& page : official_page_rows(paths)) result.push_back(overview_row(paths, index, page));
+  for (const OfficialPageRow& page : official_detail_page_rows(paths, rows)) {
+    result.push_back(detail_row(paths, index, page));
+  }
   return result;
 }
 

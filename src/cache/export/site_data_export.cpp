@@ -88,20 +88,19 @@ class ManifestIndex {
 };
 
 // The database's poll pages, then the official pages whose address the database does not have.
-Json page_records(Json database_pages, const Json& official_pages, const ManifestIndex& manifest) {
+Json page_records(Json database_pages, const OfficialPageRows& official_pages, const ManifestIndex& manifest) {
   std::unordered_map<std::string, bool> known;
   for (Json& page : database_pages) {
     manifest.complete(page);
     known[page.value("url", std::string())] = true;
   }
-  for (const Json& official : official_pages) {
-    const std::string url = official.value("url", std::string());
-    if (known.contains(url)) continue;
+  for (const OfficialPageRow& official : official_pages) {
+    if (known.contains(official.url)) continue;
     Json page = Json::object();
-    page["page_id"] = official.value("page_id", Json(nullptr));
-    page["url"] = url;
-    page["kind"] = official.value("kind", Json(nullptr));
-    page["title"] = official.value("title", Json(nullptr));
+    page["page_id"] = official.page_id;
+    page["url"] = official.url;
+    page["kind"] = official.kind;
+    page["title"] = official.title;
     page["fetched_at"] = nullptr;
     manifest.complete(page);
     database_pages.push_back(std::move(page));

@@ -13,7 +13,6 @@
 #include "cache/official/official_party.hpp"
 #include "cache/official/official_result_row.hpp"
 #include "cache/official/official_text.hpp"
-#include "cache/store/json_members.hpp"
 #include "scrape/text_parsing.hpp"
 #include "support/html_document.hpp"
 #include "support/patterns.hpp"
@@ -24,7 +23,6 @@ namespace stimmwaage::cache {
 namespace {
 
 using support::HtmlElement;
-using support::Json;
 using support::Pattern;
 
 constexpr std::size_t OVERVIEW_MIN_ROWS = 3;
@@ -61,11 +59,11 @@ struct PageContext {
   std::string title;
   const ElectionDateLookup& lookup;
 
-  PageContext(const Json& page, const ElectionDateLookup& dates)
-      : election_type(text_member(page, "election_type")),
-        jurisdiction(text_member(page, "jurisdiction")),
-        url(text_member(page, "url")),
-        title(text_member(page, "title")),
+  PageContext(const OfficialPageRow& page, const ElectionDateLookup& dates)
+      : election_type(page.election_type),
+        jurisdiction(page.jurisdiction),
+        url(page.url),
+        title(page.title),
         lookup(dates) {}
 
   std::optional<std::string> known_date(int year) const {
@@ -277,7 +275,7 @@ OfficialResultRows detail_rows(const TableGrid& grid, std::size_t h, std::size_t
 
 }  // namespace
 
-OfficialResultRows parse_official_results_html(std::string_view html, const Json& page,
+OfficialResultRows parse_official_results_html(std::string_view html, const OfficialPageRow& page,
                                                const ElectionDateLookup& lookup) {
   const support::HtmlDocument document = support::HtmlDocument::parse(html);
   TableCellCounter counter;
@@ -300,11 +298,10 @@ OfficialResultRows parse_official_results_html(std::string_view html, const Json
   return rows;
 }
 
-OfficialResultRows parse_official_detail_results_html(std::string_view html, const Json& page,
+OfficialResultRows parse_official_detail_results_html(std::string_view html, const OfficialPageRow& page,
                                                       const ElectionDateLookup& lookup) {
   const support::HtmlDocument document = support::HtmlDocument::parse(html);
-  const DetailPage detail{PageContext(page, lookup), whole_member(page, "year"),
-                          text_member(page, "publication_date")};
+  const DetailPage detail{PageContext(page, lookup), page.year, page.publication_date};
   ExpansionBudget budget;
   for (const HtmlElement& table : document.elements_by_tag("table")) {
     const TableGrid grid = expanded_html_table(table, budget);

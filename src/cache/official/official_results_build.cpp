@@ -16,13 +16,11 @@
 namespace stimmwaage::cache {
 namespace {
 
-using support::Json;
+using Parser = OfficialResultRows (*)(std::string_view, const OfficialPageRow&, const ElectionDateLookup&);
 
-using Parser = OfficialResultRows (*)(std::string_view, const Json&, const ElectionDateLookup&);
-
-void append_page_rows(OfficialResultRows& rows, const Json& pages, Parser parse, const OfficialPageText& page_text,
-                      const ElectionDateLookup& lookup) {
-  for (const Json& page : pages) {
+void append_page_rows(OfficialResultRows& rows, const OfficialPageRows& pages, Parser parse,
+                      const OfficialPageText& page_text, const ElectionDateLookup& lookup) {
+  for (const OfficialPageRow& page : pages) {
     const std::string html = page_text(page);
     if (html.empty()) continue;
     for (OfficialResultRow& row : parse(html, page, lookup)) rows.push_back(std::move(row));
@@ -62,7 +60,7 @@ OfficialResultRows merged(OfficialResultRows rows) {
 OfficialResultRows build_official_results(const RuntimePaths& paths, support::Database& connection) {
   support::HttpClient client{std::string(MONITOR_USER_AGENT)};
   return build_official_results(paths, election_date_lookup(connection),
-                                [&client](const Json& page) { return read_or_fetch_official_html(page, client); });
+                                [&client](const OfficialPageRow& page) { return read_or_fetch_official_html(page, client); });
 }
 
 OfficialResultRows build_official_results(const RuntimePaths& paths, const ElectionDateLookup& lookup,

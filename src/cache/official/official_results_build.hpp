@@ -3,10 +3,10 @@
 #include <functional>
 #include <string>
 
+#include "cache/monitor/catalogue.hpp"
 #include "cache/official/election_dates.hpp"
 #include "cache/official/official_result_row.hpp"
 #include "cache/store/runtime_paths.hpp"
-#include "support/json_text.hpp"
 #include "support/sqlite.hpp"
 
 namespace stimmwaage::cache {
@@ -19,8 +19,8 @@ namespace stimmwaage::cache {
 // texts by code point. The connection is the open poll database, for the election dates.
 OfficialResultRows build_official_results(const RuntimePaths& paths, support::Database& connection);
 
-// The HTML text of an official page record; empty when it cannot be had.
-using OfficialPageText = std::function<std::string(const support::Json& page)>;
+// The HTML text of an official page; empty when it cannot be had.
+using OfficialPageText = std::function<std::string(const OfficialPageRow& page)>;
 
 // The same rows dated by the given election dates, every page's text taken from page_text (the
 // cached copies alone, say).
