@@ -351,7 +351,35 @@ std::string normalize_party(std::string_view text) {
   return upper;
 }
 
+namespace {
+
+// The common cell "30 %" or "30,5%": ASCII digits, a comma or point with more of them, spaces
+// and the sign, nothing else. The pattern's search takes such a text whole, and cleaning could
+// change only its spaces, so its numbers are read without either.
+std::optional<std::pair<std::string_view, std::string_view>> plain_percent(std::string_view text) {
+  std::size_t at = 0;
+  const auto digits = [&] {
+    const std::size_t start = at;
+    while (at < text.size() && text[at] >= '0' && text[at] <= '9') ++at;
+    return text.substr(start, at - start);
+  };
+  const std::string_view whole = digits();
+  if (whole.empty()) return std::nullopt;
+  std::string_view fraction;
+  if (at < text.size() && (text[at] == ',' || text[at] == '.')) {
+    ++at;
+    fraction = digits();
+    if (fraction.empty()) return std::nullopt;
+  }
+  while (at < text.size() && text[at] == ' ') ++at;
+  if (at + 1 != text.size() || text[at] != '%') return std::nullopt;
+  return std::pair(whole, fraction);
+}
+
+}  // namespace
+
 std::optional<double> parse_percent(std::string_view text) {
+  if (const auto plain = plain_percent(text)) return decimal_value(plain->first, plain->second);
   const std::string cleaned = clean_text(text);
   const auto match = percent_pattern().search(cleaned);
   if (!match) return std::nullopt;
