@@ -105,8 +105,11 @@ bool reads_as_election_result(const CellRow& row) {
     if (!joined.empty()) joined += ' ';
     joined += cell;
   }
-  // A row of only empty cells still joins to spaces; that is no election either way.
-  const std::string lowered = lower(joined);
+  // A row of only empty cells still joins to spaces; that is no election either way. Lower
+  // case for ASCII alone finds the same words as full lower case: no letter beyond ASCII
+  // lowers to one of their letters (only U+212A lowers to "k", and U+0130 to "i" with a
+  // combining dot after it, never followed by "s"), and ASCII letters lower alike in both.
+  const std::string lowered = support::ascii_lower(joined);
   return lowered.find("wahl am") != std::string::npos ||
          lowered.find("wahlergebnis") != std::string::npos;
 }
