@@ -184,7 +184,9 @@ void fill_row(CoalitionRow& row, std::int64_t observation_id, const std::vector<
     row.coalition_name.emplace(*name);
   }
   row.percent_sum = round_decimal(percent_sum, SUM_DECIMALS);
-  row.eligible_percent_sum = round_decimal(eligible_sum, SUM_DECIMALS);
+  // With every party eligible both are the same sum, added up in the same order.
+  row.eligible_percent_sum =
+      eligible_sum == percent_sum ? row.percent_sum : round_decimal(eligible_sum, SUM_DECIMALS);
   row.parliament_seats_model = parliament;
   row.majority = 2 * row.seat_estimate > parliament ? 1 : 0;
   row.seat_model = SEAT_MODEL;
