@@ -162,7 +162,15 @@ std::optional<std::string> iso_date(int year, int month, int day) {
                                          std::chrono::month{static_cast<unsigned>(month)},
                                          std::chrono::day{static_cast<unsigned>(day)}};
   if (!date.ok()) return std::nullopt;
-  return fmt::format("{:04}-{:02}-{:02}", year, month, day);
+  // Digit by digit: up to three dates are read from every poll row.
+  std::string text = "0000-00-00";
+  const auto put = [&text](std::size_t at, int value, int digits) {
+    for (int i = digits - 1; i >= 0; --i, value /= 10) text[at + static_cast<std::size_t>(i)] = static_cast<char>('0' + value % 10);
+  };
+  put(0, year, 4);
+  put(5, month, 2);
+  put(8, day, 2);
+  return text;
 }
 
 // Reads "123" or "123.45" written with ASCII digits; no value when not finite as a double.
