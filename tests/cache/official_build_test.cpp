@@ -69,7 +69,7 @@ class OfficialBuildTest : public testing::MirrorSiteTest {
 
   Json build() {
     auto connection = connect(paths_);
-    return build_official_results(paths_, connection);
+    return build_official_results(paths_, site(), connection);
   }
 
   // Requests made since the test began, other tests' and this test's before it left out.
@@ -162,7 +162,7 @@ TEST_F(OfficialBuildTest, WithEveryPageCachedTheBuildMakesNoRequest) {
   const Json first = build();
   // Detail pages that the site does not have leave no file and would be asked for again.
   int missing = 0;
-  for (const Json& page : official_detail_page_rows(paths_, first)) {
+  for (const Json& page : official_detail_page_rows(paths_, site(), first)) {
     const fs::path file = page["raw_path"].get<std::string>();
     if (fs::exists(file)) continue;
     ++missing;

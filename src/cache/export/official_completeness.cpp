@@ -12,7 +12,6 @@
 
 #include "cache/monitor/catalogue.hpp"
 #include "cache/official/official_result_row.hpp"
-#include "support/site_address.hpp"
 
 namespace stimmwaage::cache {
 namespace {
@@ -142,12 +141,13 @@ Texts parties_of(const std::vector<const Json*>& rows) {
   return parties;
 }
 
-bool cache_file_exists(const RuntimePaths& paths, const std::string& url) {
+bool cache_file_exists(const RuntimePaths& paths, const support::SiteAddress& site, const std::string& url) {
   std::error_code ignored;
-  return std::filesystem::exists(official_cache_path(paths, url), ignored);
+  return std::filesystem::exists(official_cache_path(paths, site, url), ignored);
 }
 
-Json overview_row(const RuntimePaths& paths, const RowIndexes& index, const Json& page) {
+Json overview_row(const RuntimePaths& paths, const support::SiteAddress& site, const RowIndexes& index,
+                  const Json& page) {
   const std::string url = text_member(page, "url");
   const std::string election_type = text_member(page, "election_type");
   const std::string jurisdiction = text_member(page, "jurisdiction");
@@ -166,7 +166,7 @@ Json overview_row(const RuntimePaths& paths, const RowIndexes& index, const Json
   const Years missing_years = difference(expected_years, found_years);
   const Texts missing_parties = difference(expected_parties, found_parties);
   std::string_view status = "vollstaendig";
-  if (!cache_file_exists(paths, url)) {
+  if (!cache_file_exists(paths, site, url)) {
     status = "Datei fehlt";
   } else if (found_rows.empty()) {
     status = "keine Werte";
@@ -185,7 +185,8 @@ Json overview_row(const RuntimePaths& paths, const RowIndexes& index, const Json
   return row;
 }
 
-Json detail_row(const RuntimePaths& paths, const RowIndexes& index, const Json& page) {
+Json detail_row(const RuntimePaths& paths, const support::SiteAddress& site, const RowIndexes& index,
+                const Json& page) {
   const std::string url = text_member(page, "url");
   const std::string election_type = text_member(page, "election_type");
   const std::string jurisdiction = text_member(page, "jurisdiction");
@@ -197,7 +198,7 @@ Json detail_row(const RuntimePaths& paths, const RowIndexes& index, const Json& 
   Years found_years;
   for (const Json* row : found_rows) found_years.insert(whole_member(*row, "year"));
   std::string_view status = "vollstaendig";
-  if (!cache_file_exists(paths, url)) {
+  if (!cache_file_exists(paths, site, url)) {
     status = "nicht im Cache";
   } else if (found_rows.empty()) {
     status = "keine Werte";
@@ -217,17 +218,19 @@ Json detail_row(const RuntimePaths& paths, const RowIndexes& index, const Json& 
   row["found_jurisdictions"] = has_rows ? jurisdiction : std::string();
   row["missing_jurisdictions"] = has_rows ? std::string() : jurisdiction;
   row["url"] = url;
-  row["note"] = fmt::format(fmt::runtime(DETAIL_NOTE), support::site_address().domain);
+  row["note"] = fmt::format(fmt::runtime(DETAIL_NOTE), site.domain);
   return row;
 }
 
 }  // namespace
 
-Json build_official_completeness(const RuntimePaths& paths, const Json& rows) {
+Json build_official_completeness(const RuntimePaths& paths, const support::SiteAddress& site, const Json& rows) {
   const RowIndexes index(rows);
   Json result = area_rows(index);
-  for (const Json& page : official_page_rows(paths)) result.push_back(overview_row(paths, index, page));
-  for (const Json& page : official_detail_page_rows(paths, rows)) result.push_back(detail_row(paths, index, page));
+  for (const Json& page : official_page_rows(paths, site)) result.push_back(overview_row(paths, site, index, page));
+  for (const Json& page : official_detail_page_rows(paths, site, rows)) {
+    result.push_back(detail_row(paths, site, index, page));
+  }
   return result;
 }
 

@@ -6,9 +6,9 @@ namespace stimmwaage::cache {
 
 using support::Json;
 
-Json export_official_pages(const RuntimePaths& paths, const Json& rows) {
-  Json pages = official_page_rows(paths);
-  for (const Json& detail : official_detail_page_rows(paths, rows, true)) pages.push_back(detail);
+Json export_official_pages(const RuntimePaths& paths, const support::SiteAddress& site, const Json& rows) {
+  Json pages = official_page_rows(paths, site);
+  for (const Json& detail : official_detail_page_rows(paths, site, rows, true)) pages.push_back(detail);
   return pages;
 }
 

@@ -8,15 +8,15 @@
 #include <fmt/format.h>
 
 #include "cache/official/official_result_row.hpp"
-#include "cache/store/settings.hpp"
-#include "support/site_address.hpp"
 
 namespace stimmwaage::cache {
 namespace {
 
 using support::Json;
 
-std::string page_url(std::string_view path) { return support::site_address().base_with_slash + std::string(path); }
+std::string page_url(const support::SiteAddress& site, std::string_view path) {
+  return site.base_with_slash + std::string(path);
+}
 
 // The members that overview and detail rows share, in their order.
 Json page_row(int id, const std::string& url, std::string_view kind, const Json& title,
@@ -82,9 +82,10 @@ std::optional<std::string_view> detail_slug(std::string_view jurisdiction) {
   return std::nullopt;
 }
 
-std::filesystem::path official_cache_path(const RuntimePaths& paths, std::string_view url) {
+std::filesystem::path official_cache_path(const RuntimePaths& paths, const support::SiteAddress& site,
+                                          std::string_view url) {
   std::string rest(url);
-  remove_every(rest, support::site_address().base_with_slash);
+  remove_every(rest, site.base_with_slash);
   const auto first = rest.find_first_not_of('/');
   rest = first == std::string::npos ? std::string() : rest.substr(first, rest.find_last_not_of('/') - first + 1);
   std::replace(rest.begin(), rest.end(), '/', '_');
@@ -94,13 +95,13 @@ std::filesystem::path official_cache_path(const RuntimePaths& paths, std::string
   return paths.official_results_dir / rest;
 }
 
-Json official_page_rows(const RuntimePaths& paths, int first_id) {
+Json official_page_rows(const RuntimePaths& paths, const support::SiteAddress& site, int first_id) {
   Json rows = Json::array();
   int id = first_id;
   for (const OfficialResultPage& page : OFFICIAL_RESULT_PAGES) {
-    const std::string url = page_url(page.path);
+    const std::string url = page_url(site, page.path);
     rows.push_back(page_row(id++, url, OFFICIAL_RESULT_KIND, "Offizielle Wahlergebnisse " + std::string(page.title),
-                            official_cache_path(paths, url), page.election_type, page.jurisdiction));
+                            official_cache_path(paths, site, url), page.election_type, page.jurisdiction));
   }
   return rows;
 }
@@ -140,14 +141,14 @@ Json official_detail_candidates(const Json& result_rows) {
   return candidates;
 }
 
-Json official_detail_page_rows(const RuntimePaths& paths, const Json& result_rows, bool existing_only,
-                               int first_id) {
+Json official_detail_page_rows(const RuntimePaths& paths, const support::SiteAddress& site, const Json& result_rows,
+                               bool existing_only, int first_id) {
   Json rows = Json::array();
   int number = 0;
   for (const Json& found : official_detail_candidates(result_rows)) {
     const int id = first_id + number++;
-    const std::string url = page_url(found["path"].get<std::string>());
-    const std::filesystem::path cache_file = official_cache_path(paths, url);
+    const std::string url = page_url(site, found["path"].get<std::string>());
+    const std::filesystem::path cache_file = official_cache_path(paths, site, url);
     if (existing_only && !std::filesystem::exists(cache_file)) continue;
     Json row = page_row(id, url, OFFICIAL_RESULT_DETAIL_KIND, found["title"], cache_file, found["election_type"],
                         found["jurisdiction"]);

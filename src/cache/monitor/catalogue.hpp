@@ -8,6 +8,7 @@
 
 #include "cache/store/runtime_paths.hpp"
 #include "support/json_text.hpp"
+#include "support/site_address.hpp"
 
 namespace stimmwaage::cache {
 
@@ -88,14 +89,16 @@ std::optional<std::string_view> detail_slug(std::string_view jurisdiction);
 
 // The cache file of an official page: the address without the site's base address, its path
 // segments joined by "_", ending in ".html", in the cache's "official_results" folder.
-std::filesystem::path official_cache_path(const RuntimePaths& paths, std::string_view url);
+std::filesystem::path official_cache_path(const RuntimePaths& paths, const support::SiteAddress& site,
+                                          std::string_view url);
 
 // The official page rows are ordered JSON objects (they go into the page manifest as they
 // are): page_id, url, kind, title, raw_path, election_type, jurisdiction, and on detail pages
 // year and publication_date.
 
-// The eighteen overview page rows, in catalogue order.
-support::Json official_page_rows(const RuntimePaths& paths, int first_id = FIRST_OFFICIAL_PAGE_ID);
+// The eighteen overview page rows on the site, in catalogue order.
+support::Json official_page_rows(const RuntimePaths& paths, const support::SiteAddress& site,
+                                 int first_id = FIRST_OFFICIAL_PAGE_ID);
 
 // The detail pages that the catalogue and the official result rows (a JSON array; null for
 // none) lead one to expect, as records election_type, jurisdiction, title, path, year,
@@ -105,8 +108,8 @@ support::Json official_detail_candidates(const support::Json& result_rows = null
 // The detail page rows of the candidates, numbered in candidate order. With existing_only,
 // candidates without a cache file are left out; they still use up their number, so the ids
 // of the others stay the same whichever files exist.
-support::Json official_detail_page_rows(const RuntimePaths& paths, const support::Json& result_rows = nullptr,
-                                        bool existing_only = false,
+support::Json official_detail_page_rows(const RuntimePaths& paths, const support::SiteAddress& site,
+                                        const support::Json& result_rows = nullptr, bool existing_only = false,
                                         int first_id = FIRST_OFFICIAL_DETAIL_PAGE_ID);
 
 }  // namespace stimmwaage::cache

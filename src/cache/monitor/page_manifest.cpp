@@ -183,20 +183,21 @@ std::optional<PageManifest> read_manifest(const RuntimePaths& paths) {
   return manifest_from_json(read_json(paths.manifest_path, Json::object()));
 }
 
-PageManifest create_manifest(const RuntimePaths& paths) {
-  PageManifest manifest = build_manifest(paths, read_manifest(paths));
+PageManifest create_manifest(const RuntimePaths& paths, const Settings& settings) {
+  PageManifest manifest = build_manifest(paths, settings, read_manifest(paths));
   write_json(paths.manifest_path, to_json(manifest));
   return manifest;
 }
 
-PageManifest build_manifest(const RuntimePaths& paths, const std::optional<PageManifest>& previous) {
+PageManifest build_manifest(const RuntimePaths& paths, const Settings& settings,
+                            const std::optional<PageManifest>& previous) {
   Json rows_collected = poll_page_rows(paths);
-  for (Json& row : watched_official_page_rows(paths)) rows_collected.push_back(std::move(row));
+  for (Json& row : watched_official_page_rows(paths, settings.site)) rows_collected.push_back(std::move(row));
 
   const auto known = pages_by_url(previous);
   PageManifest manifest;
   manifest.generated_at = support::utc_now();
-  manifest.poll_interval_seconds = check_interval_seconds();
+  manifest.poll_interval_seconds = settings.check_interval_seconds();
   for (const Json& row : rows_collected) {
     const auto found = known.find(text_member(row, "url"));
     manifest.pages.push_back(manifest_entry(paths, row, found == known.end() ? nullptr : found->second));

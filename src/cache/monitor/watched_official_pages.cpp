@@ -19,11 +19,11 @@ support::Json published_official_results(const RuntimePaths& paths) {
 
 }  // namespace
 
-support::Json watched_official_page_rows(const RuntimePaths& paths) {
-  support::Json rows = official_page_rows(paths);
+support::Json watched_official_page_rows(const RuntimePaths& paths, const support::SiteAddress& site) {
+  support::Json rows = official_page_rows(paths, site);
   std::optional<support::Json> results = read_official_results_store(paths);
   if (!results) results = published_official_results(paths);
-  for (support::Json& row : official_detail_page_rows(paths, *results, /*existing_only=*/true)) {
+  for (support::Json& row : official_detail_page_rows(paths, site, *results, /*existing_only=*/true)) {
     rows.push_back(std::move(row));
   }
   return rows;

@@ -41,10 +41,10 @@ std::optional<Json> read_store(const RuntimePaths& paths) {
 
 fs::path official_results_store_path(const RuntimePaths& paths) { return paths.cache_dir / "official_results.json"; }
 
-Json refresh_official_results(const RuntimePaths& paths) {
+Json refresh_official_results(const RuntimePaths& paths, const support::SiteAddress& site) {
   if (!fs::exists(paths.database_path)) return Json::array();
   support::Database connection(paths.database_path, support::Database::Mode::read_only);
-  Json rows = build_official_results(paths, connection);
+  Json rows = build_official_results(paths, site, connection);
   Json store = Json::object();
   store["format"] = STORE_FORMAT;
   store["built_at"] = support::utc_now();
@@ -60,12 +60,13 @@ std::optional<Json> read_official_results_store(const RuntimePaths& paths) {
   return std::move((*store)["rows"]);
 }
 
-Json stored_official_results(const RuntimePaths& paths, support::Database& connection) {
+Json stored_official_results(const RuntimePaths& paths, const support::SiteAddress& site,
+                             support::Database& connection) {
   const ElectionDateLookup lookup = election_date_lookup(connection);
   if (std::optional<Json> store = read_store(paths); store && (*store)["election_dates"] == election_dates_json(lookup)) {
     return std::move((*store)["rows"]);
   }
-  return build_official_results(paths, lookup, &read_cached_official_html);
+  return build_official_results(paths, site, lookup, &read_cached_official_html);
 }
 
 }  // namespace stimmwaage::cache
