@@ -106,9 +106,8 @@ std::string ascii_state_name(std::string_view text) {
 
 bool is_relevant_url(std::string_view url, const support::SiteAddress& site) {
   const std::string address = support::drop_fragment(url);
-  if (!address.starts_with(site.base) || !std::string_view(address).substr(site.base.size()).starts_with("/umfragen/")) {
-    return false;
-  }
+  const bool on_site = address.starts_with(site.base);
+  if (!on_site || !std::string_view(address).substr(site.base.size()).starts_with("/umfragen/")) return false;
   const std::string path = support::url_path(address);
   if (ends_with(path, "/umfragen/") || ends_with(path, "/umfragen/landtage/") ||
       ends_with(path, "/umfragen/laender.htm") || ends_with(path, "/umfragen/europawahl.htm") ||

@@ -131,8 +131,8 @@ int run_cache_command(const std::vector<std::string>& arguments, std::ostream& o
     }
     ensure_runtime_files(paths);
     support::remove_stale_temporary_files(paths.root);
-    invocation->command->run(
-        CommandContext{paths, settings.values, out, err, steps, invocation->options, err_is_terminal ? &terminal : nullptr});
+    invocation->command->run(CommandContext{paths, settings.values, out, err, steps, invocation->options,
+                                            err_is_terminal ? &terminal : nullptr});
   } catch (const ReportedCommandFailure&) {
     out.flush();
     return 1;

@@ -14,7 +14,9 @@ CheckSteps default_check_steps() {
   steps.refresh_official_results = [](const RuntimePaths& paths, const Settings& settings) {
     refresh_official_results(paths, settings.site);
   };
-  steps.export_site_data = [](const RuntimePaths& paths, const Settings& settings) { export_site_data(paths, settings); };
+  steps.export_site_data = [](const RuntimePaths& paths, const Settings& settings) {
+    export_site_data(paths, settings);
+  };
   return steps;
 }
 

@@ -51,8 +51,9 @@ PublishRecord publish_result_record(const TreeCopy& copy, FileChecks checks, con
 
 void rebuild_site_data(const RuntimePaths& paths, const Settings& settings) { export_site_data(paths, settings); }
 
-PublishRecord publish_website(const RuntimePaths& paths, const Settings& settings, const std::optional<fs::path>& source,
-                              const std::optional<fs::path>& target, bool mirror, std::string_view trigger) {
+PublishRecord publish_website(const RuntimePaths& paths, const Settings& settings,
+                              const std::optional<fs::path>& source, const std::optional<fs::path>& target,
+                              bool mirror, std::string_view trigger) {
   const fs::path from = source ? *source : sync_release_website(paths);
   const fs::path to = target ? *target : settings.publish_target;
   refuse_unsafe_publish_target(paths, from, to);
