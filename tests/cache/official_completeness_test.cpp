@@ -18,10 +18,15 @@ const support::SiteAddress SITE = support::site_address_from("https://www.umfrag
 
 std::string site(std::string_view path) { return SITE.base_with_slash + std::string(path); }
 
-Json row(std::string_view url, std::string_view election_type, std::string_view jurisdiction, int year,
-         std::string_view party) {
-  return {{"election_type", election_type}, {"jurisdiction", jurisdiction}, {"year", year},
-          {"party", party},                 {"url", site(url)}};
+OfficialResultRow row(std::string_view url, std::string_view election_type, std::string_view jurisdiction, int year,
+                      std::string_view party) {
+  OfficialResultRow row;
+  row.election_type = election_type;
+  row.jurisdiction = jurisdiction;
+  row.year = year;
+  row.party = party;
+  row.url = site(url);
+  return row;
 }
 
 class OfficialCompletenessTest : public ::testing::Test {
@@ -44,7 +49,7 @@ class OfficialCompletenessTest : public ::testing::Test {
 
 TEST_F(OfficialCompletenessTest, WithoutRowsEveryAreaIsMissing) {
   cache("ergebnisse/bayern.htm");
-  const Json rows = build_official_completeness(paths_, SITE, Json::array());
+  const Json rows = build_official_completeness(paths_, SITE, {});
   ASSERT_EQ(rows.size(), 3u + 18u + 1u);
   EXPECT_EQ(rows[0].dump(),
             Json({{"check_type", "Gebiete"},
@@ -101,7 +106,7 @@ TEST_F(OfficialCompletenessTest, WithoutRowsEveryAreaIsMissing) {
 TEST_F(OfficialCompletenessTest, OverviewPagesAreMeasuredAgainstEveryRowOfTheirScope) {
   cache("ergebnisse/bayern.htm");
   cache("news/2023/landtagswahl-bayern-2023.html");
-  const Json rows = Json::array({
+  const OfficialResultRows rows{
       row("ergebnisse/bayern.htm", "landtag", "Bayern", 2023, "CSU"),
       row("ergebnisse/bayern.htm", "landtag", "Bayern", 2023, "SPD"),
       row("ergebnisse/bayern.htm", "landtag", "Bayern", 2018, "CSU"),
@@ -110,7 +115,7 @@ TEST_F(OfficialCompletenessTest, OverviewPagesAreMeasuredAgainstEveryRowOfTheirS
       row("ergebnisse/hessen.htm", "landtag", "Hessen", 2023, "CDU"),
       row("news/2013/landtagswahl-bayern-2013.html", "landtag", "Bayern", 2013, "CSU"),
       row("ergebnisse/nirgends.htm", "landtag", "Atlantis", 2020, "X"),
-  });
+  };
   const Json result = build_official_completeness(paths_, SITE, rows);
   const Json bayern = page_row(result, "ergebnisse/bayern.htm");
   EXPECT_EQ(bayern["status"], "teilweise");
@@ -133,11 +138,11 @@ TEST_F(OfficialCompletenessTest, OverviewPagesAreMeasuredAgainstEveryRowOfTheirS
 TEST_F(OfficialCompletenessTest, DetailPagesCountOnlyTheirOwnRows) {
   cache("news/2023/landtagswahl-bayern-2023.html");
   cache("news/2018/landtagswahl-bayern-2018.html");
-  const Json rows = Json::array({
+  const OfficialResultRows rows{
       row("ergebnisse/bayern.htm", "landtag", "Bayern", 2023, "CSU"),
       row("news/2023/landtagswahl-bayern-2023.html", "landtag", "Bayern", 2023, "Bayernpartei"),
       row("ergebnisse/bayern.htm", "landtag", "Bayern", 2018, "CSU"),
-  });
+  };
   const Json result = build_official_completeness(paths_, SITE, rows);
   const Json with_rows = page_row(result, "news/2023/landtagswahl-bayern-2023.html");
   EXPECT_EQ(with_rows["status"], "teilweise");
@@ -156,7 +161,7 @@ TEST_F(OfficialCompletenessTest, DetailPagesCountOnlyTheirOwnRows) {
 }
 
 TEST_F(OfficialCompletenessTest, ListsAreCutAfterTwentyEightValues) {
-  Json rows = Json::array();
+  OfficialResultRows rows;
   for (int i = 0; i < 29; ++i) {
     rows.push_back(row("news/2025/bundestagswahl-2025.html", "bundestag", "Deutschland", 2025,
                        "Partei " + std::string(1, static_cast<char>('A' + i % 26)) + std::to_string(i)));
@@ -169,10 +174,10 @@ TEST_F(OfficialCompletenessTest, ListsAreCutAfterTwentyEightValues) {
   EXPECT_EQ(overview["expected_parties"], 30);  // the empty label counts, but is never listed
 }
 
-TEST_F(OfficialCompletenessTest, OddRowsDoNotStopTheChecks) {
+TEST_F(OfficialCompletenessTest, OddRowsReadFromAFileDoNotStopTheChecks) {
   const Json rows = Json::array({Json::object(), nullptr, 5, Json{{"year", "2021"}, {"party", 7}}});
-  EXPECT_EQ(build_official_completeness(paths_, SITE, rows).size(), 22u);
-  EXPECT_EQ(build_official_completeness(paths_, SITE, nullptr).size(), 22u);
+  EXPECT_EQ(build_official_completeness(paths_, SITE, official_result_rows_from_json(rows)).size(), 22u);
+  EXPECT_EQ(build_official_completeness(paths_, SITE, official_result_rows_from_json(nullptr)).size(), 22u);
 }
 
 }  // namespace

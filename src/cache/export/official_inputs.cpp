@@ -4,11 +4,12 @@
 
 namespace stimmwaage::cache {
 
-using support::Json;
-
-Json export_official_pages(const RuntimePaths& paths, const support::SiteAddress& site, const Json& rows) {
-  Json pages = official_page_rows(paths, site);
-  for (const Json& detail : official_detail_page_rows(paths, site, rows, true)) pages.push_back(detail);
+OfficialPageRows export_official_pages(const RuntimePaths& paths, const support::SiteAddress& site,
+                                       const OfficialResultRows& rows) {
+  OfficialPageRows pages = official_page_rows(paths, site);
+  for (OfficialPageRow& detail : official_detail_page_rows(paths, site, rows, true)) {
+    pages.push_back(std::move(detail));
+  }
   return pages;
 }
 
