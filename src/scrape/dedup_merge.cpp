@@ -14,7 +14,6 @@
 #include "scrape/poll_database.hpp"
 #include "support/json_text.hpp"
 #include "support/number_text.hpp"
-#include "support/site_address.hpp"
 #include "support/sqlite.hpp"
 #include "support/value.hpp"
 
@@ -107,11 +106,11 @@ PreviousData read_previous(const std::filesystem::path& database) {
 
 // --- archiving ---------------------------------------------------------------------------
 
-std::string archive_reason() {
+std::string archive_reason(std::string_view site_domain) {
   return fmt::format(
       "Datensatz war in einem frueheren lokalen Lauf vorhanden und wurde beim aktuellen "
       "{}-Abruf nicht erneut gefunden.",
-      support::site_address().domain);
+      site_domain);
 }
 
 support::Json previous_meta(const std::string& text) {
@@ -282,11 +281,12 @@ ObservationSet deduplicate_observations(ObservationSet records) {
 
 ObservationSet merge_previous_database(const std::vector<Observation>& observations,
                                        const std::vector<PartyValue>& values,
-                                       const std::filesystem::path& database) {
-  return merge_previous_database(ObservationSet{observations, values}, database);
+                                       const std::filesystem::path& database, std::string_view site_domain) {
+  return merge_previous_database(ObservationSet{observations, values}, database, site_domain);
 }
 
-ObservationSet merge_previous_database(ObservationSet current, const std::filesystem::path& database) {
+ObservationSet merge_previous_database(ObservationSet current, const std::filesystem::path& database,
+                                       std::string_view site_domain) {
   ObservationSet merged = std::move(current);
   if (!std::filesystem::exists(database)) {
     return merged;
@@ -303,7 +303,7 @@ ObservationSet merge_previous_database(ObservationSet current, const std::filesy
   }
 
   const PreviousData previous = read_previous(database);
-  const std::string reason = archive_reason();
+  const std::string reason = archive_reason(site_domain);
   for (const Observation& old : previous.observations) {
     if (current_identities.contains(observation_identity(old))) {
       continue;  // found again: the current values win
