@@ -10,7 +10,6 @@
 #include "support/atomic_file.hpp"
 #include "support/line_end.hpp"
 #include "support/markdown_table.hpp"
-#include "support/site_address.hpp"
 #include "support/table.hpp"
 #include "support/time_stamps.hpp"
 
@@ -159,17 +158,16 @@ std::string summary_text(const std::vector<Page>& pages, const std::vector<Obser
 
 void write_summary(const std::vector<Page>& pages, const std::vector<Observation>& observations,
                    const std::vector<PartyValue>& values, std::size_t coalition_count,
-                   const std::filesystem::path& out_dir) {
+                   const std::filesystem::path& out_dir, std::string_view site_domain) {
   support::write_file_atomically(
       out_dir / "extraction_summary.md",
-      summary_text(pages, observations, values, coalition_count, support::site_address().domain,
-                   support::local_now_with_offset()));
+      summary_text(pages, observations, values, coalition_count, site_domain, support::local_now_with_offset()));
 }
 
 void write_summary(const std::vector<Page>& pages, const std::vector<Observation>& observations,
                    const std::vector<PartyValue>& values, const std::vector<CoalitionRow>& coalitions,
-                   const std::filesystem::path& out_dir) {
-  write_summary(pages, observations, values, coalitions.size(), out_dir);
+                   const std::filesystem::path& out_dir, std::string_view site_domain) {
+  write_summary(pages, observations, values, coalitions.size(), out_dir, site_domain);
 }
 
 }  // namespace stimmwaage::scrape

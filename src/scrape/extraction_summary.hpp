@@ -22,9 +22,9 @@ std::string summary_text(const std::vector<Page>& pages, const std::vector<Obser
 // Writes extraction_summary.md with the site's domain and the current local time.
 void write_summary(const std::vector<Page>& pages, const std::vector<Observation>& observations,
                    const std::vector<PartyValue>& values, std::size_t coalition_count,
-                   const std::filesystem::path& out_dir);
+                   const std::filesystem::path& out_dir, std::string_view site_domain);
 void write_summary(const std::vector<Page>& pages, const std::vector<Observation>& observations,
                    const std::vector<PartyValue>& values, const std::vector<CoalitionRow>& coalitions,
-                   const std::filesystem::path& out_dir);
+                   const std::filesystem::path& out_dir, std::string_view site_domain);
 
 }  // namespace stimmwaage::scrape
