@@ -9,6 +9,7 @@ namespace stimmwaage::scrape {
 namespace {
 
 constexpr std::size_t SLOTS = 8;
+constexpr std::size_t ROWS_PER_SLOT = 4096;
 constexpr std::size_t LEFT = std::numeric_limits<std::size_t>::max();
 
 }  // namespace
@@ -52,7 +53,11 @@ bool CoalitionFanOut::slot_free() const {
 
 void CoalitionFanOut::produce() {
   try {
-    source_.take_each_block([this](std::vector<CoalitionRow>& rows, std::size_t count) { publish(rows, count); });
+    source_.for_each_block([this](std::span<const CoalitionRow> block) {
+      for (std::size_t start = 0; start < block.size(); start += ROWS_PER_SLOT) {
+        publish(block.subspan(start, std::min(ROWS_PER_SLOT, block.size() - start)));
+      }
+    });
   } catch (const Stopped&) {
     // Nobody reads any more.
   } catch (...) {
@@ -66,7 +71,7 @@ void CoalitionFanOut::produce() {
   changed_.notify_all();
 }
 
-void CoalitionFanOut::publish(std::vector<CoalitionRow>& rows, std::size_t count) {
+void CoalitionFanOut::publish(std::span<const CoalitionRow> rows) {
   std::size_t slot = 0;
   {
     std::unique_lock lock(mutex_);
@@ -74,12 +79,14 @@ void CoalitionFanOut::publish(std::vector<CoalitionRow>& rows, std::size_t count
     if (every_reader_left()) throw Stopped{};
     slot = published_ % SLOTS;
   }
-  // No reader looks at this slot until the block is published. The block is taken by swapping
-  // lists: the source fills the slot's earlier list next, its rows' texts reused.
-  slots_[slot].swap(rows);
+  // No reader looks at this slot until the block is published. Slots grow as rows come, so a
+  // small run holds no more than its rows.
+  std::vector<CoalitionRow>& held = slots_[slot];
+  if (held.size() < rows.size()) held.resize(rows.size());
+  std::copy(rows.begin(), rows.end(), held.begin());
   {
     const std::lock_guard lock(mutex_);
-    slot_rows_[slot] = count;
+    slot_rows_[slot] = rows.size();
     ++published_;
   }
   changed_.notify_all();

@@ -204,27 +204,26 @@ std::size_t combination_count(std::size_t candidates) {
   return total;
 }
 
-// Rows are handed out in blocks of this many, each row's texts reused from block to block
-// (also when the receiver swapped the list for one of its own).
-constexpr std::size_t ROWS_PER_BLOCK = CoalitionSource::TAKEN_BLOCK_ROWS;
+// Rows are handed out in blocks of this many, each row's texts reused from block to block.
+constexpr std::size_t ROWS_PER_BLOCK = 4096;
 
 class RowBlock {
  public:
-  explicit RowBlock(const CoalitionSource::BlockTaker& take) : take_(take) {}
+  explicit RowBlock(const CoalitionSource::BlockVisitor& visit) : visit_(visit) {}
   CoalitionRow& next() {
     if (used_ == ROWS_PER_BLOCK) flush();
     if (used_ == rows_.size()) rows_.emplace_back();
     return rows_[used_++];
   }
   void flush() {
-    if (used_ > 0) take_(rows_, used_);
+    if (used_ > 0) visit_(std::span<const CoalitionRow>(rows_.data(), used_));
     used_ = 0;
   }
 
  private:
   std::vector<CoalitionRow> rows_;
   std::size_t used_ = 0;
-  const CoalitionSource::BlockTaker& take_;
+  const CoalitionSource::BlockVisitor& visit_;
 };
 
 // Combinations of each size in lexicographic order of candidate positions.
@@ -315,18 +314,12 @@ CoalitionRows::CoalitionRows(const std::vector<Observation>& observations,
 
 CoalitionRows::~CoalitionRows() = default;
 
-void CoalitionRows::take_each_block(const BlockTaker& take) const {
-  RowBlock block(take);
+void CoalitionRows::for_each_block(const BlockVisitor& visit) const {
+  RowBlock block(visit);
   for (const Modelled& entry : modelled_) {
     add_combinations(entry.observation_id, entry.candidates, entry.parliament, block);
   }
   block.flush();
-}
-
-void CoalitionRows::for_each_block(const BlockVisitor& visit) const {
-  take_each_block([&visit](std::vector<CoalitionRow>& rows, std::size_t count) {
-    visit(std::span<const CoalitionRow>(rows.data(), count));
-  });
 }
 
 std::vector<CoalitionRow> coalition_rows(const std::vector<Observation>& observations,
