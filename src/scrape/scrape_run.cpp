@@ -367,15 +367,21 @@ ScrapeCounts run_scrape(const fs::path& data_dir, const ScrapeOptions& options) 
     const CoalitionFanOut::Reader rows = shared_rows.reader(0);
     write_sqlite(run.pages, run.raw_cells, merged.observations, merged.values, rows, sources, database_file);
   });
+  std::string summary;
   try {
-    const CoalitionFanOut::Reader rows = shared_rows.reader(1);
-    write_csvs(run.pages, merged.observations, merged.values, rows, data_dir);
+    {
+      const CoalitionFanOut::Reader rows = shared_rows.reader(1);
+      write_csvs(run.pages, merged.observations, merged.values, rows, data_dir);
+    }
+    // The summary needs only the records, so it is made while the database is being finished;
+    // it is written once the database is in place.
+    summary = summary_text_now(run.pages, merged.observations, merged.values, coalitions.size());
   } catch (...) {
     database.wait();
     throw;
   }
   database.get();
-  write_summary(run.pages, merged.observations, merged.values, coalitions.size(), data_dir);
+  write_summary_text(data_dir, summary);
 
   ScrapeCounts counts{run.pages.size(), merged.observations.size(), merged.values.size(), coalitions.size(),
                       run.failures.size(), fs::path(database_file).make_preferred(), std::move(run.kept)};
