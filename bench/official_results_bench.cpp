@@ -18,7 +18,6 @@ namespace {
 
 namespace fs = std::filesystem;
 using namespace stimmwaage;
-using support::Json;
 
 const fs::path MIRROR = fs::path(STIMMWAAGE_SOURCE_DIR) / "tests" / "data" / "mirror";
 
@@ -36,11 +35,10 @@ class CachedSite {
     result.publication_date = "2025-02-23";
     scrape::write_sqlite({}, {}, {result}, {}, {}, paths_.database_path);
     const std::string base = cache::settings().site_base;
-    Json overview = cache::official_page_rows(paths_);
-    for (const Json& page : overview) copy_page(page, base);
+    for (const cache::OfficialPageRow& page : cache::official_page_rows(paths_)) copy_page(page, base);
     auto connection = cache::connect(paths_);
-    const Json rows = cache::build_official_results(paths_, connection);
-    for (const Json& page : cache::official_detail_page_rows(paths_, rows)) copy_page(page, base);
+    const cache::OfficialResultRows rows = cache::build_official_results(paths_, connection);
+    for (const cache::OfficialPageRow& page : cache::official_detail_page_rows(paths_, rows)) copy_page(page, base);
   }
   ~CachedSite() {
     std::error_code ignored;
@@ -49,10 +47,10 @@ class CachedSite {
   const cache::RuntimePaths& paths() const { return paths_; }
 
  private:
-  static void copy_page(const Json& page, const std::string& base) {
-    const fs::path target = page["raw_path"].get<std::string>();
+  static void copy_page(const cache::OfficialPageRow& page, const std::string& base) {
+    const fs::path target = page.raw_path;
     if (fs::exists(target)) return;
-    const fs::path source = MIRROR / page["url"].get<std::string>().substr(base.size());
+    const fs::path source = MIRROR / page.url.substr(base.size());
     support::write_file_atomically(target, fs::exists(source) ? support::read_file(source) : std::string());
   }
 
@@ -71,10 +69,15 @@ void BM_BuildFromACompleteCache(benchmark::State& state) {
 }
 BENCHMARK(BM_BuildFromACompleteCache)->Unit(benchmark::kMillisecond);
 
-const Json OVERVIEW_PAGE = {{"url", "https://www.stimmwaage.example/ergebnisse/bundestag.htm"},
-                            {"title", "Offizielle Wahlergebnisse Bundestag"},
-                            {"election_type", "bundestag"},
-                            {"jurisdiction", "Deutschland"}};
+const cache::OfficialPageRow OVERVIEW_PAGE{9000,
+                                           "https://www.stimmwaage.example/ergebnisse/bundestag.htm",
+                                           "official_result",
+                                           "Offizielle Wahlergebnisse Bundestag",
+                                           "",
+                                           "bundestag",
+                                           "Deutschland",
+                                           0,
+                                           ""};
 
 void BM_ParseTheLongBundestagPage(benchmark::State& state) {
   const std::string html = support::read_file(MIRROR / "ergebnisse" / "bundestag.htm");

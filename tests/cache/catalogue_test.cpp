@@ -46,44 +46,32 @@ TEST(CatalogueTest, CachePathNamesTheFileAfterTheAddressPath) {
 TEST(CatalogueTest, OverviewRowsFollowTheCatalogueOrder) {
   testing::TempDir dir;
   const RuntimePaths paths = runtime_paths_for(dir.path());
-  const Json rows = official_page_rows(paths);
+  const OfficialPageRows rows = official_page_rows(paths);
   ASSERT_EQ(rows.size(), 18u);
-  const Json& thueringen = rows[17];
-  EXPECT_EQ(thueringen.dump(),
-            Json({{"page_id", 9017},
-                  {"url", site("ergebnisse/thueringen.htm")},
-                  {"kind", "official_result"},
-                  {"title", "Offizielle Wahlergebnisse Thüringen"},
-                  {"raw_path", (paths.official_results_dir / "ergebnisse_thueringen.html").string()},
-                  {"election_type", "landtag"},
-                  {"jurisdiction", "Thüringen"}})
-                .dump());
-  EXPECT_EQ(rows[0]["url"], site("ergebnisse/bundestag.htm"));
-  EXPECT_EQ(rows[1]["url"], site("ergebnisse/europa.htm"));
-  EXPECT_EQ(rows[9]["url"], site("ergebnisse/mecklenburg.htm"));
-  EXPECT_EQ(official_page_rows(paths, 100)[2]["page_id"], 102);
+  EXPECT_EQ(rows[17], (OfficialPageRow{9017, site("ergebnisse/thueringen.htm"), "official_result",
+                                       "Offizielle Wahlergebnisse Thüringen",
+                                       (paths.official_results_dir / "ergebnisse_thueringen.html").string(),
+                                       "landtag", "Thüringen", 0, ""}));
+  EXPECT_EQ(rows[0].url, site("ergebnisse/bundestag.htm"));
+  EXPECT_EQ(rows[1].url, site("ergebnisse/europa.htm"));
+  EXPECT_EQ(rows[9].url, site("ergebnisse/mecklenburg.htm"));
+  EXPECT_EQ(official_page_rows(paths, 100)[2].page_id, 102);
 }
 
 TEST(CatalogueTest, WithoutResultRowsOnlyTheFixedDetailPageIsExpected) {
   testing::TempDir dir;
   const RuntimePaths paths = runtime_paths_for(dir.path());
-  const Json rows = official_detail_page_rows(paths);
+  const OfficialPageRows rows = official_detail_page_rows(paths);
   ASSERT_EQ(rows.size(), 1u);
-  EXPECT_EQ(rows[0].dump(),
-            Json({{"page_id", 9100},
-                  {"url", site("news/2025/bundestagswahl-2025.html")},
-                  {"kind", "official_result_detail"},
-                  {"title", "Bundestagswahl 2025 Detailergebnis"},
-                  {"raw_path", (paths.official_results_dir / "news_2025_bundestagswahl-2025.html").string()},
-                  {"election_type", "bundestag"},
-                  {"jurisdiction", "Deutschland"},
-                  {"year", 2025},
-                  {"publication_date", "2025-02-23"}})
-                .dump());
+  EXPECT_EQ(rows[0], (OfficialPageRow{9100, site("news/2025/bundestagswahl-2025.html"), "official_result_detail",
+                                      "Bundestagswahl 2025 Detailergebnis",
+                                      (paths.official_results_dir / "news_2025_bundestagswahl-2025.html").string(),
+                                      "bundestag", "Deutschland", 2025, "2025-02-23"}));
 }
 
 TEST(CatalogueTest, CandidatesAreDerivedByRuleFromTheElectionsOfTheRows) {
-  const Json rows = Json::array({
+  // Rows as read back from a file, some without the members a candidate needs.
+  const OfficialResultRows rows = official_result_rows_from_json(Json::array({
       result_row("landtag", "Bayern", 2023, "2023-10-08"),
       result_row("landtag", "Bayern", 2023, "2023-01-01"),  // a later row of the same election
       result_row("landtag", "Thueringen", 2024),            // the scraper's spelling has no slug
@@ -98,43 +86,41 @@ TEST(CatalogueTest, CandidatesAreDerivedByRuleFromTheElectionsOfTheRows) {
       result_row("landtag", "Bremen", 0),
       result_row("landtag", "Hessen", nullptr),
       Json{{"jurisdiction", "Berlin"}, {"year", 2023}},
-  });
-  const Json candidates = official_detail_candidates(rows);
-  const Json expected = Json::array({
-      {{"election_type", "bundestag"}, {"jurisdiction", "Deutschland"},
-       {"title", "Bundestagswahl 2025 Detailergebnis"}, {"path", "news/2025/bundestagswahl-2025.html"},
-       {"year", 2025}, {"publication_date", "2025-02-23"}},
-      {{"election_type", "bundestag"}, {"jurisdiction", "Deutschland"},
-       {"title", "Bundestagswahl 2021 Detailergebnis"}, {"path", "news/2021/bundestagswahl-2021.html"},
-       {"year", 2021}, {"publication_date", "2021-09-26"}},
-      {{"election_type", "europawahl"}, {"jurisdiction", "Deutschland"},
-       {"title", "Europawahl 2024 Detailergebnis"}, {"path", "news/2024/europawahl-2024.html"},
-       {"year", 2024}, {"publication_date", "2024-01-01"}},
-      {{"election_type", "landtag"}, {"jurisdiction", "Bayern"},
-       {"title", "Landtagswahl Bayern 2023 Detailergebnis"}, {"path", "news/2023/landtagswahl-bayern-2023.html"},
-       {"year", 2023}, {"publication_date", "2023-10-08"}},
-      {{"election_type", "landtag"}, {"jurisdiction", "Thüringen"},
-       {"title", "Landtagswahl Thüringen 2019 Detailergebnis"},
-       {"path", "news/2019/landtagswahl-thueringen-2019.html"}, {"year", 2019}, {"publication_date", "2019-01-01"}},
-  });
-  EXPECT_EQ(candidates.dump(2), expected.dump(2));
+  }));
+  const std::vector<OfficialDetailCandidate> expected{
+      {"bundestag", "Deutschland", "Bundestagswahl 2025 Detailergebnis", "news/2025/bundestagswahl-2025.html", 2025,
+       "2025-02-23"},
+      {"bundestag", "Deutschland", "Bundestagswahl 2021 Detailergebnis", "news/2021/bundestagswahl-2021.html", 2021,
+       "2021-09-26"},
+      {"europawahl", "Deutschland", "Europawahl 2024 Detailergebnis", "news/2024/europawahl-2024.html", 2024,
+       "2024-01-01"},
+      {"landtag", "Bayern", "Landtagswahl Bayern 2023 Detailergebnis", "news/2023/landtagswahl-bayern-2023.html",
+       2023, "2023-10-08"},
+      {"landtag", "Thüringen", "Landtagswahl Thüringen 2019 Detailergebnis",
+       "news/2019/landtagswahl-thueringen-2019.html", 2019, "2019-01-01"},
+  };
+  const std::vector<OfficialDetailCandidate> candidates = official_detail_candidates(rows);
+  ASSERT_EQ(candidates.size(), expected.size());
+  for (std::size_t i = 0; i < expected.size(); ++i) {
+    EXPECT_EQ(candidates[i], expected[i]) << i << ": " << candidates[i].title << " " << candidates[i].publication_date;
+  }
 }
 
 TEST(CatalogueTest, ExistingOnlyLeavesOutUncachedPagesWithoutRenumbering) {
   testing::TempDir dir;
   const RuntimePaths paths = runtime_paths_for(dir.path());
-  const Json rows = Json::array({result_row("bundestag", "Deutschland", 2021, "2021-09-26"),
-                                 result_row("bundestag", "Deutschland", 2017, "2017-09-24")});
-  const Json all = official_detail_page_rows(paths, rows);
+  const OfficialResultRows rows = official_result_rows_from_json(Json::array(
+      {result_row("bundestag", "Deutschland", 2021, "2021-09-26"), result_row("bundestag", "Deutschland", 2017, "2017-09-24")}));
+  const OfficialPageRows all = official_detail_page_rows(paths, rows);
   ASSERT_EQ(all.size(), 3u);
-  EXPECT_EQ(all[1]["page_id"], 9101);
-  EXPECT_EQ(all[1]["year"], 2021);
-  touch(all[1]["raw_path"].get<std::string>());
-  const Json cached = official_detail_page_rows(paths, rows, true);
+  EXPECT_EQ(all[1].page_id, 9101);
+  EXPECT_EQ(all[1].year, 2021);
+  touch(all[1].raw_path);
+  const OfficialPageRows cached = official_detail_page_rows(paths, rows, true);
   ASSERT_EQ(cached.size(), 1u);
-  EXPECT_EQ(cached[0]["page_id"], 9101);
-  EXPECT_EQ(cached[0]["url"], site("news/2021/bundestagswahl-2021.html"));
-  EXPECT_EQ(official_detail_page_rows(paths, rows, true, 500)[0]["page_id"], 501);
+  EXPECT_EQ(cached[0].page_id, 9101);
+  EXPECT_EQ(cached[0].url, site("news/2021/bundestagswahl-2021.html"));
+  EXPECT_EQ(official_detail_page_rows(paths, rows, true, 500)[0].page_id, 501);
 }
 
 }  // namespace

@@ -88,6 +88,9 @@ TEST(DisplayTextsTest, TimeStampsAreShownInLocalTime) {
   tzset();
 }
 
+// An entry as the change log stores it.
+ChangeEntry stored(const Json& entry) { return change_entry_from_json(entry); }
+
 TEST(DisplayTextsTest, ChangeEntriesAreRetoldFromTheirMembers) {
   const Json changed = {{"type", "poll_value_changed"},
                         {"title", "Werte geändert: bundestag Deutschland 2024-03-12"},
@@ -97,30 +100,30 @@ TEST(DisplayTextsTest, ChangeEntriesAreRetoldFromTheirMembers) {
                         {"details", "GRUENE: 13.0 -> 14.5"},
                         {"old_values", {{"GRUENE", 13.0}, {"SPD", 16.0}, {"CDU/CSU", 30.0}}},
                         {"new_values", {{"GRUENE", 14.5}, {"SPD", 16.0}, {"BSW", 4.0}}}};
-  EXPECT_EQ(change_title(changed), "Werte geändert: Bundestag, 12.03.2024");
-  EXPECT_EQ(change_details(changed), "CDU/CSU 30 % → –; Grüne 13 % → 14,5 %; BSW – → 4 %");
+  EXPECT_EQ(change_title(stored(changed)), "Werte geändert: Bundestag, 12.03.2024");
+  EXPECT_EQ(change_details(stored(changed)), "CDU/CSU 30 % → –; Grüne 13 % → 14,5 %; BSW – → 4 %");
 
   const Json added = {{"type", "new_observation"},        {"election_type", "landtag"},
                       {"jurisdiction", "Baden-Wuerttemberg"}, {"publication_date", "2025-03-01"},
                       {"new_values", {{"SONSTIGE", 6.0}, {"SPD", 16.0}, {"AfD", 20.0}, {"CDU", 30.0}}}};
-  EXPECT_EQ(change_title(added), "Neue Beobachtung: Landtag Baden-Württemberg, 01.03.2025");
-  EXPECT_EQ(change_details(added), "CDU 30 %, SPD 16 %, AfD 20 %, Sonstige 6 %");
+  EXPECT_EQ(change_title(stored(added)), "Neue Beobachtung: Landtag Baden-Württemberg, 01.03.2025");
+  EXPECT_EQ(change_details(stored(added)), "CDU 30 %, SPD 16 %, AfD 20 %, Sonstige 6 %");
 
   const Json flip = {{"type", "coalition_majority_flip"}, {"title", "Mehrheit gekippt: Union-Gruene"},
                      {"election_type", "bundestag"},      {"jurisdiction", "Deutschland"},
                      {"details", "46.0%/349 Sitze -> 44.5%/312 Sitze"}};
-  EXPECT_EQ(change_title(flip), "Mehrheit gekippt: Union-Grüne (Bundestag)");
-  EXPECT_EQ(change_details(flip), "46 % / 349 Sitze → 44,5 % / 312 Sitze");
+  EXPECT_EQ(change_title(stored(flip)), "Mehrheit gekippt: Union-Grüne (Bundestag)");
+  EXPECT_EQ(change_details(stored(flip)), "46 % / 349 Sitze → 44,5 % / 312 Sitze");
 
   const Json summary = {{"type", "data_change_summary"}, {"title", "Viele Datenveränderungen erkannt"},
                         {"details", "1300 einzelne Datenveränderungen; Anzeige wurde zusammengefasst."}};
-  EXPECT_EQ(change_title(summary), "Viele Datenveränderungen erkannt");
-  EXPECT_EQ(change_details(summary), "1.300 einzelne Datenänderungen; hier zusammengefasst.");
+  EXPECT_EQ(change_title(stored(summary)), "Viele Datenveränderungen erkannt");
+  EXPECT_EQ(change_details(stored(summary)), "1.300 einzelne Datenänderungen; hier zusammengefasst.");
 
   const Json page = {{"type", "page_changed"}, {"title", "Umfragen Bayern"}, {"details", "HTML-Inhalt geändert"}};
-  EXPECT_EQ(change_title(page), "Umfragen Bayern");
-  EXPECT_EQ(change_details(page), "HTML-Inhalt geändert");
-  EXPECT_EQ(change_details(Json{{"type", "baseline"}, {"details", "1 Datenseiten im Manifest"}}), "1 Datenseite im Manifest");
+  EXPECT_EQ(change_title(stored(page)), "Umfragen Bayern");
+  EXPECT_EQ(change_details(stored(page)), "HTML-Inhalt geändert");
+  EXPECT_EQ(change_details(stored(Json{{"type", "baseline"}, {"details", "1 Datenseiten im Manifest"}})), "1 Datenseite im Manifest");
 }
 
 }  // namespace

@@ -67,7 +67,7 @@ class OfficialBuildTest : public testing::MirrorSiteTest {
     write_poll_database(paths_);
   }
 
-  Json build() {
+  OfficialResultRows build() {
     auto connection = connect(paths_);
     return build_official_results(paths_, connection);
   }
@@ -95,8 +95,7 @@ void expect_golden(const Json& actual, const std::string& name) {
 
 TEST_F(OfficialBuildTest, BuildsTheMergedSortedRowsOfTheMirror) {
   const std::size_t before = mirror().requests().size();
-  const Json rows = build();
-  expect_golden(rows, "official_results.json");
+  expect_golden(to_json(build()), "official_results.json");
   const auto requests = new_requests(before);
   ASSERT_FALSE(requests.empty());
   std::size_t overview_requests = 0;
@@ -114,7 +113,7 @@ TEST_F(OfficialBuildTest, BuildsTheMergedSortedRowsOfTheMirror) {
 // The merge and sort rules on the rows they decide, so that a change of the golden file
 // shows which rule moved.
 TEST_F(OfficialBuildTest, MergeKeepsOverviewRowsAndRowsWithSeats) {
-  const Json rows = build();
+  const Json rows = to_json(build());
   const auto find = [&rows](std::string_view jurisdiction, int year, std::string_view party) {
     Json found = Json::array();
     for (const Json& row : rows) {
@@ -159,30 +158,30 @@ TEST_F(OfficialBuildTest, MergeKeepsOverviewRowsAndRowsWithSeats) {
 }
 
 TEST_F(OfficialBuildTest, WithEveryPageCachedTheBuildMakesNoRequest) {
-  const Json first = build();
+  const OfficialResultRows first = build();
   // Detail pages that the site does not have leave no file and would be asked for again.
   int missing = 0;
-  for (const Json& page : official_detail_page_rows(paths_, first)) {
-    const fs::path file = page["raw_path"].get<std::string>();
+  for (const OfficialPageRow& page : official_detail_page_rows(paths_, first)) {
+    const fs::path file = page.raw_path;
     if (fs::exists(file)) continue;
     ++missing;
     support::write_file_atomically(file, "");
   }
   EXPECT_GT(missing, 0);
   const std::size_t before = mirror().requests().size();
-  const Json second = build();
+  const OfficialResultRows second = build();
   EXPECT_EQ(new_requests(before).size(), 0u);
-  EXPECT_EQ(second, first);
+  EXPECT_EQ(to_json(second), to_json(first));
 }
 
 TEST_F(OfficialBuildTest, ADetailPageAnsweringWithAnErrorLeavesNoCacheFile) {
   const std::string path = touch("/news/2025/bundestagswahl-2025.html");
   mirror().fail_with(path, 404);
-  const Json rows = build();
+  const OfficialResultRows rows = build();
   EXPECT_FALSE(fs::exists(paths_.official_results_dir / "news_2025_bundestagswahl-2025.html"));
   EXPECT_TRUE(fs::exists(paths_.official_results_dir / "news_2021_bundestagswahl-2021.html"));
   EXPECT_TRUE(fs::exists(paths_.official_results_dir / "ergebnisse_bundestag.html"));
-  for (const Json& row : rows) EXPECT_NE(row["url"], mirror().url(path)) << row.dump();
+  for (const OfficialResultRow& row : rows) EXPECT_NE(row.url, mirror().url(path)) << to_json(row).dump();
 }
 
 TEST(ElectionDateLookupTest, TheEarliestResultDateOfEachYearByExactNames) {

@@ -17,10 +17,15 @@ using support::Json;
 
 std::string site(std::string_view path) { return settings().site_base + std::string(path); }
 
-Json row(std::string_view url, std::string_view election_type, std::string_view jurisdiction, int year,
-         std::string_view party) {
-  return {{"election_type", election_type}, {"jurisdiction", jurisdiction}, {"year", year},
-          {"party", party},                 {"url", site(url)}};
+OfficialResultRow row(std::string_view url, std::string_view election_type, std::string_view jurisdiction, int year,
+                      std::string_view party) {
+  OfficialResultRow row;
+  row.election_type = election_type;
+  row.jurisdiction = jurisdiction;
+  row.year = year;
+  row.party = party;
+  row.url = site(url);
+  return row;
 }
 
 class OfficialCompletenessTest : public ::testing::Test {
@@ -43,7 +48,7 @@ class OfficialCompletenessTest : public ::testing::Test {
 
 TEST_F(OfficialCompletenessTest, WithoutRowsEveryAreaIsMissing) {
   cache("ergebnisse/bayern.htm");
-  const Json rows = build_official_completeness(paths_, Json::array());
+  const Json rows = build_official_completeness(paths_, {});
   ASSERT_EQ(rows.size(), 3u + 18u + 1u);
   EXPECT_EQ(rows[0].dump(),
             Json({{"check_type", "Gebiete"},
@@ -100,7 +105,7 @@ TEST_F(OfficialCompletenessTest, WithoutRowsEveryAreaIsMissing) {
 TEST_F(OfficialCompletenessTest, OverviewPagesAreMeasuredAgainstEveryRowOfTheirScope) {
   cache("ergebnisse/bayern.htm");
   cache("news/2023/landtagswahl-bayern-2023.html");
-  const Json rows = Json::array({
+  const OfficialResultRows rows{
       row("ergebnisse/bayern.htm", "landtag", "Bayern", 2023, "CSU"),
       row("ergebnisse/bayern.htm", "landtag", "Bayern", 2023, "SPD"),
       row("ergebnisse/bayern.htm", "landtag", "Bayern", 2018, "CSU"),
@@ -109,7 +114,7 @@ TEST_F(OfficialCompletenessTest, OverviewPagesAreMeasuredAgainstEveryRowOfTheirS
       row("ergebnisse/hessen.htm", "landtag", "Hessen", 2023, "CDU"),
       row("news/2013/landtagswahl-bayern-2013.html", "landtag", "Bayern", 2013, "CSU"),
       row("ergebnisse/nirgends.htm", "landtag", "Atlantis", 2020, "X"),
-  });
+  };
   const Json result = build_official_completeness(paths_, rows);
   const Json bayern = page_row(result, "ergebnisse/bayern.htm");
   EXPECT_EQ(bayern["status"], "teilweise");
@@ -132,11 +137,11 @@ TEST_F(OfficialCompletenessTest, OverviewPagesAreMeasuredAgainstEveryRowOfTheirS
 TEST_F(OfficialCompletenessTest, DetailPagesCountOnlyTheirOwnRows) {
   cache("news/2023/landtagswahl-bayern-2023.html");
   cache("news/2018/landtagswahl-bayern-2018.html");
-  const Json rows = Json::array({
+  const OfficialResultRows rows{
       row("ergebnisse/bayern.htm", "landtag", "Bayern", 2023, "CSU"),
       row("news/2023/landtagswahl-bayern-2023.html", "landtag", "Bayern", 2023, "Bayernpartei"),
       row("ergebnisse/bayern.htm", "landtag", "Bayern", 2018, "CSU"),
-  });
+  };
   const Json result = build_official_completeness(paths_, rows);
   const Json with_rows = page_row(result, "news/2023/landtagswahl-bayern-2023.html");
   EXPECT_EQ(with_rows["status"], "teilweise");
@@ -155,7 +160,7 @@ TEST_F(OfficialCompletenessTest, DetailPagesCountOnlyTheirOwnRows) {
 }
 
 TEST_F(OfficialCompletenessTest, ListsAreCutAfterTwentyEightValues) {
-  Json rows = Json::array();
+  OfficialResultRows rows;
   for (int i = 0; i < 29; ++i) {
     rows.push_back(row("news/2025/bundestagswahl-2025.html", "bundestag", "Deutschland", 2025,
                        "Partei " + std::string(1, static_cast<char>('A' + i % 26)) + std::to_string(i)));
@@ -168,10 +173,10 @@ TEST_F(OfficialCompletenessTest, ListsAreCutAfterTwentyEightValues) {
   EXPECT_EQ(overview["expected_parties"], 30);  // the empty label counts, but is never listed
 }
 
-TEST_F(OfficialCompletenessTest, OddRowsDoNotStopTheChecks) {
+TEST_F(OfficialCompletenessTest, OddRowsReadFromAFileDoNotStopTheChecks) {
   const Json rows = Json::array({Json::object(), nullptr, 5, Json{{"year", "2021"}, {"party", 7}}});
-  EXPECT_EQ(build_official_completeness(paths_, rows).size(), 22u);
-  EXPECT_EQ(build_official_completeness(paths_, nullptr).size(), 22u);
+  EXPECT_EQ(build_official_completeness(paths_, official_result_rows_from_json(rows)).size(), 22u);
+  EXPECT_EQ(build_official_completeness(paths_, official_result_rows_from_json(nullptr)).size(), 22u);
 }
 
 }  // namespace

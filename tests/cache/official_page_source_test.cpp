@@ -14,7 +14,6 @@
 namespace stimmwaage::cache {
 namespace {
 
-using support::Json;
 namespace fs = std::filesystem;
 
 const fs::path MIRROR = testing::MirrorServer::default_root();
@@ -22,15 +21,15 @@ const fs::path MIRROR = testing::MirrorServer::default_root();
 class OfficialPageSourceTest : public testing::MirrorSiteTest {
  protected:
   // The overview page row of the catalogue for a path.
-  Json overview(std::string_view path) const {
-    for (const Json& page : official_page_rows(paths_)) {
-      if (page["url"] == mirror().url("/" + std::string(path))) return page;
+  OfficialPageRow overview(std::string_view path) const {
+    for (const OfficialPageRow& page : official_page_rows(paths_)) {
+      if (page.url == mirror().url("/" + std::string(path))) return page;
     }
     ADD_FAILURE() << "no catalogue page " << path;
     return {};
   }
-  static fs::path file_of(const Json& page) { return page["raw_path"].get<std::string>(); }
-  std::string read(const Json& page) { return read_or_fetch_official_html(page, client_); }
+  static fs::path file_of(const OfficialPageRow& page) { return page.raw_path; }
+  std::string read(const OfficialPageRow& page) { return read_or_fetch_official_html(page, client_); }
 
   testing::TempDir dir_;
   RuntimePaths paths_ = runtime_paths_for(dir_.path());
@@ -39,16 +38,16 @@ class OfficialPageSourceTest : public testing::MirrorSiteTest {
 
 bool contains(const std::string& text, std::string_view piece) { return text.find(piece) != std::string::npos; }
 
-std::vector<std::string> parties(const Json& rows) {
+std::vector<std::string> parties(const OfficialResultRows& rows) {
   std::vector<std::string> out;
-  for (const Json& row : rows) out.push_back(row["party"].get<std::string>());
+  for (const OfficialResultRow& row : rows) out.push_back(row.party);
   return out;
 }
 
 // The change check stores each answer's bytes unchanged: an ISO-8859-1 page must read back with
 // its umlauts, not as replacement characters that no longer map to the party codes.
 TEST_F(OfficialPageSourceTest, ACacheFileOfRawIsoBytesReadsWithItsUmlauts) {
-  const Json page = overview("ergebnisse/europa.htm");
+  const OfficialPageRow page = overview("ergebnisse/europa.htm");
   const std::string raw = support::read_file(MIRROR / "ergebnisse/europa.htm");
   ASSERT_NE(raw.find("GR\xDCNEN"), std::string::npos);
   support::write_file_atomically(file_of(page), raw);
@@ -57,7 +56,7 @@ TEST_F(OfficialPageSourceTest, ACacheFileOfRawIsoBytesReadsWithItsUmlauts) {
   EXPECT_EQ(mirror().requests().size(), before);
   EXPECT_TRUE(contains(html, "BÜNDNIS 90/DIE GRÜNEN"));
   EXPECT_FALSE(contains(html, "\uFFFD"));
-  const Json rows = parse_official_results_html(html, page, {});
+  const OfficialResultRows rows = parse_official_results_html(html, page, {});
   const auto found = parties(rows);
   EXPECT_NE(std::find(found.begin(), found.end(), "GRUENE"), found.end());
   EXPECT_NE(std::find(found.begin(), found.end(), "FREIE WÄHLER"), found.end());
@@ -65,7 +64,7 @@ TEST_F(OfficialPageSourceTest, ACacheFileOfRawIsoBytesReadsWithItsUmlauts) {
 }
 
 TEST_F(OfficialPageSourceTest, CacheFilesReadInTheirOwnEncodingWithLfLineEnds) {
-  const Json page = overview("ergebnisse/bayern.htm");
+  const OfficialPageRow page = overview("ergebnisse/bayern.htm");
   const struct {
     std::string name;
     std::string bytes;
@@ -100,7 +99,7 @@ TEST_F(OfficialPageSourceTest, AFetchedPageIsCachedAsServedAndReadsBackTheSame) 
       {"ergebnisse/bremen.htm", "utf-8", "GRÜNE"},
   };
   for (const auto& c : cases) {
-    const Json page = overview(c.path);
+    const OfficialPageRow page = overview(c.path);
     if (c.header_charset) mirror().set_charset(touch("/" + c.path), *c.header_charset);
     const std::string html = read(page);
     EXPECT_TRUE(contains(html, c.expected)) << c.path;
@@ -113,7 +112,7 @@ TEST_F(OfficialPageSourceTest, AFetchedPageIsCachedAsServedAndReadsBackTheSame) 
 }
 
 TEST_F(OfficialPageSourceTest, AFailedFetchGivesAnEmptyTextAndLeavesNoFile) {
-  const Json page = overview("ergebnisse/hessen.htm");
+  const OfficialPageRow page = overview("ergebnisse/hessen.htm");
   const std::string path = touch("/ergebnisse/hessen.htm");
   for (const int status : {404, 500}) {
     mirror().fail_with(path, status);
@@ -127,7 +126,7 @@ TEST_F(OfficialPageSourceTest, AFailedFetchGivesAnEmptyTextAndLeavesNoFile) {
 }
 
 TEST_F(OfficialPageSourceTest, ACacheThatCannotBeWrittenGivesAnEmptyText) {
-  const Json page = overview("ergebnisse/hessen.htm");
+  const OfficialPageRow page = overview("ergebnisse/hessen.htm");
   // A file where the cache folder should be.
   support::write_file_atomically(paths_.cache_dir / "official_results", "");
   EXPECT_EQ(read(page), "");

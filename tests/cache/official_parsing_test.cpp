@@ -156,24 +156,27 @@ TEST(ExpandedTableTest, HugeSpansAreCappedAndOversizedGridsReadAsEmpty) {
   EXPECT_TRUE(grid_of(tall).empty());
 }
 
-Json overview_page() {
-  return {{"page_id", 9003},
-          {"url", "https://www.stimmwaage.example/ergebnisse/bayern.htm"},
-          {"kind", "official_result"},
-          {"title", "Offizielle Wahlergebnisse Bayern"},
-          {"raw_path", "/tmp/x.html"},
-          {"election_type", "landtag"},
-          {"jurisdiction", "Bayern"}};
+OfficialPageRow overview_page() {
+  return {9003,
+          "https://www.stimmwaage.example/ergebnisse/bayern.htm",
+          "official_result",
+          "Offizielle Wahlergebnisse Bayern",
+          "/tmp/x.html",
+          "landtag",
+          "Bayern",
+          0,
+          ""};
 }
 
-// One line per row: party, original label, year, year label, date, precision, percent, seats.
-std::string summary(const Json& rows) {
+// One line per row: party, original label, year, year label, date, precision, percent, seats
+// (the numbers as the JSON form writes them).
+std::string summary(const OfficialResultRows& rows) {
   std::string out;
-  for (const Json& row : rows) {
-    out += row["party"].get<std::string>() + "|" + row["party_original"].get<std::string>() + "|" +
-           row["year"].dump() + "|" + row["year_label"].get<std::string>() + "|" +
-           row["publication_date"].get<std::string>() + "|" + row["date_precision"].get<std::string>() + "|" +
-           row["percent"].dump() + "|" + row["seats"].dump() + "\n";
+  for (const OfficialResultRow& row : rows) {
+    const Json json = to_json(row);
+    out += row.party + "|" + row.party_original + "|" + std::to_string(row.year) + "|" + row.year_label + "|" +
+           row.publication_date + "|" + row.date_precision + "|" + json["percent"].dump() + "|" +
+           json["seats"].dump() + "\n";
   }
   return out;
 }
@@ -193,7 +196,7 @@ const std::string OVERVIEW_HTML = R"(<html><body>
 
 TEST(OverviewParserTest, ReadsEachColumnPairOfTheLargestTable) {
   const ElectionDateLookup lookup{{{"landtag", "Bayern", 2023}, "2023-10-08"}};
-  const Json rows = parse_official_results_html(OVERVIEW_HTML, overview_page(), lookup);
+  const OfficialResultRows rows = parse_official_results_html(OVERVIEW_HTML, overview_page(), lookup);
   EXPECT_EQ(summary(rows),
             "CSU|CSU|2023|2023 (8. Okt.)|2023-10-08|day|37.0|85\n"
             "CSU|CSU|2018|Landtagswahl 2018|2018-01-01|year|37.2|85\n"
@@ -206,7 +209,7 @@ TEST(OverviewParserTest, ReadsEachColumnPairOfTheLargestTable) {
             "GRUENE|GRÜNE¹|2013|2013|2013-01-01|year|8.6|null\n"
             "SONSTIGE|Sonstige|2018|Landtagswahl 2018|2018-01-01|year|6.6|null\n");
   ASSERT_FALSE(rows.empty());
-  EXPECT_EQ(rows[0].dump(),
+  EXPECT_EQ(to_json(rows[0]).dump(),
             Json({{"election_type", "landtag"},
                   {"jurisdiction", "Bayern"},
                   {"year", 2023},
@@ -237,7 +240,7 @@ TEST(OverviewParserTest, LayoutsThatGiveNoRows) {
        "<tr><td>SPD</td><td>25,7</td></tr></table>"},
   };
   for (const auto& c : cases) {
-    EXPECT_EQ(parse_official_results_html(c.html, overview_page(), {}), Json::array()) << c.name;
+    EXPECT_TRUE(parse_official_results_html(c.html, overview_page(), {}).empty()) << c.name;
   }
 }
 
@@ -267,7 +270,10 @@ std::string deeply_nested_tables() {
 }
 
 TEST(OfficialParsersTest, JunkGivesNoRowsFromEitherParser) {
-  const Json page = {{"election_type", "landtag"}, {"jurisdiction", "Bayern"}, {"year", 2023}};
+  OfficialPageRow page;
+  page.election_type = "landtag";
+  page.jurisdiction = "Bayern";
+  page.year = 2023;
   const struct {
     std::string name;
     std::string html;
@@ -278,21 +284,21 @@ TEST(OfficialParsersTest, JunkGivesNoRowsFromEitherParser) {
       {"2,000 tables nested in each other, never closed", deeply_nested_tables()},
   };
   for (const auto& c : cases) {
-    EXPECT_EQ(parse_official_results_html(c.html, page, {}), Json::array()) << c.name;
-    EXPECT_EQ(parse_official_detail_results_html(c.html, page, {}), Json::array()) << c.name;
+    EXPECT_TRUE(parse_official_results_html(c.html, page, {}).empty()) << c.name;
+    EXPECT_TRUE(parse_official_detail_results_html(c.html, page, {}).empty()) << c.name;
   }
 }
 
-Json detail_page(std::string_view election_type, int year, std::string_view publication_date) {
-  return {{"page_id", 9101},
-          {"url", "https://www.stimmwaage.example/news/x.html"},
-          {"kind", "official_result_detail"},
-          {"title", "Detailergebnis"},
-          {"raw_path", "/tmp/y.html"},
-          {"election_type", election_type},
-          {"jurisdiction", "Bayern"},
-          {"year", year},
-          {"publication_date", publication_date}};
+OfficialPageRow detail_page(std::string_view election_type, int year, std::string_view publication_date) {
+  return {9101,
+          "https://www.stimmwaage.example/news/x.html",
+          "official_result_detail",
+          "Detailergebnis",
+          "/tmp/y.html",
+          std::string(election_type),
+          "Bayern",
+          year,
+          std::string(publication_date)};
 }
 
 std::string detail_table(const std::string& top, const std::string& votes, const std::string& metrics,
@@ -318,13 +324,13 @@ TEST(DetailParserTest, TheListVoteColumnOfTheYearWins) {
       "<th>Partei</th><th colspan=4>Landtagswahl 2023</th>",
       "<th></th><th colspan=2>Wahlkreisstimmen</th><th colspan=2>Landesstimmen</th>",
       "<th></th><th>Anzahl</th><th>%</th><th>Anzahl</th><th>%</th>", LANDTAG_BODY);
-  const Json rows = parse_official_detail_results_html(html, detail_page("landtag", 2023, "2023-10-08"), {});
+  const OfficialResultRows rows = parse_official_detail_results_html(html, detail_page("landtag", 2023, "2023-10-08"), {});
   EXPECT_EQ(summary(rows),
             "CSU|CSU|2023|2023|2023-10-08|day|37.0|null\n"
             "|¹|2023|2023|2023-10-08|day|0.2|null\n");
   ASSERT_FALSE(rows.empty());
-  EXPECT_EQ(rows[0]["source_detail"], true);
-  EXPECT_EQ(rows[0]["url"], "https://www.stimmwaage.example/news/x.html");
+  EXPECT_EQ(to_json(rows[0])["source_detail"], true);
+  EXPECT_EQ(rows[0].url, "https://www.stimmwaage.example/news/x.html");
 }
 
 TEST(DetailParserTest, ColumnScoresFollowTheElectionTypesPreferences) {
@@ -344,10 +350,10 @@ TEST(DetailParserTest, ColumnScoresFollowTheElectionTypesPreferences) {
       {"kommunal", "<th></th><th>Anteil</th><th>Anteil</th><th>Anteil</th>", 1.0},
   };
   for (const auto& c : cases) {
-    const Json rows = parse_official_detail_results_html(detail_table(top, c.votes, metrics, body),
+    const OfficialResultRows rows = parse_official_detail_results_html(detail_table(top, c.votes, metrics, body),
                                                          detail_page(c.election_type, 2021, ""), {});
     ASSERT_EQ(rows.size(), 1u) << c.votes;
-    EXPECT_EQ(rows[0]["percent"], c.percent) << c.election_type << " " << c.votes;
+    EXPECT_EQ(rows[0].percent, c.percent) << c.election_type << " " << c.votes;
   }
 }
 
@@ -384,9 +390,9 @@ TEST(DetailParserTest, TheFirstTableWithAShareColumnDecidesAlone) {
                                          "<th></th><th>%</th>",
                                          "<tr><td>CSU</td><td>37,0</td></tr><tr><td>SPD</td><td>8,4</td></tr>");
   const std::string too_short = "<table><tr><td>Landtagswahl 2023</td></tr><tr><td>%</td></tr></table>";
-  const Json page = detail_page("landtag", 2023, "2023-10-08");
+  const OfficialPageRow page = detail_page("landtag", 2023, "2023-10-08");
   EXPECT_EQ(parse_official_detail_results_html(too_short + later, page, {}).size(), 2u);
-  EXPECT_EQ(parse_official_detail_results_html(deciding + later, page, {}), Json::array());
+  EXPECT_TRUE(parse_official_detail_results_html(deciding + later, page, {}).empty());
 }
 
 TEST(DetailParserTest, TheHeaderMayStartBelowTheTop) {

@@ -79,7 +79,7 @@ class OfficialResultsStoreTest : public testing::MirrorSiteTest {
   }
   Json stored() {
     support::Database connection(paths_.database_path, support::Database::Mode::read_only);
-    return stored_official_results(paths_, connection);
+    return to_json(stored_official_results(paths_, connection));
   }
   std::string published() const { return support::read_file(paths_.site_data_dir / "official_results.json"); }
 
@@ -88,7 +88,7 @@ class OfficialResultsStoreTest : public testing::MirrorSiteTest {
 };
 
 TEST_F(OfficialResultsStoreTest, TheRefreshStoresTheRowsWithTheDatesThatDatedThemAndTheExportPublishesThemAsTheyAre) {
-  const Json rows = refresh_official_results(paths_);
+  const Json rows = to_json(refresh_official_results(paths_));
   ASSERT_FALSE(rows.empty());
   const Json store = read_json(official_results_store_path(paths_), nullptr);
   std::vector<std::string> members;
@@ -104,7 +104,7 @@ TEST_F(OfficialResultsStoreTest, TheRefreshStoresTheRowsWithTheDatesThatDatedThe
 
   export_site_data(paths_);
   support::Database connection(paths_.database_path, support::Database::Mode::read_only);
-  EXPECT_EQ(support::parse_json(published()).value(), build_official_results(paths_, connection));
+  EXPECT_EQ(support::parse_json(published()).value(), to_json(build_official_results(paths_, connection)));
 }
 
 // The export and the watch list read the store; with the polling site gone they give the same.
@@ -112,7 +112,7 @@ TEST_F(OfficialResultsStoreTest, WithTheSiteUnreachableTheExportWritesTheSameFil
   refresh_official_results(paths_);
   export_site_data(paths_);
   const auto before = site_files(paths_);
-  const Json watched = watched_official_page_rows(paths_);
+  const OfficialPageRows watched = watched_official_page_rows(paths_);
   ASSERT_GT(watched.size(), 18u) << "detail pages are watched";
 
   const std::size_t requests = mirror().requests().size();
@@ -128,8 +128,8 @@ TEST_F(OfficialResultsStoreTest, WithTheSiteUnreachableTheExportWritesTheSameFil
 // A root from before the store, or a database rewritten since the refresh: the rows are made
 // from the cached pages, as the refresh would make them, without a request.
 TEST_F(OfficialResultsStoreTest, WithoutACurrentStoreTheRowsAreBuiltFromTheCachedPagesAlone) {
-  const Json refreshed = refresh_official_results(paths_);
-  const Json watched = watched_official_page_rows(paths_);
+  const Json refreshed = to_json(refresh_official_results(paths_));
+  const OfficialPageRows watched = watched_official_page_rows(paths_);
   const std::size_t requests = mirror().requests().size();
 
   fs::remove(official_results_store_path(paths_));
@@ -152,17 +152,41 @@ TEST_F(OfficialResultsStoreTest, WithoutACurrentStoreTheRowsAreBuiltFromTheCache
     }
   }
   EXPECT_EQ(mirror().requests().size(), after_refresh) << "no request until the next refresh";
-  EXPECT_EQ(redated, refresh_official_results(paths_));
+  EXPECT_EQ(redated, to_json(refresh_official_results(paths_)));
 
   // A store of another layout counts as none.
   write_json(official_results_store_path(paths_), Json{{"format", 2}, {"rows", Json::array()}});
   EXPECT_EQ(stored(), redated);
 }
 
+// Rows read back from the store go out as they were read: whole seats stay whole and real ones
+// real, missing numbers null, and only detail rows carry source_detail.
+TEST_F(OfficialResultsStoreTest, StoredRowsArePublishedAsTheyWereRead) {
+  refresh_official_results(paths_);
+  Json store = read_json(official_results_store_path(paths_), nullptr);
+  const Json rows = Json::parse(R"json([
+    {"election_type": "bundestag", "jurisdiction": "Deutschland", "year": 2025, "year_label": "2025 (23. Feb.)",
+     "publication_date": "2025-02-23", "date_precision": "day", "party": "SPD", "party_original": "SPD",
+     "percent": 16.4, "seats": 120, "url": "https://www.stimmwaage.example/ergebnisse/bundestag.htm",
+     "source_title": "Offizielle Wahlergebnisse Bundestag"},
+    {"election_type": "bundestag", "jurisdiction": "Deutschland", "year": 2021, "year_label": "2021",
+     "publication_date": "2021-01-01", "date_precision": "year", "party": "Sonstige", "party_original": "Sonst.",
+     "percent": null, "seats": 709.0, "url": "", "source_title": ""},
+    {"election_type": "landtag", "jurisdiction": "Bayern", "year": 2023, "year_label": "2023",
+     "publication_date": "2023-10-08", "date_precision": "day", "party": "ÖDP", "party_original": "ÖDP²",
+     "percent": 0.0, "seats": null, "url": "https://www.stimmwaage.example/news/x.html", "source_title": "x",
+     "source_detail": true}])json");
+  store["rows"] = rows;
+  write_json(official_results_store_path(paths_), store);
+  EXPECT_EQ(stored().dump(), rows.dump());
+  export_site_data(paths_);
+  EXPECT_EQ(support::parse_json(published()).value().dump(), rows.dump());
+}
+
 TEST_F(OfficialResultsStoreTest, WithoutAPollDatabaseTheRefreshWritesNothing) {
   fs::remove(paths_.database_path);
   const std::size_t requests = mirror().requests().size();
-  EXPECT_EQ(refresh_official_results(paths_), Json::array());
+  EXPECT_TRUE(refresh_official_results(paths_).empty());
   EXPECT_FALSE(fs::exists(official_results_store_path(paths_)));
   EXPECT_EQ(mirror().requests().size(), requests);
 }

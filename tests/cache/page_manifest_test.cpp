@@ -116,8 +116,8 @@ TEST_F(PageManifestTest, TheOfficialPagesFollowWithDetailPagesOnlyOnceCached) {
   EXPECT_TRUE(thueringen["last_hash"].is_null());
 
   // The fixed 2025 Bundestag detail page joins once its cache file exists.
-  const Json detail = official_detail_page_rows(paths_)[0];
-  support::write_file_atomically(detail["raw_path"].get<std::string>(), "<html>2025</html>");
+  const OfficialPageRow detail = official_detail_page_rows(paths_)[0];
+  support::write_file_atomically(detail.raw_path, "<html>2025</html>");
   const Json with_detail = to_json(create_manifest(paths_));
   ASSERT_EQ(official(with_detail).size(), 19u);
   const Json& entry = with_detail["pages"].back();

@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include "tray/tray_texts.hpp"
 #include "tray_fakes.hpp"
 
 namespace stimmwaage::tray {
@@ -69,9 +70,13 @@ TEST(HeadlessMonitor, StartsLikeTheTrayProgramRunsScheduledChecksAndEndsCleanlyO
   for (const auto& line : lines) {
     std::smatch match;
     ASSERT_TRUE(std::regex_match(line, match, stamped)) << line;
+    // The scheduler wakes every 10 ms here and finds the due time passed until the check ends, so
+    // a check slower than that (a sanitizer build, a busy machine) is told running at each wake.
+    if (match[1].str() == texts::CHECK_ALREADY_RUNNING) continue;
     texts.push_back(match[1]);
     names_next_check.push_back(match[2].matched);
   }
+  ASSERT_GE(texts.size(), 7u);
   EXPECT_TRUE(names_next_check[1]) << lines[1];
   EXPECT_FALSE(names_next_check[0]) << lines[0];
   EXPECT_EQ(std::vector<std::string>(texts.begin(), texts.begin() + 7),

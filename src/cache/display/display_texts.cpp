@@ -12,7 +12,6 @@
 
 #include <fmt/format.h>
 
-#include "cache/store/json_members.hpp"
 #include "support/number_text.hpp"
 #include "support/patterns.hpp"
 
@@ -327,10 +326,6 @@ std::string change_details(const ChangeEntry& entry) {
   }
   return stored;
 }
-
-std::string change_title(const Json& entry) { return change_title(change_entry_from_json(entry)); }
-
-std::string change_details(const Json& entry) { return change_details(change_entry_from_json(entry)); }
 
 std::string status_message(std::string_view stored_message) {
   constexpr std::pair<std::string_view, std::pair<std::string_view, std::string_view>> FORMS[] = {

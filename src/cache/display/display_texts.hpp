@@ -53,9 +53,6 @@ std::string values_text(const support::Json& values);
 // and details stay what they are for the programs that read the log.
 std::string change_title(const ChangeEntry& entry);
 std::string change_details(const ChangeEntry& entry);
-// The same for an entry as the change log stores it.
-std::string change_title(const support::Json& entry);
-std::string change_details(const support::Json& entry);
 
 // The status file's message with the count in the right number:
 // "1 relevante Datenänderungen gefunden" -> "1 relevante Datenänderung gefunden".

@@ -10,6 +10,7 @@
 #include <fmt/format.h>
 
 #include "cache/display/display_texts.hpp"
+#include "cache/monitor/change_entry.hpp"
 #include "cache/store/json_members.hpp"
 #include "cache/store/settings.hpp"
 #include "support/atomic_file.hpp"
@@ -121,7 +122,7 @@ std::vector<const Json*> feed_entries(const Json& change_log) {
 
 std::string entry_summary(const Json& entry) {
   std::vector<std::string> lines;
-  const std::string details = display::change_details(entry);
+  const std::string details = display::change_details(change_entry_from_json(entry));
   if (!details.empty()) lines.push_back(details);
   const std::string institute = text_member(entry, "institute");
   if (!institute.empty()) lines.push_back("Institut: " + institute);
@@ -160,7 +161,7 @@ std::string change_feed_text(const Json& change_log, std::string_view site_url) 
     const std::string url = text_member(*entry, "url");
     atom.start("entry");
     atom.element("id", entry_id(*entry, repeat));
-    atom.element("title", display::change_title(*entry));
+    atom.element("title", display::change_title(change_entry_from_json(*entry)));
     atom.element("updated", detected_at.empty() ? updated : detected_at);
     atom.link("alternate", "text/html", is_web_address(url) ? url : site + "#changes");
     atom.start("category");

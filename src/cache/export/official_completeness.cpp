@@ -34,10 +34,6 @@ using Scope = std::pair<std::string, std::string>;
 using Texts = std::set<std::string>;  // std::less on UTF-8 bytes is code-point order
 using Years = std::set<int>;
 
-Identity row_key(const Json& row) {
-  return {text_member(row, "election_type"), text_member(row, "jurisdiction"), whole_member(row, "year")};
-}
-
 // The values sorted, empty ones left out; beyond the limit cut with the number left out.
 std::string limited_join(const Texts& values, std::size_t limit = LIST_LIMIT) {
   std::vector<std::string_view> shown;
@@ -69,26 +65,23 @@ Set difference(const Set& expected, const Set& found) {
 }
 
 struct RowIndexes {
-  std::map<std::string, std::vector<const Json*>> by_url;
+  std::map<std::string, std::vector<const OfficialResultRow*>> by_url;
   std::map<Identity, Texts> parties;
   std::map<Scope, Years> years;
   std::map<std::string, Texts> jurisdictions;
 
-  explicit RowIndexes(const Json& rows) {
-    if (!rows.is_array()) return;
-    for (const Json& row : rows) {
-      by_url[text_member(row, "url")].push_back(&row);
-      const auto identity = row_key(row);
-      const auto& [election_type, jurisdiction, year] = identity;
-      if (year == 0) continue;
-      parties[identity].insert(text_member(row, "party"));
-      years[{election_type, jurisdiction}].insert(year);
-      jurisdictions[election_type].insert(jurisdiction);
+  explicit RowIndexes(const OfficialResultRows& rows) {
+    for (const OfficialResultRow& row : rows) {
+      by_url[row.url].push_back(&row);
+      if (row.year == 0) continue;
+      parties[Identity{row.election_type, row.jurisdiction, row.year}].insert(row.party);
+      years[{row.election_type, row.jurisdiction}].insert(row.year);
+      jurisdictions[row.election_type].insert(row.jurisdiction);
     }
   }
 
-  const std::vector<const Json*>& rows_of(const std::string& url) const {
-    static const std::vector<const Json*> none;
+  const std::vector<const OfficialResultRow*>& rows_of(const std::string& url) const {
+    static const std::vector<const OfficialResultRow*> none;
     const auto found = by_url.find(url);
     return found == by_url.end() ? none : found->second;
   }
@@ -136,9 +129,9 @@ Json area_rows(const RowIndexes& index) {
   return rows;
 }
 
-Texts parties_of(const std::vector<const Json*>& rows) {
+Texts parties_of(const std::vector<const OfficialResultRow*>& rows) {
   Texts parties;
-  for (const Json* row : rows) parties.insert(text_member(*row, "party"));
+  for (const OfficialResultRow* row : rows) parties.insert(row->party);
   return parties;
 }
 
@@ -147,15 +140,15 @@ bool cache_file_exists(const RuntimePaths& paths, const std::string& url) {
   return std::filesystem::exists(official_cache_path(paths, url), ignored);
 }
 
-Json overview_row(const RuntimePaths& paths, const RowIndexes& index, const Json& page) {
-  const std::string url = text_member(page, "url");
-  const std::string election_type = text_member(page, "election_type");
-  const std::string jurisdiction = text_member(page, "jurisdiction");
+Json overview_row(const RuntimePaths& paths, const RowIndexes& index, const OfficialPageRow& page) {
+  const std::string& url = page.url;
+  const std::string& election_type = page.election_type;
+  const std::string& jurisdiction = page.jurisdiction;
   const Years expected_years = found_or_empty(index.years, Scope{election_type, jurisdiction});
   const auto& found_rows = index.rows_of(url);
   Years found_years;
-  for (const Json* row : found_rows) {
-    if (const int year = whole_member(*row, "year"); year != 0) found_years.insert(year);
+  for (const OfficialResultRow* row : found_rows) {
+    if (row->year != 0) found_years.insert(row->year);
   }
   Texts expected_parties;
   for (int year : expected_years) {
@@ -185,17 +178,17 @@ Json overview_row(const RuntimePaths& paths, const RowIndexes& index, const Json
   return row;
 }
 
-Json detail_row(const RuntimePaths& paths, const RowIndexes& index, const Json& page) {
-  const std::string url = text_member(page, "url");
-  const std::string election_type = text_member(page, "election_type");
-  const std::string jurisdiction = text_member(page, "jurisdiction");
-  const int year = whole_member(page, "year");
+Json detail_row(const RuntimePaths& paths, const RowIndexes& index, const OfficialPageRow& page) {
+  const std::string& url = page.url;
+  const std::string& election_type = page.election_type;
+  const std::string& jurisdiction = page.jurisdiction;
+  const int year = page.year;
   const Texts expected_parties = found_or_empty(index.parties, Identity{election_type, jurisdiction, year});
   const auto& found_rows = index.rows_of(url);
   const Texts found_parties = parties_of(found_rows);
   const Texts missing_parties = difference(expected_parties, found_parties);
   Years found_years;
-  for (const Json* row : found_rows) found_years.insert(whole_member(*row, "year"));
+  for (const OfficialResultRow* row : found_rows) found_years.insert(row->year);
   std::string_view status = "vollstaendig";
   if (!cache_file_exists(paths, url)) {
     status = "nicht im Cache";
@@ -223,11 +216,13 @@ Json detail_row(const RuntimePaths& paths, const RowIndexes& index, const Json& 
 
 }  // namespace
 
-Json build_official_completeness(const RuntimePaths& paths, const Json& rows) {
+Json build_official_completeness(const RuntimePaths& paths, const OfficialResultRows& rows) {
   const RowIndexes index(rows);
   Json result = area_rows(index);
-  for (const Json& page : official_page_rows(paths)) result.push_back(overview_row(paths, index, page));
-  for (const Json& page : official_detail_page_rows(paths, rows)) result.push_back(detail_row(paths, index, page));
+  for (const OfficialPageRow& page : official_page_rows(paths)) result.push_back(overview_row(paths, index, page));
+  for (const OfficialPageRow& page : official_detail_page_rows(paths, rows)) {
+    result.push_back(detail_row(paths, index, page));
+  }
   return result;
 }
 

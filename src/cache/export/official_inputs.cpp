@@ -4,11 +4,9 @@
 
 namespace stimmwaage::cache {
 
-using support::Json;
-
-Json export_official_pages(const RuntimePaths& paths, const Json& rows) {
-  Json pages = official_page_rows(paths);
-  for (const Json& detail : official_detail_page_rows(paths, rows, true)) pages.push_back(detail);
+OfficialPageRows export_official_pages(const RuntimePaths& paths, const OfficialResultRows& rows) {
+  OfficialPageRows pages = official_page_rows(paths);
+  for (OfficialPageRow& detail : official_detail_page_rows(paths, rows, true)) pages.push_back(std::move(detail));
   return pages;
 }
 

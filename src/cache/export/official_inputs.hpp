@@ -1,12 +1,13 @@
 #pragma once
 
+#include "cache/monitor/catalogue.hpp"
+#include "cache/official/official_result_row.hpp"
 #include "cache/store/runtime_paths.hpp"
-#include "support/json_text.hpp"
 
 namespace stimmwaage::cache {
 
 // The official pages that the site lists: the overview pages followed by the detail pages of
 // the rows whose cache file exists.
-support::Json export_official_pages(const RuntimePaths& paths, const support::Json& rows);
+OfficialPageRows export_official_pages(const RuntimePaths& paths, const OfficialResultRows& rows);
 
 }  // namespace stimmwaage::cache

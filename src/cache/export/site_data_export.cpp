@@ -88,20 +88,19 @@ class ManifestIndex {
 };
 
 // The database's poll pages, then the official pages whose address the database does not have.
-Json page_records(Json database_pages, const Json& official_pages, const ManifestIndex& manifest) {
+Json page_records(Json database_pages, const OfficialPageRows& official_pages, const ManifestIndex& manifest) {
   std::unordered_map<std::string, bool> known;
   for (Json& page : database_pages) {
     manifest.complete(page);
     known[page.value("url", std::string())] = true;
   }
-  for (const Json& official : official_pages) {
-    const std::string url = official.value("url", std::string());
-    if (known.contains(url)) continue;
+  for (const OfficialPageRow& official : official_pages) {
+    if (known.contains(official.url)) continue;
     Json page = Json::object();
-    page["page_id"] = official.value("page_id", Json(nullptr));
-    page["url"] = url;
-    page["kind"] = official.value("kind", Json(nullptr));
-    page["title"] = official.value("title", Json(nullptr));
+    page["page_id"] = official.page_id;
+    page["url"] = official.url;
+    page["kind"] = official.kind;
+    page["title"] = official.title;
     page["fetched_at"] = nullptr;
     manifest.complete(page);
     database_pages.push_back(std::move(page));
@@ -129,7 +128,7 @@ struct SiteData {
   // Of each observation of "institutes.json" only what the directories count.
   Json observation_names;
   Json quality = Json::object();
-  Json official_results;
+  OfficialResultRows official_results;
   Json pages;
   Json changes;
   Json status;
@@ -201,7 +200,7 @@ void write_site_data(const RuntimePaths& paths, const SiteData& data, StreamedQu
   writer.write_rows("institutes.json", streamed.observations);
   writer.write_value("institute_directory.json", data.institute_directory);
   writer.write_value("client_directory.json", data.client_directory);
-  writer.write_value("official_results.json", data.official_results);
+  writer.write_value("official_results.json", to_json(data.official_results));
   writer.write_value("changes.json", data.changes);
   writer.add_bundle_member("data/status.json", data.status);
   writer.write_value("threshold_rules.json", data.threshold_rules);

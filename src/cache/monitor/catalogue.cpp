@@ -14,21 +14,20 @@
 namespace stimmwaage::cache {
 namespace {
 
-using support::Json;
-
 std::string page_url(std::string_view path) { return support::site_address().base_with_slash + std::string(path); }
 
-// The members that overview and detail rows share, in their order.
-Json page_row(int id, const std::string& url, std::string_view kind, const Json& title,
-              const std::filesystem::path& cache_file, const Json& election_type, const Json& jurisdiction) {
-  Json row = Json::object();
-  row["page_id"] = id;
-  row["url"] = url;
-  row["kind"] = kind;
-  row["title"] = title;
-  row["raw_path"] = std::filesystem::absolute(cache_file).string();
-  row["election_type"] = election_type;
-  row["jurisdiction"] = jurisdiction;
+// The members that overview and detail rows share.
+OfficialPageRow page_row(int id, std::string url, std::string_view kind, std::string_view title,
+                         const std::filesystem::path& cache_file, std::string_view election_type,
+                         std::string_view jurisdiction) {
+  OfficialPageRow row;
+  row.page_id = id;
+  row.url = std::move(url);
+  row.kind = kind;
+  row.title = title;
+  row.raw_path = std::filesystem::absolute(cache_file).string();
+  row.election_type = election_type;
+  row.jurisdiction = jurisdiction;
   return row;
 }
 
@@ -39,36 +38,26 @@ void remove_every(std::string& text, std::string_view piece) {
   }
 }
 
-Json candidate(std::string_view election_type, std::string_view jurisdiction, const std::string& title,
-               const std::string& path, int year, const std::string& publication_date) {
-  Json record = Json::object();
-  record["election_type"] = election_type;
-  record["jurisdiction"] = jurisdiction;
-  record["title"] = title;
-  record["path"] = path;
-  record["year"] = year;
-  record["publication_date"] = publication_date;
-  return record;
-}
-
 // The candidate that a result row's election stands for; no value for an election without
 // detail pages by rule (another election type, a state without a slug).
-std::optional<Json> derived_candidate(const std::string& election_type, const std::string& jurisdiction,
-                                      int year, const std::string& publication_date) {
+std::optional<OfficialDetailCandidate> derived_candidate(const std::string& election_type,
+                                                        const std::string& jurisdiction, int year,
+                                                        const std::string& publication_date) {
   if (election_type == "bundestag" && jurisdiction == "Deutschland") {
-    return candidate(election_type, jurisdiction, fmt::format("Bundestagswahl {} Detailergebnis", year),
-                     fmt::format("news/{0}/bundestagswahl-{0}.html", year), year, publication_date);
+    return OfficialDetailCandidate{election_type, jurisdiction, fmt::format("Bundestagswahl {} Detailergebnis", year),
+                                   fmt::format("news/{0}/bundestagswahl-{0}.html", year), year, publication_date};
   }
   if (election_type == "landtag") {
     const auto slug = detail_slug(jurisdiction);
     if (!slug) return std::nullopt;
-    return candidate(election_type, jurisdiction,
-                     fmt::format("Landtagswahl {} {} Detailergebnis", jurisdiction, year),
-                     fmt::format("news/{0}/landtagswahl-{1}-{0}.html", year, *slug), year, publication_date);
+    return OfficialDetailCandidate{election_type, jurisdiction,
+                                   fmt::format("Landtagswahl {} {} Detailergebnis", jurisdiction, year),
+                                   fmt::format("news/{0}/landtagswahl-{1}-{0}.html", year, *slug), year,
+                                   publication_date};
   }
   if (election_type == "europawahl" && jurisdiction == "Deutschland") {
-    return candidate(election_type, jurisdiction, fmt::format("Europawahl {} Detailergebnis", year),
-                     fmt::format("news/{0}/europawahl-{0}.html", year), year, publication_date);
+    return OfficialDetailCandidate{election_type, jurisdiction, fmt::format("Europawahl {} Detailergebnis", year),
+                                   fmt::format("news/{0}/europawahl-{0}.html", year), year, publication_date};
   }
   return std::nullopt;
 }
@@ -94,8 +83,8 @@ std::filesystem::path official_cache_path(const RuntimePaths& paths, std::string
   return paths.official_results_dir / rest;
 }
 
-Json official_page_rows(const RuntimePaths& paths, int first_id) {
-  Json rows = Json::array();
+OfficialPageRows official_page_rows(const RuntimePaths& paths, int first_id) {
+  OfficialPageRows rows;
   int id = first_id;
   for (const OfficialResultPage& page : OFFICIAL_RESULT_PAGES) {
     const std::string url = page_url(page.path);
@@ -105,54 +94,50 @@ Json official_page_rows(const RuntimePaths& paths, int first_id) {
   return rows;
 }
 
-Json official_detail_candidates(const Json& result_rows) {
+std::vector<OfficialDetailCandidate> official_detail_candidates(const OfficialResultRows& result_rows) {
   using Key = std::tuple<std::string, std::string, int>;
-  std::map<Key, Json> by_election;
+  std::map<Key, OfficialDetailCandidate> by_election;
   for (const OfficialDetailResultPage& page : OFFICIAL_DETAIL_RESULT_PAGES) {
     by_election.emplace(Key{std::string(page.election_type), std::string(page.jurisdiction), page.year},
-                        candidate(page.election_type, page.jurisdiction, std::string(page.title),
-                                  std::string(page.path), page.year, std::string(page.publication_date)));
+                        OfficialDetailCandidate{std::string(page.election_type), std::string(page.jurisdiction),
+                                                std::string(page.title), std::string(page.path), page.year,
+                                                std::string(page.publication_date)});
   }
-  if (result_rows.is_array()) {
-    for (const Json& row : result_rows) {
-      const std::string election_type = text_member(row, "election_type");
-      const std::string jurisdiction = text_member(row, "jurisdiction");
-      const int year = whole_member(row, "year");
-      if (election_type.empty() || jurisdiction.empty() || year == 0) continue;
-      Key key{election_type, jurisdiction, year};
-      if (by_election.contains(key)) continue;
-      std::string publication_date = text_member(row, "publication_date");
-      if (publication_date.empty()) publication_date = fmt::format("{}-01-01", year);
-      if (auto found = derived_candidate(election_type, jurisdiction, year, publication_date)) {
-        by_election.emplace(std::move(key), std::move(*found));
-      }
+  for (const OfficialResultRow& row : result_rows) {
+    if (row.election_type.empty() || row.jurisdiction.empty() || row.year == 0) continue;
+    Key key{row.election_type, row.jurisdiction, row.year};
+    if (by_election.contains(key)) continue;
+    const std::string publication_date =
+        row.publication_date.empty() ? fmt::format("{}-01-01", row.year) : row.publication_date;
+    if (auto found = derived_candidate(row.election_type, row.jurisdiction, row.year, publication_date)) {
+      by_election.emplace(std::move(key), std::move(*found));
     }
   }
   // Texts by code point (UTF-8 bytes compare in that order), the newest year first.
-  std::vector<std::pair<Key, Json>> sorted(by_election.begin(), by_election.end());
+  std::vector<std::pair<Key, OfficialDetailCandidate>> sorted(by_election.begin(), by_election.end());
   std::stable_sort(sorted.begin(), sorted.end(), [](const auto& a, const auto& b) {
     const auto& [type_a, area_a, year_a] = a.first;
     const auto& [type_b, area_b, year_b] = b.first;
     return std::tie(type_a, area_a, year_b) < std::tie(type_b, area_b, year_a);
   });
-  Json candidates = Json::array();
+  std::vector<OfficialDetailCandidate> candidates;
   for (auto& entry : sorted) candidates.push_back(std::move(entry.second));
   return candidates;
 }
 
-Json official_detail_page_rows(const RuntimePaths& paths, const Json& result_rows, bool existing_only,
-                               int first_id) {
-  Json rows = Json::array();
+OfficialPageRows official_detail_page_rows(const RuntimePaths& paths, const OfficialResultRows& result_rows,
+                                           bool existing_only, int first_id) {
+  OfficialPageRows rows;
   int number = 0;
-  for (const Json& found : official_detail_candidates(result_rows)) {
+  for (const OfficialDetailCandidate& found : official_detail_candidates(result_rows)) {
     const int id = first_id + number++;
-    const std::string url = page_url(found["path"].get<std::string>());
+    std::string url = page_url(found.path);
     const std::filesystem::path cache_file = official_cache_path(paths, url);
     if (existing_only && !std::filesystem::exists(cache_file)) continue;
-    Json row = page_row(id, url, OFFICIAL_RESULT_DETAIL_KIND, found["title"], cache_file, found["election_type"],
-                        found["jurisdiction"]);
-    row["year"] = found["year"];
-    row["publication_date"] = found["publication_date"];
+    OfficialPageRow row = page_row(id, std::move(url), OFFICIAL_RESULT_DETAIL_KIND, found.title, cache_file,
+                                   found.election_type, found.jurisdiction);
+    row.year = found.year;
+    row.publication_date = found.publication_date;
     rows.push_back(std::move(row));
   }
   return rows;

@@ -5,9 +5,10 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
+#include "cache/official/official_result_row.hpp"
 #include "cache/store/runtime_paths.hpp"
-#include "support/json_text.hpp"
 
 namespace stimmwaage::cache {
 
@@ -90,23 +91,49 @@ std::optional<std::string_view> detail_slug(std::string_view jurisdiction);
 // segments joined by "_", ending in ".html", in the cache's "official_results" folder.
 std::filesystem::path official_cache_path(const RuntimePaths& paths, std::string_view url);
 
-// The official page rows are ordered JSON objects (they go into the page manifest as they
-// are): page_id, url, kind, title, raw_path, election_type, jurisdiction, and on detail pages
-// year and publication_date.
+// An official page row: what the page manifest watches, the parsers read and the site lists of
+// an official page.
+struct OfficialPageRow {
+  int page_id = 0;
+  std::string url;
+  std::string kind;  // OFFICIAL_RESULT_KIND or OFFICIAL_RESULT_DETAIL_KIND
+  std::string title;
+  std::string raw_path;  // the page's cache file, absolute
+  std::string election_type;
+  std::string jurisdiction;
+  int year = 0;                  // detail pages only
+  std::string publication_date;  // detail pages only
+
+  bool operator==(const OfficialPageRow&) const = default;
+};
+
+using OfficialPageRows = std::vector<OfficialPageRow>;
 
 // The eighteen overview page rows, in catalogue order.
-support::Json official_page_rows(const RuntimePaths& paths, int first_id = FIRST_OFFICIAL_PAGE_ID);
+OfficialPageRows official_page_rows(const RuntimePaths& paths, int first_id = FIRST_OFFICIAL_PAGE_ID);
 
-// The detail pages that the catalogue and the official result rows (a JSON array; null for
-// none) lead one to expect, as records election_type, jurisdiction, title, path, year,
-// publication_date; sorted by election type, jurisdiction, then year descending.
-support::Json official_detail_candidates(const support::Json& result_rows = nullptr);
+// A detail page that the catalogue or a result row leads one to expect; path is relative to
+// the site's base address.
+struct OfficialDetailCandidate {
+  std::string election_type;
+  std::string jurisdiction;
+  std::string title;
+  std::string path;
+  int year = 0;
+  std::string publication_date;
+
+  bool operator==(const OfficialDetailCandidate&) const = default;
+};
+
+// The detail pages that the catalogue and the official result rows lead one to expect, sorted
+// by election type, jurisdiction, then year descending.
+std::vector<OfficialDetailCandidate> official_detail_candidates(const OfficialResultRows& result_rows = {});
 
 // The detail page rows of the candidates, numbered in candidate order. With existing_only,
 // candidates without a cache file are left out; they still use up their number, so the ids
 // of the others stay the same whichever files exist.
-support::Json official_detail_page_rows(const RuntimePaths& paths, const support::Json& result_rows = nullptr,
-                                        bool existing_only = false,
-                                        int first_id = FIRST_OFFICIAL_DETAIL_PAGE_ID);
+OfficialPageRows official_detail_page_rows(const RuntimePaths& paths, const OfficialResultRows& result_rows = {},
+                                           bool existing_only = false,
+                                           int first_id = FIRST_OFFICIAL_DETAIL_PAGE_ID);
 
 }  // namespace stimmwaage::cache

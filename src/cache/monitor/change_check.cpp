@@ -12,7 +12,6 @@
 #include "cache/monitor/check_commit.hpp"
 #include "cache/monitor/dataset_diff.hpp"
 #include "cache/monitor/dataset_snapshot.hpp"
-#include "cache/store/json_members.hpp"
 #include "cache/monitor/monitor_status.hpp"
 #include "cache/monitor/page_manifest.hpp"
 #include "cache/monitor/site_access.hpp"

@@ -31,19 +31,6 @@ namespace {
 namespace fs = std::filesystem;
 using support::Json;
 
-Json poll_page_rows(const RuntimePaths& paths) {
-  std::vector<std::string> quoted;
-  // The poll pages are watched; index pages and other pages are not.
-  for (const scrape::PageKind kind : scrape::POLL_PAGE_KINDS) quoted.push_back(fmt::format("'{}'", scrape::page_kind_name(kind)));
-  const std::string sql = fmt::format(
-      "SELECT page_id, url, kind, title, raw_path FROM pages WHERE kind IN ({}) ORDER BY page_id",
-      fmt::join(quoted, ", "));
-  support::Database db = connect_existing(paths);
-  Json result = Json::array();
-  for (const support::Row& row : rows(db, sql)) result.push_back(row_json(row));
-  return result;
-}
-
 std::unordered_map<std::string, const ManifestPage*> pages_by_url(const std::optional<PageManifest>& manifest) {
   std::unordered_map<std::string, const ManifestPage*> index;
   if (!manifest) return index;
@@ -57,6 +44,39 @@ std::optional<std::string> optional_text(const Json& object, const char* name) {
   const auto found = object.find(name);
   if (found == object.end() || !found->is_string()) return std::nullopt;
   return found->get<std::string>();
+}
+
+// A page to watch, as the poll database or the catalogue of official pages names it.
+struct WatchedPage {
+  std::optional<std::int64_t> page_id;
+  std::string url;
+  std::string kind;
+  std::optional<std::string> title;
+  std::string raw_path;  // as the database stores it, or absolute; empty without a copy
+};
+
+std::vector<WatchedPage> poll_pages(const RuntimePaths& paths) {
+  std::vector<std::string> quoted;
+  // The poll pages are watched; index pages and other pages are not.
+  for (const scrape::PageKind kind : scrape::POLL_PAGE_KINDS) quoted.push_back(fmt::format("'{}'", scrape::page_kind_name(kind)));
+  const std::string sql = fmt::format(
+      "SELECT page_id, url, kind, title, raw_path FROM pages WHERE kind IN ({}) ORDER BY page_id",
+      fmt::join(quoted, ", "));
+  support::Database db = connect_existing(paths);
+  std::vector<WatchedPage> pages;
+  for (const support::Row& row : rows(db, sql)) {
+    const Json json = row_json(row);
+    WatchedPage page;
+    if (const auto id = json.find("page_id"); id != json.end() && id->is_number_integer()) {
+      page.page_id = id->get<std::int64_t>();
+    }
+    page.url = text_member(json, "url");
+    page.kind = text_member(json, "kind");
+    page.title = optional_text(json, "title");
+    page.raw_path = text_member(json, "raw_path");
+    pages.push_back(std::move(page));
+  }
+  return pages;
 }
 
 constexpr const char* PAGE_MEMBERS[] = {"page_id", "url",       "kind",            "title",           "enabled",
@@ -96,8 +116,7 @@ ManifestPage manifest_page_from_json(const Json& json) {
   return page;
 }
 
-std::optional<fs::path> absolute_raw_path(const RuntimePaths& paths, const Json& row) {
-  const std::string raw = text_member(row, "raw_path");
+std::optional<fs::path> absolute_raw_path(const RuntimePaths& paths, const std::string& raw) {
   if (raw.empty()) return std::nullopt;
   return resolve_stored_path(paths, raw);
 }
@@ -111,15 +130,13 @@ std::optional<std::string> served_digest(const fs::path& stored_copy) {
   return support::sha256_file(stored_copy);
 }
 
-ManifestPage manifest_entry(const RuntimePaths& paths, const Json& row, const ManifestPage* previous) {
-  const std::optional<fs::path> raw_path = absolute_raw_path(paths, row);
+ManifestPage manifest_entry(const RuntimePaths& paths, const WatchedPage& watched, const ManifestPage* previous) {
+  const std::optional<fs::path> raw_path = absolute_raw_path(paths, watched.raw_path);
   ManifestPage entry;
-  if (const auto id = row.find("page_id"); id != row.end() && id->is_number_integer()) {
-    entry.page_id = id->get<std::int64_t>();
-  }
-  entry.url = text_member(row, "url");
-  entry.kind = text_member(row, "kind");
-  entry.title = optional_text(row, "title");
+  entry.page_id = watched.page_id;
+  entry.url = watched.url;
+  entry.kind = watched.kind;
+  entry.title = watched.title;
   entry.raw_path = raw_path ? stored_path(paths, *raw_path) : std::string();
   const std::string previous_hash = previous != nullptr ? previous->last_hash.value_or("") : std::string();
   entry.last_hash = !previous_hash.empty() ? std::optional<std::string>(previous_hash)
@@ -190,16 +207,19 @@ PageManifest create_manifest(const RuntimePaths& paths) {
 }
 
 PageManifest build_manifest(const RuntimePaths& paths, const std::optional<PageManifest>& previous) {
-  Json rows_collected = poll_page_rows(paths);
-  for (Json& row : watched_official_page_rows(paths)) rows_collected.push_back(std::move(row));
+  std::vector<WatchedPage> watched = poll_pages(paths);
+  for (OfficialPageRow& row : watched_official_page_rows(paths)) {
+    watched.push_back(
+        {row.page_id, std::move(row.url), std::move(row.kind), std::move(row.title), std::move(row.raw_path)});
+  }
 
   const auto known = pages_by_url(previous);
   PageManifest manifest;
   manifest.generated_at = support::utc_now();
   manifest.poll_interval_seconds = check_interval_seconds();
-  for (const Json& row : rows_collected) {
-    const auto found = known.find(text_member(row, "url"));
-    manifest.pages.push_back(manifest_entry(paths, row, found == known.end() ? nullptr : found->second));
+  for (const WatchedPage& page : watched) {
+    const auto found = known.find(page.url);
+    manifest.pages.push_back(manifest_entry(paths, page, found == known.end() ? nullptr : found->second));
   }
   return manifest;
 }

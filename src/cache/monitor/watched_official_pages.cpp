@@ -12,18 +12,17 @@ namespace {
 
 // A root from before the store watches what its last site export published, until the first
 // refresh writes the store.
-support::Json published_official_results(const RuntimePaths& paths) {
-  support::Json results = read_json(paths.site_data_dir / "official_results.json", support::Json::array());
-  return results.is_array() ? results : support::Json::array();
+OfficialResultRows published_official_results(const RuntimePaths& paths) {
+  return official_result_rows_from_json(read_json(paths.site_data_dir / "official_results.json", support::Json::array()));
 }
 
 }  // namespace
 
-support::Json watched_official_page_rows(const RuntimePaths& paths) {
-  support::Json rows = official_page_rows(paths);
-  std::optional<support::Json> results = read_official_results_store(paths);
+OfficialPageRows watched_official_page_rows(const RuntimePaths& paths) {
+  OfficialPageRows rows = official_page_rows(paths);
+  std::optional<OfficialResultRows> results = read_official_results_store(paths);
   if (!results) results = published_official_results(paths);
-  for (support::Json& row : official_detail_page_rows(paths, *results, /*existing_only=*/true)) {
+  for (OfficialPageRow& row : official_detail_page_rows(paths, *results, /*existing_only=*/true)) {
     rows.push_back(std::move(row));
   }
   return rows;

@@ -2,7 +2,6 @@
 
 #include <filesystem>
 
-#include "cache/official/official_result_row.hpp"
 #include "support/atomic_file.hpp"
 #include "support/page_decoding.hpp"
 
@@ -30,20 +29,19 @@ std::optional<std::string> fetch_and_cache(const std::string& url, const fs::pat
 
 }  // namespace
 
-std::string read_cached_official_html(const support::Json& page) {
-  const fs::path cache_file = text_member(page, "raw_path");
+std::string read_cached_official_html(const OfficialPageRow& page) {
+  const fs::path cache_file = page.raw_path;
   if (cache_file.empty() || !fs::exists(cache_file)) return {};
   // The change check stores each answer's bytes as they came, in whatever charset the page
   // is written; a fetch stores them as served too. Both must read the same.
   return support::with_lf_line_ends(support::decode_page_file(support::read_file(cache_file)));
 }
 
-std::string read_or_fetch_official_html(const support::Json& page, support::HttpClient& client) {
-  const fs::path cache_file = text_member(page, "raw_path");
+std::string read_or_fetch_official_html(const OfficialPageRow& page, support::HttpClient& client) {
+  const fs::path cache_file = page.raw_path;
   if (!cache_file.empty() && fs::exists(cache_file)) return read_cached_official_html(page);
-  const std::string url = text_member(page, "url");
-  if (url.empty() || cache_file.empty()) return {};
-  return fetch_and_cache(url, cache_file, client).value_or(std::string());
+  if (page.url.empty() || cache_file.empty()) return {};
+  return fetch_and_cache(page.url, cache_file, client).value_or(std::string());
 }
 
 }  // namespace stimmwaage::cache

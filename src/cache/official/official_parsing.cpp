@@ -23,7 +23,6 @@ namespace stimmwaage::cache {
 namespace {
 
 using support::HtmlElement;
-using support::Json;
 using support::Pattern;
 
 constexpr std::size_t OVERVIEW_MIN_ROWS = 3;
@@ -60,11 +59,11 @@ struct PageContext {
   std::string title;
   const ElectionDateLookup& lookup;
 
-  PageContext(const Json& page, const ElectionDateLookup& dates)
-      : election_type(text_member(page, "election_type")),
-        jurisdiction(text_member(page, "jurisdiction")),
-        url(text_member(page, "url")),
-        title(text_member(page, "title")),
+  PageContext(const OfficialPageRow& page, const ElectionDateLookup& dates)
+      : election_type(page.election_type),
+        jurisdiction(page.jurisdiction),
+        url(page.url),
+        title(page.title),
         lookup(dates) {}
 
   std::optional<std::string> known_date(int year) const {
@@ -73,8 +72,8 @@ struct PageContext {
     return found->second;
   }
 
-  OfficialResultFields fields(int year, std::string party, std::string party_original) const {
-    OfficialResultFields row;
+  OfficialResultRow row(int year, std::string party, std::string party_original) const {
+    OfficialResultRow row;
     row.election_type = election_type;
     row.jurisdiction = jurisdiction;
     row.year = year;
@@ -166,7 +165,7 @@ std::vector<ShareColumn> share_columns(const std::vector<std::string>& year_row,
   return found;
 }
 
-void append_overview_rows(Json& rows, const PageContext& page, const std::vector<std::string>& year_row,
+void append_overview_rows(OfficialResultRows& rows, const PageContext& page, const std::vector<std::string>& year_row,
                           const std::vector<ShareColumn>& columns, const std::vector<std::string>& body,
                           const std::string& party, const std::string& label) {
   for (const ShareColumn& share : columns) {
@@ -177,7 +176,7 @@ void append_overview_rows(Json& rows, const PageContext& page, const std::vector
       seats = parse_official_number(body[share.column + 1], false);
     }
     if (!percent && !seats) continue;
-    OfficialResultFields row = page.fields(share.year, party, label);
+    OfficialResultRow row = page.row(share.year, party, label);
     row.year_label = year_row[share.column];
     if (const auto date = page.known_date(share.year)) {
       row.publication_date = *date;
@@ -188,7 +187,7 @@ void append_overview_rows(Json& rows, const PageContext& page, const std::vector
     }
     row.percent = percent;
     row.seats = seats;
-    rows.push_back(official_result_row(row));
+    rows.push_back(std::move(row));
   }
 }
 
@@ -251,8 +250,8 @@ struct DetailPage {
   std::string publication_date;
 };
 
-Json detail_rows(const TableGrid& grid, std::size_t h, std::size_t column, const DetailPage& page) {
-  Json rows = Json::array();
+OfficialResultRows detail_rows(const TableGrid& grid, std::size_t h, std::size_t column, const DetailPage& page) {
+  OfficialResultRows rows;
   const int year = page.expected_year != 0 ? page.expected_year : first_year(grid[h][column]).value_or(0);
   std::string date = page.publication_date;
   if (date.empty()) date = page.context.known_date(year).value_or(first_of_january(year));
@@ -263,25 +262,26 @@ Json detail_rows(const TableGrid& grid, std::size_t h, std::size_t column, const
     if (label.empty() || is_summary_label(label)) continue;
     const std::optional<double> percent = as_real(parse_official_number(body[column], true));
     if (!percent) continue;
-    OfficialResultFields row = page.context.fields(year, clean_official_party(label), label);
+    OfficialResultRow row = page.context.row(year, clean_official_party(label), label);
     row.year_label = std::to_string(year);
     row.publication_date = date;
     row.date_precision = date == first_of_january(year) ? "year" : "day";
     row.percent = percent;
     row.source_detail = true;
-    rows.push_back(official_result_row(row));
+    rows.push_back(std::move(row));
   }
   return rows;
 }
 
 }  // namespace
 
-Json parse_official_results_html(std::string_view html, const Json& page, const ElectionDateLookup& lookup) {
+OfficialResultRows parse_official_results_html(std::string_view html, const OfficialPageRow& page,
+                                               const ElectionDateLookup& lookup) {
   const support::HtmlDocument document = support::HtmlDocument::parse(html);
   TableCellCounter counter;
   document.walk(counter);
   const std::optional<HtmlElement> table = counter.largest();
-  Json rows = Json::array();
+  OfficialResultRows rows;
   if (!table) return rows;
   const TableGrid grid = expanded_html_table(*table);
   if (grid.size() < OVERVIEW_MIN_ROWS) return rows;
@@ -298,10 +298,10 @@ Json parse_official_results_html(std::string_view html, const Json& page, const 
   return rows;
 }
 
-Json parse_official_detail_results_html(std::string_view html, const Json& page, const ElectionDateLookup& lookup) {
+OfficialResultRows parse_official_detail_results_html(std::string_view html, const OfficialPageRow& page,
+                                                      const ElectionDateLookup& lookup) {
   const support::HtmlDocument document = support::HtmlDocument::parse(html);
-  const DetailPage detail{PageContext(page, lookup), whole_member(page, "year"),
-                          text_member(page, "publication_date")};
+  const DetailPage detail{PageContext(page, lookup), page.year, page.publication_date};
   ExpansionBudget budget;
   for (const HtmlElement& table : document.elements_by_tag("table")) {
     const TableGrid grid = expanded_html_table(table, budget);
@@ -315,7 +315,7 @@ Json parse_official_detail_results_html(std::string_view html, const Json& page,
       if (column) return detail_rows(grid, h, *column, detail);
     }
   }
-  return Json::array();
+  return {};
 }
 
 }  // namespace stimmwaage::cache

@@ -16,33 +16,30 @@
 namespace stimmwaage::cache {
 namespace {
 
-using support::Json;
+using Parser = OfficialResultRows (*)(std::string_view, const OfficialPageRow&, const ElectionDateLookup&);
 
-using Parser = Json (*)(std::string_view, const Json&, const ElectionDateLookup&);
-
-void append_page_rows(Json& rows, const Json& pages, Parser parse, const OfficialPageText& page_text,
-                      const ElectionDateLookup& lookup) {
-  for (const Json& page : pages) {
+void append_page_rows(OfficialResultRows& rows, const OfficialPageRows& pages, Parser parse,
+                      const OfficialPageText& page_text, const ElectionDateLookup& lookup) {
+  for (const OfficialPageRow& page : pages) {
     const std::string html = page_text(page);
     if (html.empty()) continue;
-    for (Json& row : parse(html, page, lookup)) rows.push_back(std::move(row));
+    for (OfficialResultRow& row : parse(html, page, lookup)) rows.push_back(std::move(row));
   }
 }
 
 // The kept row gives way to an overview row when it came from a detail page, and to a row with
 // seats when it has none.
-bool replaces(const Json& kept, const Json& later) {
-  if (is_detail_row(kept)) return !is_detail_row(later);
-  return !has_seats(kept) && has_seats(later);
+bool replaces(const OfficialResultRow& kept, const OfficialResultRow& later) {
+  if (kept.source_detail) return !later.source_detail;
+  return !kept.seats && later.seats;
 }
 
-Json merged(Json rows) {
+OfficialResultRows merged(OfficialResultRows rows) {
   using Key = std::tuple<std::string, std::string, std::string, std::string>;
   std::map<Key, std::size_t> position;
-  std::vector<Json> kept;
-  for (Json& row : rows) {
-    Key key{text_member(row, "election_type"), text_member(row, "jurisdiction"),
-            text_member(row, "publication_date"), text_member(row, "party")};
+  OfficialResultRows kept;
+  for (OfficialResultRow& row : rows) {
+    Key key{row.election_type, row.jurisdiction, row.publication_date, row.party};
     const auto [found, first] = position.emplace(std::move(key), kept.size());
     if (first) {
       kept.push_back(std::move(row));
@@ -51,31 +48,26 @@ Json merged(Json rows) {
     }
   }
   // Texts compare by code point, which is the order of their UTF-8 bytes.
-  std::stable_sort(kept.begin(), kept.end(), [](const Json& a, const Json& b) {
-    const std::string type_a = text_member(a, "election_type"), type_b = text_member(b, "election_type");
-    const std::string area_a = text_member(a, "jurisdiction"), area_b = text_member(b, "jurisdiction");
-    const std::string party_a = text_member(a, "party"), party_b = text_member(b, "party");
-    const int year_a = whole_member(a, "year"), year_b = whole_member(b, "year");
-    return std::tie(type_a, area_a, year_b, party_a) < std::tie(type_b, area_b, year_a, party_b);
+  std::stable_sort(kept.begin(), kept.end(), [](const OfficialResultRow& a, const OfficialResultRow& b) {
+    return std::tie(a.election_type, a.jurisdiction, b.year, a.party) <
+           std::tie(b.election_type, b.jurisdiction, a.year, b.party);
   });
-  Json result = Json::array();
-  for (Json& row : kept) result.push_back(std::move(row));
-  return result;
+  return kept;
 }
 
 }  // namespace
 
-Json build_official_results(const RuntimePaths& paths, support::Database& connection) {
+OfficialResultRows build_official_results(const RuntimePaths& paths, support::Database& connection) {
   support::HttpClient client{std::string(MONITOR_USER_AGENT)};
   return build_official_results(paths, election_date_lookup(connection),
-                                [&client](const Json& page) { return read_or_fetch_official_html(page, client); });
+                                [&client](const OfficialPageRow& page) { return read_or_fetch_official_html(page, client); });
 }
 
-Json build_official_results(const RuntimePaths& paths, const ElectionDateLookup& lookup,
-                            const OfficialPageText& page_text) {
-  Json overview_rows = Json::array();
+OfficialResultRows build_official_results(const RuntimePaths& paths, const ElectionDateLookup& lookup,
+                                          const OfficialPageText& page_text) {
+  OfficialResultRows overview_rows;
   append_page_rows(overview_rows, official_page_rows(paths), &parse_official_results_html, page_text, lookup);
-  Json rows = overview_rows;
+  OfficialResultRows rows = overview_rows;
   append_page_rows(rows, official_detail_page_rows(paths, overview_rows), &parse_official_detail_results_html,
                    page_text, lookup);
   return merged(std::move(rows));

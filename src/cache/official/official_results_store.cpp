@@ -3,6 +3,7 @@
 #include "cache/official/election_dates.hpp"
 #include "cache/official/official_page_source.hpp"
 #include "cache/official/official_results_build.hpp"
+#include "cache/store/json_members.hpp"
 #include "cache/store/json_store.hpp"
 #include "support/time_stamps.hpp"
 
@@ -23,8 +24,25 @@ Json election_dates_json(const ElectionDateLookup& lookup) {
   return dates;
 }
 
+// The store as read from its file.
+struct OfficialResultsStore {
+  ElectionDateLookup election_dates;
+  OfficialResultRows rows;
+};
+
+ElectionDateLookup election_dates_from_json(const Json& json) {
+  ElectionDateLookup lookup;
+  if (!json.is_array()) return lookup;
+  for (const Json& entry : json) {
+    lookup.emplace(ElectionDateKey{text_member(entry, "election_type"), text_member(entry, "jurisdiction"),
+                                   whole_member(entry, "year")},
+                   text_member(entry, "date"));
+  }
+  return lookup;
+}
+
 // The store when it is one of this layout.
-std::optional<Json> read_store(const RuntimePaths& paths) {
+std::optional<OfficialResultsStore> read_store(const RuntimePaths& paths) {
   Json store = read_json(official_results_store_path(paths), nullptr);
   if (!store.is_object()) return std::nullopt;
   const auto format = store.find("format");
@@ -34,36 +52,37 @@ std::optional<Json> read_store(const RuntimePaths& paths) {
       !rows->is_array()) {
     return std::nullopt;
   }
-  return store;
+  return OfficialResultsStore{election_dates_from_json(*dates), official_result_rows_from_json(*rows)};
 }
 
 }  // namespace
 
 fs::path official_results_store_path(const RuntimePaths& paths) { return paths.cache_dir / "official_results.json"; }
 
-Json refresh_official_results(const RuntimePaths& paths) {
-  if (!fs::exists(paths.database_path)) return Json::array();
+OfficialResultRows refresh_official_results(const RuntimePaths& paths) {
+  if (!fs::exists(paths.database_path)) return {};
   support::Database connection(paths.database_path, support::Database::Mode::read_only);
-  Json rows = build_official_results(paths, connection);
+  OfficialResultRows rows = build_official_results(paths, connection);
   Json store = Json::object();
   store["format"] = STORE_FORMAT;
   store["built_at"] = support::utc_now();
   store["election_dates"] = election_dates_json(election_date_lookup(connection));
-  store["rows"] = rows;
+  store["rows"] = to_json(rows);
   write_json(official_results_store_path(paths), store);
   return rows;
 }
 
-std::optional<Json> read_official_results_store(const RuntimePaths& paths) {
-  std::optional<Json> store = read_store(paths);
+std::optional<OfficialResultRows> read_official_results_store(const RuntimePaths& paths) {
+  std::optional<OfficialResultsStore> store = read_store(paths);
   if (!store) return std::nullopt;
-  return std::move((*store)["rows"]);
+  return std::move(store->rows);
 }
 
-Json stored_official_results(const RuntimePaths& paths, support::Database& connection) {
+OfficialResultRows stored_official_results(const RuntimePaths& paths, support::Database& connection) {
   const ElectionDateLookup lookup = election_date_lookup(connection);
-  if (std::optional<Json> store = read_store(paths); store && (*store)["election_dates"] == election_dates_json(lookup)) {
-    return std::move((*store)["rows"]);
+  if (std::optional<OfficialResultsStore> store = read_store(paths);
+      store && store->election_dates == lookup) {
+    return std::move(store->rows);
   }
   return build_official_results(paths, lookup, &read_cached_official_html);
 }

@@ -3,6 +3,7 @@
 #include <filesystem>
 #include <optional>
 
+#include "cache/official/official_result_row.hpp"
 #include "cache/store/runtime_paths.hpp"
 #include "support/json_text.hpp"
 #include "support/sqlite.hpp"
@@ -24,18 +25,18 @@ std::filesystem::path official_results_store_path(const RuntimePaths& paths);
 
 // Builds the official results afresh, each page read from its cache file or, when there is
 // none, fetched once from the polling site and cached, and replaces the store with them.
-// Returns the rows. Without a poll database nothing is built or written (an empty array).
+// Returns the rows. Without a poll database nothing is built or written (no rows).
 // Errors of the build (a page that breaks the parser, a broken database) reach the caller
 // and leave the previous store in place.
-support::Json refresh_official_results(const RuntimePaths& paths);
+OfficialResultRows refresh_official_results(const RuntimePaths& paths);
 
 // The rows of the store, whatever dated them; no value when there is none of this layout.
-std::optional<support::Json> read_official_results_store(const RuntimePaths& paths);
+std::optional<OfficialResultRows> read_official_results_store(const RuntimePaths& paths);
 
 // The official result rows for the export, which must not touch the network: the store's,
 // when it was dated by the same election dates as the database holds now; otherwise (a root
 // from before the store, a database rewritten since the last refresh) the rows built from the
 // cached pages alone. Never opens a connection and writes nothing.
-support::Json stored_official_results(const RuntimePaths& paths, support::Database& connection);
+OfficialResultRows stored_official_results(const RuntimePaths& paths, support::Database& connection);
 
 }  // namespace stimmwaage::cache
