@@ -10,9 +10,9 @@
 #include "cache/official/official_parsing.hpp"
 #include "cache/official/official_results_build.hpp"
 #include "cache/store/database.hpp"
-#include "cache/store/settings.hpp"
 #include "scrape/poll_database.hpp"
 #include "support/atomic_file.hpp"
+#include "support/site_address.hpp"
 
 namespace {
 
@@ -34,17 +34,20 @@ class CachedSite {
     result.row_kind = stimmwaage::scrape::RowKind::election_result;
     result.publication_date = "2025-02-23";
     scrape::write_sqlite({}, {}, {result}, {}, {}, paths_.database_path);
-    const std::string base = cache::settings().site_base;
-    for (const cache::OfficialPageRow& page : cache::official_page_rows(paths_)) copy_page(page, base);
+    const std::string base = site_.base_with_slash;
+    for (const cache::OfficialPageRow& page : cache::official_page_rows(paths_, site_)) copy_page(page, base);
     auto connection = cache::connect(paths_);
-    const cache::OfficialResultRows rows = cache::build_official_results(paths_, connection);
-    for (const cache::OfficialPageRow& page : cache::official_detail_page_rows(paths_, rows)) copy_page(page, base);
+    const cache::OfficialResultRows rows = cache::build_official_results(paths_, site_, connection);
+    for (const cache::OfficialPageRow& page : cache::official_detail_page_rows(paths_, site_, rows)) {
+      copy_page(page, base);
+    }
   }
   ~CachedSite() {
     std::error_code ignored;
     fs::remove_all(root_, ignored);
   }
   const cache::RuntimePaths& paths() const { return paths_; }
+  const support::SiteAddress& address() const { return site_; }
 
  private:
   static void copy_page(const cache::OfficialPageRow& page, const std::string& base) {
@@ -56,6 +59,7 @@ class CachedSite {
 
   fs::path root_;
   cache::RuntimePaths paths_;
+  support::SiteAddress site_ = support::environment_site_address();
 };
 
 void BM_BuildFromACompleteCache(benchmark::State& state) {
@@ -63,7 +67,7 @@ void BM_BuildFromACompleteCache(benchmark::State& state) {
   std::size_t rows = 0;
   for (auto _ : state) {
     auto connection = cache::connect(site.paths());
-    rows = cache::build_official_results(site.paths(), connection).size();
+    rows = cache::build_official_results(site.paths(), site.address(), connection).size();
   }
   state.counters["rows"] = static_cast<double>(rows);
 }

@@ -77,7 +77,7 @@ std::string about_a_megabyte(Make make, std::size_t probe) {
 }
 
 void read_whole_page(benchmark::State& state, const std::string& bytes, std::string_view path) {
-  const std::string url = support::site_address().base + std::string(path);
+  const std::string url = support::environment_site_address().base + std::string(path);
   for (auto _ : state) {
     const std::string html = support::decode_fetched_page(bytes, std::nullopt);
     const auto document = support::HtmlDocument::parse(html);

@@ -108,7 +108,8 @@ void BM_LargeRun(benchmark::State& state) {
     };
     const double cpu_start = process_cpu_seconds();
     const auto start = std::chrono::steady_clock::now();
-    const scrape::ScrapeCounts counts = scrape::run_scrape(fs::path(scrape::OUT_DIR), options);
+    const scrape::ScrapeCounts counts =
+        scrape::run_scrape(fs::path(scrape::OUT_DIR), support::site_address_from(site().mirror->base_url()), options);
     const auto end = std::chrono::steady_clock::now();
     const double cpu_end = process_cpu_seconds();
     wall += std::chrono::duration<double>(end - start).count();

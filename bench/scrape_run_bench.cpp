@@ -61,12 +61,18 @@ scrape::Page page_record(const std::string& url, std::int64_t id, const support:
   return page;
 }
 
+// The mirror's address, which main puts into STIMMWAAGE_BASE_URL before any benchmark runs.
+const support::SiteAddress& bench_site() {
+  static const support::SiteAddress site = support::environment_site_address();
+  return site;
+}
+
 const Fixture& fixture() {
   static const Fixture gathered = [] {
     Fixture f;
     testing::SummingClock clock;
     support::HttpClient client{std::string(scrape::SCRAPER_USER_AGENT)};
-    f.urls = scrape::discover_pages(client, clock).urls;
+    f.urls = scrape::discover_pages(client, clock, bench_site()).urls;
     std::int64_t next_id = 1;
     for (std::size_t i = 0; i < f.urls.size(); ++i) {
       f.texts.push_back(scrape::fetch(client, f.urls[i], clock));
@@ -150,11 +156,12 @@ void BM_WritePhase(benchmark::State& state) {
   const fs::path database = data_dir / scrape::DB_FILE_NAME;
   for (auto _ : state) {
     const scrape::ObservationSet unique = scrape::deduplicate_observations(f.observations, f.values);
-    const scrape::ObservationSet merged = scrape::merge_previous_database(unique.observations, unique.values, database);
+    const scrape::ObservationSet merged = scrape::merge_previous_database(unique.observations, unique.values, database,
+                                                                              bench_site().domain);
     const std::vector<scrape::CoalitionRow> rows = scrape::coalition_rows(merged.observations, merged.values);
     scrape::write_sqlite(f.pages, f.raw_cells, merged.observations, merged.values, rows, database);
     scrape::write_csvs(f.pages, merged.observations, merged.values, rows, data_dir);
-    scrape::write_summary(f.pages, merged.observations, merged.values, rows, data_dir);
+    scrape::write_summary(f.pages, merged.observations, merged.values, rows, data_dir, bench_site().domain);
     coalitions = rows.size();
   }
   state.counters["coalition_rows"] = static_cast<double>(coalitions);
@@ -171,7 +178,7 @@ void BM_WholeRun(benchmark::State& state) {
     options.clock = &clock;
     options.report = nullptr;
     const auto start = std::chrono::steady_clock::now();
-    benchmark::DoNotOptimize(scrape::run_scrape(fs::path(scrape::OUT_DIR), options));
+    benchmark::DoNotOptimize(scrape::run_scrape(fs::path(scrape::OUT_DIR), bench_site(), options));
     work += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     pauses += clock.total;
   }
@@ -193,7 +200,7 @@ int main(int argc, char** argv) {
     return 1;
   }
   const testing::MirrorProcess mirror(fs::path(STIMMWAAGE_SOURCE_DIR) / "tests" / "data" / "mirror", program);
-  // The site's address is read once per process: set before anything asks for it.
+  // The benchmarks take the site's address from the variable.
   setenv("STIMMWAAGE_BASE_URL", mirror.base_url().c_str(), 1);
 
   std::random_device seed;

@@ -35,12 +35,19 @@ namespace {
 namespace fs = std::filesystem;
 using stimmwaage::bench::SyntheticScale;
 
+// The settings of the environment (see keep_fetches_local), read on first use.
+const stimmwaage::cache::Settings& bench_settings() {
+  static const stimmwaage::cache::Settings settings =
+      stimmwaage::cache::settings_from(stimmwaage::cache::process_environment);
+  return settings;
+}
+
 void BM_ExportSiteData(benchmark::State& state) {
   const fs::path root = fs::temp_directory_path() / ("stimmwaage-export-bench-" + std::to_string(::getpid()));
   const SyntheticScale scale{static_cast<long>(state.range(0)), 10, 100};
   stimmwaage::bench::write_synthetic_site_database(root, scale);
   const auto paths = stimmwaage::cache::runtime_paths_for(root);
-  for (auto _ : state) stimmwaage::cache::export_site_data(paths);
+  for (auto _ : state) stimmwaage::cache::export_site_data(paths, bench_settings());
   state.counters["observations"] = static_cast<double>(scale.observations);
   fs::remove_all(root);
 }
@@ -107,7 +114,7 @@ int main(int argc, char** argv) {
     return 0;
   }
   if (mode == "--export" && argc > 2) {
-    stimmwaage::cache::export_site_data(stimmwaage::cache::runtime_paths_for(fs::absolute(argv[2])));
+    stimmwaage::cache::export_site_data(stimmwaage::cache::runtime_paths_for(fs::absolute(argv[2])), bench_settings());
     return 0;
   }
   if (mode == "--queries" && argc > 2) {

@@ -144,7 +144,7 @@ void BM_WholeReadingOneParse(benchmark::State& state) {
 void BM_NormalizeDataframeTable(benchmark::State& state) {
   const std::vector<StructuredTable> tables = read_tables(page());
   const StructuredTable& polls = tables.at(1);
-  const std::string url = stimmwaage::support::site_address().base + "/umfragen/forsa.htm";
+  const std::string url = stimmwaage::support::environment_site_address().base + "/umfragen/forsa.htm";
   for (auto _ : state) {
     auto records = normalize_poll_table(polls, url, 1, 1, "Forsa (Gesellschaft für Sozialforschung)", 1);
     benchmark::DoNotOptimize(records);

@@ -16,6 +16,7 @@
 #include "scrape/scrape_run.hpp"
 #include "support/atomic_file.hpp"
 #include "support/clock.hpp"
+#include "support/site_address.hpp"
 #include "support/sqlite.hpp"
 
 namespace {
@@ -69,8 +70,6 @@ int main(int argc, char** argv) {
   }
   try {
     stimmwaage::testing::MirrorServer server(arguments->mirror);
-    // Read once by the scraper, so it must be in place before the run starts.
-    setenv("STIMMWAAGE_BASE_URL", server.base_url().c_str(), 1);
     // In the folder the tool runs in (the build's), never beside the output: the output's
     // folder is copied into a fresh root as it is.
     const fs::path work = fs::absolute("starting-database-work");
@@ -81,7 +80,8 @@ int main(int argc, char** argv) {
     options.clock = &clock;
     options.report = nullptr;
     const fs::path data_dir = work / stimmwaage::scrape::OUT_DIR;
-    const auto counts = stimmwaage::scrape::run_scrape(data_dir, options);
+    const auto counts =
+        stimmwaage::scrape::run_scrape(data_dir, stimmwaage::support::site_address_from(server.base_url()), options);
     // A crawl that missed pages would ship a database that lacks them.
     if (counts.failures != 0) throw std::runtime_error("pages of the mirror could not be read");
     const fs::path database = counts.database;

@@ -13,7 +13,6 @@
 #include "scrape/poll_database.hpp"
 #include "support/json_text.hpp"
 #include "support/number_text.hpp"
-#include "support/site_address.hpp"
 #include "support/sqlite.hpp"
 #include "support/value.hpp"
 
@@ -106,11 +105,11 @@ PreviousData read_previous(const std::filesystem::path& database) {
 
 // --- archiving ---------------------------------------------------------------------------
 
-std::string archive_reason() {
+std::string archive_reason(std::string_view site_domain) {
   return fmt::format(
       "Datensatz war in einem frueheren lokalen Lauf vorhanden und wurde beim aktuellen "
       "{}-Abruf nicht erneut gefunden.",
-      support::site_address().domain);
+      site_domain);
 }
 
 support::Json previous_meta(const std::string& text) {
@@ -225,7 +224,7 @@ ObservationSet deduplicate_observations(const std::vector<Observation>& observat
 
 ObservationSet merge_previous_database(const std::vector<Observation>& observations,
                                        const std::vector<PartyValue>& values,
-                                       const std::filesystem::path& database) {
+                                       const std::filesystem::path& database, std::string_view site_domain) {
   ObservationSet merged{observations, values};
   if (!std::filesystem::exists(database)) {
     return merged;
@@ -242,7 +241,7 @@ ObservationSet merge_previous_database(const std::vector<Observation>& observati
   }
 
   const PreviousData previous = read_previous(database);
-  const std::string reason = archive_reason();
+  const std::string reason = archive_reason(site_domain);
   for (const Observation& old : previous.observations) {
     if (current_identities.contains(observation_identity(old))) {
       continue;  // found again: the current values win

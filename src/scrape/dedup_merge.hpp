@@ -4,6 +4,7 @@
 #include <filesystem>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -56,11 +57,11 @@ Observation observation_from_row(const support::Row& row);
 PartyValue value_from_row(const support::Row& row);
 
 // Appends the observations of the previous database that this run did not find again, under
-// fresh ids above the current ones and marked as archived in their raw_meta_json. Without a
-// previous database file (the run's own database, before it is replaced) the lists come back
-// unchanged.
+// fresh ids above the current ones and marked as archived in their raw_meta_json (whose reason
+// names the site's domain). Without a previous database file (the run's own database, before
+// it is replaced) the lists come back unchanged.
 ObservationSet merge_previous_database(const std::vector<Observation>& observations,
                                        const std::vector<PartyValue>& values,
-                                       const std::filesystem::path& database);
+                                       const std::filesystem::path& database, std::string_view site_domain);
 
 }  // namespace stimmwaage::scrape

@@ -19,14 +19,15 @@ std::string decoded_text(const support::HttpResponse& response) {
 }
 
 // Links of the page that the crawl may follow, resolved against the address requested.
-std::vector<std::string> relevant_links(const std::string& html, const std::string& page_url) {
+std::vector<std::string> relevant_links(const std::string& html, const std::string& page_url,
+                                        const support::SiteAddress& site) {
   std::vector<std::string> links;
   const support::HtmlDocument document = support::HtmlDocument::parse(html);
   for (const support::HtmlElement& anchor : document.elements_by_tag("a")) {
     const std::optional<std::string> href = anchor.attribute("href");
     if (!href) continue;
     std::optional<std::string> target = support::resolve_link(page_url, *href);
-    if (target && is_relevant_url(*target)) links.push_back(std::move(*target));
+    if (target && is_relevant_url(*target, site)) links.push_back(std::move(*target));
   }
   return links;
 }
@@ -49,12 +50,12 @@ FetchedPage fetch_page(support::HttpClient& client, const std::string& url, supp
   }
 }
 
-DiscoveredPages discover_pages(support::HttpClient& client, support::Clock& clock,
+DiscoveredPages discover_pages(support::HttpClient& client, support::Clock& clock, const support::SiteAddress& site,
                                const DiscoveryProgress& progress) {
-  return discover_pages(client, clock, start_urls(), progress);
+  return discover_pages(client, clock, site, start_urls(site), progress);
 }
 
-DiscoveredPages discover_pages(support::HttpClient& client, support::Clock& clock,
+DiscoveredPages discover_pages(support::HttpClient& client, support::Clock& clock, const support::SiteAddress& site,
                                std::span<const std::string> start_urls, const DiscoveryProgress& progress) {
   DiscoveredPages found;
   std::unordered_set<std::string> seen;
@@ -62,7 +63,7 @@ DiscoveredPages discover_pages(support::HttpClient& client, support::Clock& cloc
   while (!queue.empty()) {
     const std::string url = support::drop_fragment(queue.front());
     queue.pop_front();
-    if (seen.contains(url) || !is_relevant_url(url)) continue;
+    if (seen.contains(url) || !is_relevant_url(url, site)) continue;
     seen.insert(url);
 
     std::string html;
@@ -73,7 +74,7 @@ DiscoveredPages discover_pages(support::HttpClient& client, support::Clock& cloc
       continue;
     }
     found.urls.push_back(url);
-    for (std::string& link : relevant_links(html, url)) {
+    for (std::string& link : relevant_links(html, url, site)) {
       if (!seen.contains(link)) queue.push_back(std::move(link));
     }
     if (progress) progress(found.urls.size());

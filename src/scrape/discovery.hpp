@@ -9,6 +9,7 @@
 
 #include "support/clock.hpp"
 #include "support/http_client.hpp"
+#include "support/site_address.hpp"
 
 namespace stimmwaage::scrape {
 
@@ -47,13 +48,12 @@ struct DiscoveredPages {
 // Called after each page discovery fetched, with the number found so far.
 using DiscoveryProgress = std::function<void(std::size_t found)>;
 
-// Breadth-first crawl of the poll section from its start pages; a page that cannot be
+// Breadth-first crawl of the site's poll section from its start pages; a page that cannot be
 // fetched becomes a failure record and its links are not followed.
-DiscoveredPages discover_pages(support::HttpClient& client, support::Clock& clock,
+DiscoveredPages discover_pages(support::HttpClient& client, support::Clock& clock, const support::SiteAddress& site,
                                const DiscoveryProgress& progress = {});
 // The same from other start addresses (still bounded by the relevance rules).
-DiscoveredPages discover_pages(support::HttpClient& client, support::Clock& clock,
-                               std::span<const std::string> start_urls,
-                               const DiscoveryProgress& progress = {});
+DiscoveredPages discover_pages(support::HttpClient& client, support::Clock& clock, const support::SiteAddress& site,
+                               std::span<const std::string> start_urls, const DiscoveryProgress& progress = {});
 
 }  // namespace stimmwaage::scrape

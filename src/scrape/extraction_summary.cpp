@@ -10,7 +10,6 @@
 #include "support/atomic_file.hpp"
 #include "support/line_end.hpp"
 #include "support/markdown_table.hpp"
-#include "support/site_address.hpp"
 #include "support/table.hpp"
 #include "support/time_stamps.hpp"
 
@@ -158,9 +157,9 @@ std::string summary_text(const std::vector<Page>& pages, const std::vector<Obser
 }
 
 std::string summary_text_now(const std::vector<Page>& pages, const std::vector<Observation>& observations,
-                             const std::vector<PartyValue>& values, std::size_t coalition_count) {
-  return summary_text(pages, observations, values, coalition_count, support::site_address().domain,
-                      support::local_now_with_offset());
+                             const std::vector<PartyValue>& values, std::size_t coalition_count,
+                             std::string_view site_domain) {
+  return summary_text(pages, observations, values, coalition_count, site_domain, support::local_now_with_offset());
 }
 
 void write_summary_text(const std::filesystem::path& out_dir, std::string_view text) {
@@ -169,14 +168,14 @@ void write_summary_text(const std::filesystem::path& out_dir, std::string_view t
 
 void write_summary(const std::vector<Page>& pages, const std::vector<Observation>& observations,
                    const std::vector<PartyValue>& values, std::size_t coalition_count,
-                   const std::filesystem::path& out_dir) {
-  write_summary_text(out_dir, summary_text_now(pages, observations, values, coalition_count));
+                   const std::filesystem::path& out_dir, std::string_view site_domain) {
+  write_summary_text(out_dir, summary_text_now(pages, observations, values, coalition_count, site_domain));
 }
 
 void write_summary(const std::vector<Page>& pages, const std::vector<Observation>& observations,
                    const std::vector<PartyValue>& values, const std::vector<CoalitionRow>& coalitions,
-                   const std::filesystem::path& out_dir) {
-  write_summary(pages, observations, values, coalitions.size(), out_dir);
+                   const std::filesystem::path& out_dir, std::string_view site_domain) {
+  write_summary(pages, observations, values, coalitions.size(), out_dir, site_domain);
 }
 
 }  // namespace stimmwaage::scrape

@@ -13,6 +13,7 @@
 #include "scrape/scrape_run.hpp"
 #include "support/atomic_file.hpp"
 #include "support/program_version.hpp"
+#include "support/site_address.hpp"
 #include "support/terminal_progress.hpp"
 
 namespace {
@@ -52,6 +53,8 @@ int main(int argc, char** argv) {
     std::cerr << USAGE;
     return 2;
   }
+  // The polling site's address is fixed for the run from here on.
+  const stimmwaage::support::SiteAddress site = stimmwaage::support::environment_site_address();
   stimmwaage::support::TerminalProgress terminal(std::cerr);
   stimmwaage::scrape::ScrapeOptions options;
   if (isatty(STDERR_FILENO) == 1) options.progress = [&](const ScrapeProgress& state) { terminal.show(progress_line(state)); };
@@ -62,7 +65,7 @@ int main(int argc, char** argv) {
     const std::filesystem::path data_dir(stimmwaage::scrape::OUT_DIR);
     // What a killed run left in its folder.
     stimmwaage::support::remove_stale_temporary_files(data_dir);
-    const stimmwaage::scrape::ScrapeCounts counts = stimmwaage::scrape::run_scrape(data_dir, options);
+    const stimmwaage::scrape::ScrapeCounts counts = stimmwaage::scrape::run_scrape(data_dir, site, options);
     terminal.finish();
     std::cout << stimmwaage::scrape::count_report(counts) << std::flush;
   } catch (const std::exception& error) {

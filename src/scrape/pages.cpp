@@ -4,7 +4,6 @@
 
 #include "scrape/text_parsing.hpp"
 #include "support/patterns.hpp"
-#include "support/site_address.hpp"
 #include "support/unicode_space.hpp"
 #include "support/url.hpp"
 
@@ -54,14 +53,9 @@ constexpr std::array<std::string_view, 5> SKIPPED_POLL_FOLDER_FILES = {
 
 }  // namespace
 
-const std::array<std::string, 4>& start_urls() {
-  static const std::array<std::string, 4> urls = [] {
-    std::array<std::string, 4> out;
-    for (std::size_t i = 0; i < START_PATHS.size(); ++i) {
-      out[i] = support::site_address().base + std::string(START_PATHS[i]);
-    }
-    return out;
-  }();
+std::array<std::string, 4> start_urls(const support::SiteAddress& site) {
+  std::array<std::string, 4> urls;
+  for (std::size_t i = 0; i < START_PATHS.size(); ++i) urls[i] = site.base + std::string(START_PATHS[i]);
   return urls;
 }
 
@@ -110,9 +104,10 @@ std::string ascii_state_name(std::string_view text) {
   return cleaned;
 }
 
-bool is_relevant_url(std::string_view url) {
+bool is_relevant_url(std::string_view url, const support::SiteAddress& site) {
   const std::string address = support::drop_fragment(url);
-  if (!address.starts_with(support::site_address().base + "/umfragen/")) return false;
+  const bool on_site = address.starts_with(site.base);
+  if (!on_site || !std::string_view(address).substr(site.base.size()).starts_with("/umfragen/")) return false;
   const std::string path = support::url_path(address);
   if (ends_with(path, "/umfragen/") || ends_with(path, "/umfragen/landtage/") ||
       ends_with(path, "/umfragen/laender.htm") || ends_with(path, "/umfragen/europawahl.htm") ||

@@ -7,6 +7,7 @@
 
 #include "scrape/kinds.hpp"
 #include "support/html_document.hpp"
+#include "support/site_address.hpp"
 
 namespace stimmwaage::scrape {
 
@@ -14,8 +15,8 @@ namespace stimmwaage::scrape {
 inline constexpr std::array<std::string_view, 4> START_PATHS = {
     "/umfragen/", "/umfragen/landtage/", "/umfragen/laender.htm", "/umfragen/europawahl.htm"};
 
-// The start pages as absolute addresses on the configured site; computed once.
-const std::array<std::string, 4>& start_urls();
+// The start pages as absolute addresses on the site.
+std::array<std::string, 4> start_urls(const support::SiteAddress& site);
 
 // File stem of a state parliament page to the state's name as the data writes it.
 inline constexpr std::array<std::pair<std::string_view, std::string_view>, 17> STATE_BY_SLUG = {{
@@ -47,8 +48,8 @@ std::string jurisdiction_for_url(std::string_view url, std::string_view section 
 // The cleaned text with "Baden-Württemberg" and "Thüringen" written in ASCII.
 std::string ascii_state_name(std::string_view text);
 
-// Whether the address is one of the poll pages that the crawl follows.
-bool is_relevant_url(std::string_view url);
+// Whether the address is one of the site's poll pages that the crawl follows.
+bool is_relevant_url(std::string_view url, const support::SiteAddress& site);
 
 // The name of the stored copy of the page: its path with every other character run made "_".
 std::string safe_filename(std::string_view url);

@@ -205,9 +205,9 @@ void keep_unreached(Collected& run, PreviousPages& previous, const DiscoveredPag
       run.failures.size(), reason));
 }
 
-Collected fetch_pages(const fs::path& data_dir, support::HttpClient& client, support::Clock& clock,
-                      const Progress& progress) {
-  DiscoveredPages discovered = discover_pages(client, clock, [&](std::size_t found) {
+Collected fetch_pages(const fs::path& data_dir, const support::SiteAddress& site, support::HttpClient& client,
+                      support::Clock& clock, const Progress& progress) {
+  DiscoveredPages discovered = discover_pages(client, clock, site, [&](std::size_t found) {
     progress.report({ScrapeProgress::Stage::discovering, found, 0, 0});
   });
   Collected run;
@@ -274,9 +274,10 @@ std::vector<ObservationSource> written_sources(const ObservationSet& merged, std
   return sources;
 }
 
-ObservationSet merged_with_previous(const ObservationSet& current, const fs::path& database) {
+ObservationSet merged_with_previous(const ObservationSet& current, const fs::path& database,
+                                    std::string_view site_domain) {
   try {
-    return merge_previous_database(current.observations, current.values, database);
+    return merge_previous_database(current.observations, current.values, database, site_domain);
   } catch (const std::exception& error) {
     previous_database_unreadable(database, error);
   }
@@ -333,7 +334,7 @@ std::string count_report(const ScrapeCounts& counts) {
                      counts.values, counts.coalitions, counts.database.string());
 }
 
-ScrapeCounts run_scrape(const fs::path& data_dir, const ScrapeOptions& options) {
+ScrapeCounts run_scrape(const fs::path& data_dir, const support::SiteAddress& site, const ScrapeOptions& options) {
   support::SystemClock system_clock;
   support::Clock& clock = options.clock != nullptr ? *options.clock : system_clock;
   const Progress progress(options);
@@ -345,7 +346,7 @@ ScrapeCounts run_scrape(const fs::path& data_dir, const ScrapeOptions& options) 
   check_previous_database(database_file);
 
   support::HttpClient client{std::string(SCRAPER_USER_AGENT)};
-  Collected run = fetch_pages(data_dir, client, clock, progress);
+  Collected run = fetch_pages(data_dir, site, client, clock, progress);
 
   const std::size_t total = run.discovered;
   progress.report({ScrapeProgress::Stage::writing, total, total, total});
@@ -353,7 +354,7 @@ ScrapeCounts run_scrape(const fs::path& data_dir, const ScrapeOptions& options) 
   const ObservationSet merged = [&] {
     const ObservationSet unique = without_duplicates(run.records);
     own = unique.observations.size();
-    return merged_with_previous(unique, database_file);
+    return merged_with_previous(unique, database_file, site.domain);
   }();
   const std::vector<ObservationSource> sources = written_sources(merged, own, run.sources);
   std::vector<ObservationSource>().swap(run.sources);
@@ -375,7 +376,7 @@ ScrapeCounts run_scrape(const fs::path& data_dir, const ScrapeOptions& options) 
     }
     // The summary needs only the records, so it is made while the database is being finished;
     // it is written once the database is in place.
-    summary = summary_text_now(run.pages, merged.observations, merged.values, coalitions.size());
+    summary = summary_text_now(run.pages, merged.observations, merged.values, coalitions.size(), site.domain);
   } catch (...) {
     database.wait();
     throw;

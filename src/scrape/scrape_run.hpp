@@ -18,6 +18,7 @@
 #include "scrape/table_reader.hpp"
 #include "support/html_document.hpp"
 #include "support/clock.hpp"
+#include "support/site_address.hpp"
 
 namespace stimmwaage::scrape {
 
@@ -67,7 +68,7 @@ class NothingFetchedError : public std::runtime_error {
 // "pages=… observations=… values=… coalitions=…" and the database path, one line each.
 std::string count_report(const ScrapeCounts& counts);
 
-// Reads the whole poll section of the polling site and rewrites the poll database, the raw
+// Reads the whole poll section of the polling site at the given address and rewrites the poll database, the raw
 // pages, the CSV tables and the summary in the data folder, and nothing outside it; the
 // working directory plays no part beyond resolving a relative data folder. The pages table
 // keeps each raw page's path relative to the folder that holds the data folder
@@ -76,7 +77,8 @@ std::string count_report(const ScrapeCounts& counts);
 // the pages the crawl did not reach when discovery met failures). When no page at all could be
 // fetched, NothingFetchedError ends the run before anything is written; every other error ends
 // the run too and reaches the caller, leaving the previous database as it was.
-ScrapeCounts run_scrape(const std::filesystem::path& data_dir, const ScrapeOptions& options = {});
+ScrapeCounts run_scrape(const std::filesystem::path& data_dir, const support::SiteAddress& site,
+                        const ScrapeOptions& options = {});
 
 // What the page's tables give, each table handed to the normaliser that the page's kind and
 // the table's position choose; nothing for the kinds "other" and "landtag_index". Ids are

@@ -1,7 +1,6 @@
 #include "support/site_address.hpp"
 
 #include <cstdlib>
-#include <mutex>
 
 #include "support/ascii_case.hpp"
 
@@ -37,35 +36,15 @@ SiteAddress site_address_from(std::string_view url) {
   return SiteAddress{std::string(base), std::string(base) + "/", std::move(domain)};
 }
 
-namespace {
-
-struct SettingsAddress {
-  std::mutex mutex;
-  std::string url;
-};
-
-SettingsAddress& settings_address() {
-  static SettingsAddress address;
-  return address;
+SiteAddress chosen_site_address(const std::optional<std::string>& variable,
+                                const std::optional<std::string>& settings_url) {
+  if (variable && !variable->empty()) return site_address_from(*variable);
+  return site_address_from(settings_url ? *settings_url : std::string(STIMMWAAGE_BASE_URL_DEFAULT));
 }
 
-}  // namespace
-
-void use_site_url(std::string url) {
-  SettingsAddress& address = settings_address();
-  std::lock_guard lock(address.mutex);
-  address.url = std::move(url);
-}
-
-const SiteAddress& site_address() {
-  static const SiteAddress address = [] {
-    const char* configured = std::getenv("STIMMWAAGE_BASE_URL");
-    if (configured && *configured) return site_address_from(configured);
-    SettingsAddress& from_settings = settings_address();
-    std::lock_guard lock(from_settings.mutex);
-    return site_address_from(from_settings.url.empty() ? STIMMWAAGE_BASE_URL_DEFAULT : from_settings.url);
-  }();
-  return address;
+SiteAddress environment_site_address() {
+  const char* variable = std::getenv("STIMMWAAGE_BASE_URL");
+  return chosen_site_address(variable ? std::optional<std::string>(variable) : std::nullopt, std::nullopt);
 }
 
 }  // namespace stimmwaage::support

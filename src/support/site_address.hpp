@@ -1,5 +1,6 @@
 #pragma once
 
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -14,12 +15,13 @@ struct SiteAddress {
 
 SiteAddress site_address_from(std::string_view url);
 
-// From STIMMWAAGE_BASE_URL when set, else the address given to use_site_url, else the build
-// setting; computed once per process, on first use.
-const SiteAddress& site_address();
+// The address a program polls: the value of STIMMWAAGE_BASE_URL when that is set to a
+// non-empty text, else the address the user's settings name, else the build setting.
+SiteAddress chosen_site_address(const std::optional<std::string>& variable,
+                                const std::optional<std::string>& settings_url);
 
-// The address that the user's settings name, for site_address; has no effect once that has
-// been asked for.
-void use_site_url(std::string url);
+// The same from the process environment, for a program that reads no settings. Each program
+// asks once, at its start, and hands the address on.
+SiteAddress environment_site_address();
 
 }  // namespace stimmwaage::support

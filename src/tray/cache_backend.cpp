@@ -12,32 +12,37 @@
 #include "cache/publish/publication_run.hpp"
 #include "cache/publish/publish_website.hpp"
 #include "cache/store/settings.hpp"
-#include "support/site_address.hpp"
 #include "tray/local_time.hpp"
 #include "tray/tray_texts.hpp"
 
 namespace stimmwaage::tray {
 
-CacheBackend::CacheBackend(const cache::RuntimePaths& paths, cache::CheckSteps steps,
+CacheBackend::CacheBackend(const cache::RuntimePaths& paths, const ProgramSettings& settings, cache::CheckSteps steps,
                            std::optional<std::filesystem::path> publish_target)
-    : paths_(paths), steps_(std::move(steps)), publish_target_(std::move(publish_target)) {
+    : paths_(paths), settings_(settings), steps_(std::move(steps)), publish_target_(std::move(publish_target)) {
   steps_.stop_requested = [this] { return stop_.load(); };
 }
 
 void CacheBackend::initialize_cache(const cache::ProgressText& progress) {
-  cache::initialize_cache(paths_, steps_, progress);
+  cache::initialize_cache(paths_, settings_.values(), steps_, progress);
 }
 
-cache::CheckResult CacheBackend::check_for_page_changes() { return cache::check_for_page_changes(paths_, steps_); }
+cache::CheckResult CacheBackend::check_for_page_changes() {
+  return cache::check_for_page_changes(paths_, settings_.values(), steps_);
+}
 
-void CacheBackend::write_status(const std::string& message, bool alert) { cache::write_status(paths_, message, alert); }
+void CacheBackend::write_status(const std::string& message, bool alert) {
+  cache::write_status(paths_, settings_.values(), message, alert);
+}
 
 cache::PublishRecord CacheBackend::rebuild_and_publish_website(const std::string& trigger) {
-  return cache::rebuild_and_publish_website(paths_, cache::settings().mirror, trigger, publish_target_);
+  const cache::Settings settings = settings_.values();
+  return cache::rebuild_and_publish_website(paths_, settings, settings.mirror, trigger, publish_target_);
 }
 
 cache::PublicationRun CacheBackend::record_publication_failure(const std::string& error, const std::string& trigger) {
-  return cache::record_publication_failure(paths_, publish_target_.value_or(cache::settings().publish_target), error,
+  const cache::Settings settings = settings_.values();
+  return cache::record_publication_failure(paths_, settings, publish_target_.value_or(settings.publish_target), error,
                                            trigger);
 }
 
@@ -51,11 +56,10 @@ std::optional<std::chrono::system_clock::time_point> CacheBackend::last_check_ti
   return parse_utc_stamp(latest);
 }
 
-ShellSettings shell_settings(const cache::RuntimePaths& paths) {
-  const cache::LoadedSettings loaded = cache::loaded_settings();
+ShellSettings shell_settings(const cache::RuntimePaths& paths, const cache::LoadedSettings& loaded) {
   ShellSettings shell;
-  shell.site_domain = support::site_address().domain;
-  shell.site_url = support::site_address().base_with_slash;
+  shell.site_domain = loaded.values.site.domain;
+  shell.site_url = loaded.values.site.base_with_slash;
   shell.public_site_url = loaded.values.public_site_url;
   shell.publish_target = loaded.values.publish_target;
   shell.site_dir = std::filesystem::absolute(paths.site_dir);

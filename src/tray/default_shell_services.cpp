@@ -33,7 +33,7 @@ std::string platform_autostart_place() {
 
 }  // namespace
 
-ShellServices default_shell_services(const cache::RuntimePaths& paths) {
+ShellServices default_shell_services(const cache::RuntimePaths& paths, ProgramSettings& settings) {
   ShellServices services;
   services.make_icon = [](bool alert, int size) { return make_icon(alert, size); };
   // The port is found by listening on it, and that socket is what the server later serves
@@ -65,10 +65,7 @@ ShellServices default_shell_services(const cache::RuntimePaths& paths) {
                                  QMessageBox::Yes | QMessageBox::No, QMessageBox::No) == QMessageBox::Yes;
   };
   services.autostart_place = platform_autostart_place();
-  services.reload_settings = [paths] {
-    cache::reload_settings();
-    return shell_settings(paths);
-  };
+  services.reload_settings = [paths, &settings] { return shell_settings(paths, settings.reload()); };
   services.save_settings = [](const std::filesystem::path& file, const cache::SettingsFile& values) {
     if (file.empty()) throw std::runtime_error("kein Ort für die Einstellungsdatei: weder XDG_CONFIG_HOME noch HOME ist gesetzt");
     cache::write_settings_file(file, values);

@@ -10,6 +10,7 @@
 
 #include "cache/store/runtime_paths.hpp"
 #include "tray/monitor_backend.hpp"
+#include "tray/program_settings.hpp"
 
 namespace stimmwaage::tray {
 
@@ -38,7 +39,7 @@ struct ShellServices {
   std::function<bool(QWidget* parent)> confirm_exit;
   // The platform's autostart, as the tooltips name it.
   std::string autostart_place;
-  // The settings file read again with the environment.
+  // The settings file read again with the environment, and put in force for the program.
   std::function<ShellSettings()> reload_settings;
   // Replaces the settings file; throws when it cannot be written.
   std::function<void(const std::filesystem::path& file, const cache::SettingsFile& values)> save_settings;
@@ -46,6 +47,7 @@ struct ShellServices {
   std::function<std::optional<std::string>(const std::filesystem::path& target)> publish_target_problem;
 };
 
-ShellServices default_shell_services(const cache::RuntimePaths& paths);
+// The real services; a reload puts the settings read again in force in `settings`.
+ShellServices default_shell_services(const cache::RuntimePaths& paths, ProgramSettings& settings);
 
 }  // namespace stimmwaage::tray

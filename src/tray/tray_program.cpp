@@ -24,6 +24,7 @@
 #include "tray/headless_monitor.hpp"
 #include "tray/instance_channel.hpp"
 #include "tray/process_signals.hpp"
+#include "tray/program_settings.hpp"
 #include "tray/qt_text.hpp"
 #include "tray/self_test.hpp"
 #include "tray/shell_services.hpp"
@@ -37,13 +38,13 @@ namespace {
 constexpr int EXIT_NO_DISPLAY = 2;
 constexpr int EXIT_ROOT_IN_USE = 3;
 
-int run_self_test(const cache::RuntimePaths& paths) {
+int run_self_test(const cache::RuntimePaths& paths, const ProgramSettings& settings) {
   try {
     const std::optional<cache::InstanceLock> lock = cache::InstanceLock::try_acquire(paths);
     if (!lock) throw std::runtime_error(cache::root_in_use_message(paths));
     cache::ensure_runtime_files(paths);
     support::remove_stale_temporary_files(paths.root);
-    CacheBackend backend(paths);
+    CacheBackend backend(paths, settings);
     backend.initialize_cache({});
     prepare_scraper();
     write_self_test(paths);
@@ -56,7 +57,7 @@ int run_self_test(const cache::RuntimePaths& paths) {
   }
 }
 
-int run_headless(int argc, char** argv, const cache::RuntimePaths& paths) {
+int run_headless(int argc, char** argv, const cache::RuntimePaths& paths, ProgramSettings& settings) {
   const std::optional<cache::InstanceLock> lock = cache::InstanceLock::try_acquire(paths);
   if (!lock) {
     std::cerr << cache::root_in_use_message(paths) << '\n';
@@ -66,12 +67,14 @@ int run_headless(int argc, char** argv, const cache::RuntimePaths& paths) {
   // Left by a program that was killed; nobody else writes here while the lock is held.
   support::remove_stale_temporary_files(paths.root);
   QCoreApplication application(argc, argv);
-  CacheBackend backend(paths);
-  HeadlessMonitor monitor({backend, shell_settings(paths), default_shell_services(paths)}, std::cout, std::cerr);
+  CacheBackend backend(paths, settings);
+  HeadlessMonitor monitor({backend, shell_settings(paths, settings.loaded()), default_shell_services(paths, settings)},
+                          std::cout, std::cerr);
   return monitor.run();
 }
 
-int run_with_windows(int argc, char** argv, const cache::RuntimePaths& paths, bool start_hidden) {
+int run_with_windows(int argc, char** argv, const cache::RuntimePaths& paths, ProgramSettings& settings,
+                     bool start_hidden) {
   QApplication application(argc, argv);
   QApplication::setApplicationName(qt_text(texts::TRAY_ICON_NAME));
   QApplication::setApplicationDisplayName(qt_text(texts::APP_TITLE));
@@ -88,8 +91,9 @@ int run_with_windows(int argc, char** argv, const cache::RuntimePaths& paths, bo
   }
   cache::ensure_runtime_files(paths);
   support::remove_stale_temporary_files(paths.root);
-  CacheBackend backend(paths);
-  StimmwaageTrayApp app({backend, shell_settings(paths), default_shell_services(paths)}, start_hidden);
+  CacheBackend backend(paths, settings);
+  StimmwaageTrayApp app({backend, shell_settings(paths, settings.loaded()), default_shell_services(paths, settings)},
+                        start_hidden);
   const InstanceChannel channel(paths.root, [&app] { app.show_window(); });
   // The same signals as without a desktop: a session's end or a stop button ends it in order.
   const ProcessSignals handlers([&app](int signal) {
@@ -116,15 +120,18 @@ int run_tray_program(int argc, char** argv) {
     std::cout << support::version_line("stimmwaage_tray_app");
     return 0;
   }
-  for (const std::string& problem : cache::configure_settings(options.config).problems) std::cerr << problem << '\n';
+  // The polling site's address is fixed for the program's life from here on; the other
+  // settings until they are read again.
+  ProgramSettings settings(cache::load_program_settings(options.config));
+  for (const std::string& problem : settings.loaded().problems) std::cerr << problem << '\n';
   const cache::RuntimePaths paths = cache::process_runtime_paths();
-  if (options.self_test) return run_self_test(paths);
-  if (options.headless) return run_headless(argc, argv, paths);
+  if (options.self_test) return run_self_test(paths, settings);
+  if (options.headless) return run_headless(argc, argv, paths, settings);
   if (const auto reason = missing_display_reason()) {
     std::cerr << texts::NO_DISPLAY << " (" << *reason << ")\n";
     return EXIT_NO_DISPLAY;
   }
-  return run_with_windows(argc, argv, paths, options.start_hidden());
+  return run_with_windows(argc, argv, paths, settings, options.start_hidden());
 }
 
 }  // namespace stimmwaage::tray

@@ -58,7 +58,7 @@ class CacheCommandTest : public testing::MonitorTest {
     return arguments;
   }
   void scrape_into_root() {
-    scrape::run_scrape(paths_.data_dir, scrape_options());
+    scrape::run_scrape(paths_.data_dir, settings_.site, scrape_options());
   }
 };
 
@@ -77,7 +77,7 @@ TEST_F(CacheCommandTest, InitPreparesTheStoresAndSaysWhere) {
 
 TEST_F(CacheCommandTest, CheckPrintsWhatItFoundAndTheStatus) {
   seed();
-  check_for_page_changes(paths_, steps_);  // the stored copies settle
+  check_for_page_changes(paths_, settings_, steps_);  // the stored copies settle
   site().replace("umfragen/landtage/bayern.htm", "<td>36 %</td><td>15 %</td>", "<td>35 %</td><td>16 %</td>");
   server_for("/umfragen/forsa.htm").fail_with("/umfragen/forsa.htm", 404);
   const Outcome outcome = run(at_root({"check"}));
@@ -127,7 +127,7 @@ TEST_F(CacheCommandTest, AStartWithoutAPollDatabaseReadsTheSiteFirstShowingProgr
 }
 
 TEST_F(CacheCommandTest, AFirstReadThatReachesNoPageFailsAndLeavesNoDatabaseForTheNextStart) {
-  for (const std::string& start : scrape::start_urls()) {
+  for (const std::string& start : scrape::start_urls(settings_.site)) {
     const std::string path = start.substr(url("").size());
     server_for(path).fail_with(path, 503);
   }
@@ -266,7 +266,7 @@ TEST(CheckReportTest, CountsDataChangesByTypeInTheOrderFirstFound) {
 // The timer's command: what the tray program does when a check is due.
 TEST_F(CacheCommandTest, RunPublishesAfterChangesAsTheTrayDoesAndOnlyThen) {
   seed();
-  check_for_page_changes(paths_, steps_);  // the stored copies settle
+  check_for_page_changes(paths_, settings_, steps_);  // the stored copies settle
   support::write_file_atomically(paths_.site_dir / "index.html", "<html>Stimmwaage</html>");
   const fs::path target = dir_.path() / "public";
   site().replace("umfragen/landtage/bayern.htm", "<td>36 %</td><td>15 %</td>", "<td>35 %</td><td>16 %</td>");
@@ -308,7 +308,7 @@ const fs::path PROGRAM = fs::path(STIMMWAAGE_BINARY_DIR) / "src" / "stimmwaage_c
 // the re-read, every one still readable, the poll database the previous one.
 TEST_F(CacheCommandTest, AProgramKilledDuringTheRereadLeavesEveryStoreReadable) {
   seed();
-  check_for_page_changes(paths_, steps_);
+  check_for_page_changes(paths_, settings_, steps_);
   site().replace("umfragen/europawahl.htm", "</body>", "<!-- x -->\n</body>");
   const std::string database = support::read_file(paths_.database_path);
   const std::string snapshot = support::read_file(paths_.snapshot_path);

@@ -5,7 +5,7 @@
 
 #include <gtest/gtest.h>
 
-#include "cache/store/settings.hpp"
+#include "support/site_address.hpp"
 #include "common/temp_dir.hpp"
 
 namespace stimmwaage::cache {
@@ -13,7 +13,9 @@ namespace {
 
 using support::Json;
 
-std::string site(std::string_view path) { return settings().site_base + std::string(path); }
+const support::SiteAddress SITE = support::site_address_from("https://www.stimmwaage.example");
+
+std::string site(std::string_view path) { return SITE.base_with_slash + std::string(path); }
 
 Json result_row(std::string_view election_type, std::string_view jurisdiction, Json year,
                 std::optional<std::string_view> publication_date = std::nullopt) {
@@ -39,14 +41,14 @@ TEST(CatalogueTest, CachePathNamesTheFileAfterTheAddressPath) {
       {site("ergebnisse/liste"), "ergebnisse_liste"},
   };
   for (const auto& c : cases) {
-    EXPECT_EQ(official_cache_path(paths, c.url), paths.cache_dir / "official_results" / c.file) << c.url;
+    EXPECT_EQ(official_cache_path(paths, SITE, c.url), paths.cache_dir / "official_results" / c.file) << c.url;
   }
 }
 
 TEST(CatalogueTest, OverviewRowsFollowTheCatalogueOrder) {
   testing::TempDir dir;
   const RuntimePaths paths = runtime_paths_for(dir.path());
-  const OfficialPageRows rows = official_page_rows(paths);
+  const OfficialPageRows rows = official_page_rows(paths, SITE);
   ASSERT_EQ(rows.size(), 18u);
   EXPECT_EQ(rows[17], (OfficialPageRow{9017, site("ergebnisse/thueringen.htm"), "official_result",
                                        "Offizielle Wahlergebnisse Thüringen",
@@ -55,13 +57,13 @@ TEST(CatalogueTest, OverviewRowsFollowTheCatalogueOrder) {
   EXPECT_EQ(rows[0].url, site("ergebnisse/bundestag.htm"));
   EXPECT_EQ(rows[1].url, site("ergebnisse/europa.htm"));
   EXPECT_EQ(rows[9].url, site("ergebnisse/mecklenburg.htm"));
-  EXPECT_EQ(official_page_rows(paths, 100)[2].page_id, 102);
+  EXPECT_EQ(official_page_rows(paths, SITE, 100)[2].page_id, 102);
 }
 
 TEST(CatalogueTest, WithoutResultRowsOnlyTheFixedDetailPageIsExpected) {
   testing::TempDir dir;
   const RuntimePaths paths = runtime_paths_for(dir.path());
-  const OfficialPageRows rows = official_detail_page_rows(paths);
+  const OfficialPageRows rows = official_detail_page_rows(paths, SITE);
   ASSERT_EQ(rows.size(), 1u);
   EXPECT_EQ(rows[0], (OfficialPageRow{9100, site("news/2025/bundestagswahl-2025.html"), "official_result_detail",
                                       "Bundestagswahl 2025 Detailergebnis",
@@ -111,16 +113,16 @@ TEST(CatalogueTest, ExistingOnlyLeavesOutUncachedPagesWithoutRenumbering) {
   const RuntimePaths paths = runtime_paths_for(dir.path());
   const OfficialResultRows rows = official_result_rows_from_json(Json::array(
       {result_row("bundestag", "Deutschland", 2021, "2021-09-26"), result_row("bundestag", "Deutschland", 2017, "2017-09-24")}));
-  const OfficialPageRows all = official_detail_page_rows(paths, rows);
+  const OfficialPageRows all = official_detail_page_rows(paths, SITE, rows);
   ASSERT_EQ(all.size(), 3u);
   EXPECT_EQ(all[1].page_id, 9101);
   EXPECT_EQ(all[1].year, 2021);
   touch(all[1].raw_path);
-  const OfficialPageRows cached = official_detail_page_rows(paths, rows, true);
+  const OfficialPageRows cached = official_detail_page_rows(paths, SITE, rows, true);
   ASSERT_EQ(cached.size(), 1u);
   EXPECT_EQ(cached[0].page_id, 9101);
   EXPECT_EQ(cached[0].url, site("news/2021/bundestagswahl-2021.html"));
-  EXPECT_EQ(official_detail_page_rows(paths, rows, true, 500)[0].page_id, 501);
+  EXPECT_EQ(official_detail_page_rows(paths, SITE, rows, true, 500)[0].page_id, 501);
 }
 
 }  // namespace

@@ -103,7 +103,7 @@ Json as_stored(const CheckResult& result) {
 
 class ChangeCheckTest : public testing::MonitorTest {
  protected:
-  Json check() { return as_stored(check_for_page_changes(paths_, steps_)); }
+  Json check() { return as_stored(check_for_page_changes(paths_, settings_, steps_)); }
 
   // Seeded and checked once, so that the stored copies no longer differ from the responses.
   void settle() {
@@ -312,9 +312,9 @@ TEST_F(ChangeCheckTest, APageFailingInTheRereadKeepsItsDataAndItsChangeIsReadLat
   const std::int64_t cells = bayern_rows("raw_table_cells"), observations = bayern_rows("poll_observations");
   ASSERT_GT(cells, 0);
   append_bayern_polls(site(), 1);
-  steps_.refresh_extracted_data = [this](const RuntimePaths& paths, const ReadProgress&) {
+  steps_.refresh_extracted_data = [this](const RuntimePaths& paths, const Settings& settings, const ReadProgress&) {
     server_for("/" + BAYERN).fail_with("/" + BAYERN, 503);
-    return refresh_extracted_data(paths, scrape_options());
+    return refresh_extracted_data(paths, settings.site, scrape_options());
   };
   const Json result = check();
 
@@ -332,8 +332,8 @@ TEST_F(ChangeCheckTest, APageFailingInTheRereadKeepsItsDataAndItsChangeIsReadLat
   EXPECT_EQ(status()["message"], "Prüfung abgeschlossen, 1 Fehler");
 
   site().server().reset("/" + BAYERN);
-  steps_.refresh_extracted_data = [this](const RuntimePaths& paths, const ReadProgress&) {
-    return refresh_extracted_data(paths, scrape_options());
+  steps_.refresh_extracted_data = [this](const RuntimePaths& paths, const Settings& settings, const ReadProgress&) {
+    return refresh_extracted_data(paths, settings.site, scrape_options());
   };
   const Json next = check();
   EXPECT_THAT(urls_of(next["page_changes"]), ElementsAre(bayern));
@@ -385,10 +385,10 @@ TEST_F(ChangeCheckTest, ACheckThatRereadsTheSiteLeavesTheWorkingDirectoryAloneAn
   settle();
   append_bayern_polls(site(), 1);
   WorkingDirectoryWatch watch;
-  steps_.refresh_extracted_data = [&](const RuntimePaths& paths, const ReadProgress&) {
+  steps_.refresh_extracted_data = [&](const RuntimePaths& paths, const Settings& settings, const ReadProgress&) {
     scrape::ScrapeOptions options = scrape_options();
     options.clock = &watch;
-    return refresh_extracted_data(paths, options);
+    return refresh_extracted_data(paths, settings.site, options);
   };
   const ino_t database_before = file_identity(paths_.database_path);
 
@@ -446,7 +446,7 @@ TEST_F(ChangeCheckTest, ADisabledPageIsLeftAsItWas) {
   EXPECT_EQ(page_entry(stored(paths_.manifest_path), bayern), before);
   EXPECT_EQ(site().server().request_count("/" + BAYERN), requests);
   // A rebuilt manifest keeps the switch.
-  EXPECT_EQ(page_entry(to_json(create_manifest(paths_)), bayern)["enabled"], false);
+  EXPECT_EQ(page_entry(to_json(create_manifest(paths_, settings_)), bayern)["enabled"], false);
 }
 
 TEST_F(ChangeCheckTest, AMissingOrEmptyManifestIsRebuiltBeforeTheCheck) {
@@ -511,10 +511,10 @@ TEST_F(InterruptedCheckTest, AScrapeRunFailingHalfWayLeavesThePreviousStores) {
   const Stores before = stores();
   const fs::path working_directory = fs::current_path();
   FailingClock failing(5);
-  steps_.refresh_extracted_data = [&](const RuntimePaths& paths, const ReadProgress&) {
+  steps_.refresh_extracted_data = [&](const RuntimePaths& paths, const Settings& settings, const ReadProgress&) {
     scrape::ScrapeOptions options = scrape_options();
     options.clock = &failing;
-    return refresh_extracted_data(paths, options);
+    return refresh_extracted_data(paths, settings.site, options);
   };
   EXPECT_THROW(check(), std::runtime_error);
   expect_untouched(before);
@@ -522,8 +522,8 @@ TEST_F(InterruptedCheckTest, AScrapeRunFailingHalfWayLeavesThePreviousStores) {
   EXPECT_EQ(fs::current_path(), working_directory);
 
   // The next check sees the same change, reads it and logs it.
-  steps_.refresh_extracted_data = [this](const RuntimePaths& paths, const ReadProgress&) {
-    return refresh_extracted_data(paths, scrape_options());
+  steps_.refresh_extracted_data = [this](const RuntimePaths& paths, const Settings& settings, const ReadProgress&) {
+    return refresh_extracted_data(paths, settings.site, scrape_options());
   };
   const Json result = check();
   EXPECT_EQ(result["page_changes"].size(), 1u);
@@ -536,8 +536,8 @@ TEST_F(InterruptedCheckTest, AScrapeRunFailingHalfWayLeavesThePreviousStores) {
 TEST_F(InterruptedCheckTest, ACommitStoppedHalfWayIsCompletedOnceByTheNextCheck) {
   settle();
   append_bayern_polls(site(), 1);
-  steps_.refresh_extracted_data = [this](const RuntimePaths& paths, const ReadProgress&) {
-    RefreshedPages unread = refresh_extracted_data(paths, scrape_options());
+  steps_.refresh_extracted_data = [this](const RuntimePaths& paths, const Settings& settings, const ReadProgress&) {
+    RefreshedPages unread = refresh_extracted_data(paths, settings.site, scrape_options());
     fs::remove(paths.snapshot_path);
     fs::create_directory(paths.snapshot_path);
     return unread;
@@ -546,8 +546,8 @@ TEST_F(InterruptedCheckTest, ACommitStoppedHalfWayIsCompletedOnceByTheNextCheck)
   EXPECT_TRUE(fs::exists(pending_check_path(paths_)));
   fs::remove(paths_.snapshot_path);
 
-  steps_.refresh_extracted_data = [this](const RuntimePaths& paths, const ReadProgress&) {
-    return refresh_extracted_data(paths, scrape_options());
+  steps_.refresh_extracted_data = [this](const RuntimePaths& paths, const Settings& settings, const ReadProgress&) {
+    return refresh_extracted_data(paths, settings.site, scrape_options());
   };
   const Json result = check();
   EXPECT_TRUE(result["page_changes"].empty());

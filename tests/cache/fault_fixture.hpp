@@ -54,7 +54,7 @@ class FaultTest : public MonitorTest {
   void SetUp() override {
     MonitorTest::SetUp();
     seed();
-    cache::check_for_page_changes(paths_, steps_);
+    cache::check_for_page_changes(paths_, settings_, steps_);
   }
 
   // A copy of the settled root, as a root of its own.

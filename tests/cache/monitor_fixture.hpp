@@ -15,6 +15,7 @@
 #include "cache/monitor/data_refresh.hpp"
 #include "cache/store/json_store.hpp"
 #include "cache/store/runtime_paths.hpp"
+#include "cache/store/settings.hpp"
 #include "common/mirror_server.hpp"
 #include "common/recording_clock.hpp"
 #include "common/temp_dir.hpp"
@@ -23,8 +24,8 @@
 
 namespace stimmwaage::testing {
 
-// The site's address is read once per process, so one server over one copy serves every test
-// of the program; each test starts from a fresh copy.
+// One server over one copy serves every test of the program (its address is in
+// STIMMWAAGE_BASE_URL for the programs the tests start); each test starts from a fresh copy.
 class EditableMirror {
  public:
   static EditableMirror& instance() {
@@ -68,15 +69,16 @@ class MonitorTest : public ::testing::Test {
  protected:
   void SetUp() override {
     site().restore();
-    ASSERT_EQ(support::site_address().base, site().server().base_url());
+    settings_.site = support::site_address_from(site().server().base_url());
     paths_ = cache::runtime_paths_for(dir_.path() / "root");
     std::filesystem::create_directories(paths_.root);
-    steps_.refresh_extracted_data = [this](const cache::RuntimePaths& paths, const cache::ReadProgress& progress) {
+    steps_.refresh_extracted_data = [this](const cache::RuntimePaths& paths, const cache::Settings& settings,
+                                           const cache::ReadProgress& progress) {
       scrape::ScrapeOptions options = scrape_options();
       options.progress = progress;
-      return cache::refresh_extracted_data(paths, options);
+      return cache::refresh_extracted_data(paths, settings.site, options);
     };
-    steps_.export_site_data = [this](const cache::RuntimePaths&) { ++exports_; };
+    steps_.export_site_data = [this](const cache::RuntimePaths&, const cache::Settings&) { ++exports_; };
   }
   void TearDown() override {
     for (const std::string& path : touched_) site().server().reset(path);
@@ -99,8 +101,8 @@ class MonitorTest : public ::testing::Test {
 
   // The poll database as the scraper alone would leave it, then the start of the monitor.
   void seed() {
-    scrape::run_scrape(paths_.data_dir, scrape_options());
-    cache::initialize_cache(paths_, steps_);
+    scrape::run_scrape(paths_.data_dir, settings_.site, scrape_options());
+    cache::initialize_cache(paths_, settings_, steps_);
   }
 
   support::Json stored(const std::filesystem::path& path) const {
@@ -109,6 +111,8 @@ class MonitorTest : public ::testing::Test {
 
   TempDir dir_;
   cache::RuntimePaths paths_;
+  // The settings of the environment, on the mirror copy.
+  cache::Settings settings_ = cache::settings_from(cache::process_environment);
   cache::CheckSteps steps_;
   RecordingClock clock_;
   int exports_ = 0;

@@ -24,11 +24,12 @@ class MonitorStatusTest : public ::testing::Test {
  protected:
   testing::TempDir dir_;
   RuntimePaths paths_ = runtime_paths_for(dir_.path());
+  Settings settings_;  // the default check interval
   fs::path copy() const { return paths_.site_data_dir / "status.json"; }
 };
 
 TEST_F(MonitorStatusTest, TheSiteGetsTheSameBytesWithTheSameTime) {
-  const Status written = write_check_status(paths_, CheckCounts{2, 1, 0});
+  const Status written = write_check_status(paths_, settings_, CheckCounts{2, 1, 0});
   EXPECT_EQ(written.message, "2 relevante Datenänderungen gefunden");
   EXPECT_EQ(support::read_file(copy()), support::read_file(paths_.status_path));
   EXPECT_EQ(fs::last_write_time(copy()), fs::last_write_time(paths_.status_path));
@@ -42,22 +43,25 @@ TEST_F(MonitorStatusTest, TheSiteGetsTheSameBytesWithTheSameTime) {
 }
 
 TEST_F(MonitorStatusTest, EveryWriteReplacesTheWholeStatus) {
-  write_status(paths_, "x", true, CheckCounts{3, 0, 0});
+  write_status(paths_, settings_, "x", true, CheckCounts{3, 0, 0});
   EXPECT_EQ(read_json(paths_.status_path, Json())["changed_count"], 3);
-  write_status(paths_, STATUS_ACKNOWLEDGED);
+  Settings hourly = settings_;
+  hourly.check_interval_minutes = 60;
+  write_status(paths_, hourly, STATUS_ACKNOWLEDGED);
   const Json status = read_json(copy(), Json());
   EXPECT_EQ(status["message"], "Änderungen quittiert");
   EXPECT_EQ(status["alert"], false);
+  EXPECT_EQ(status["poll_interval_seconds"], 3600) << "the interval of the settings in force";
   EXPECT_FALSE(status.contains("changed_count"));
 }
 
 // A check and an acknowledgement at the same time: whoever wrote last, both files agree.
 TEST_F(MonitorStatusTest, WritersOnTwoThreadsNeverLeaveTheFilesApart) {
-  write_status(paths_, STATUS_READY);
+  write_status(paths_, settings_, STATUS_READY);
   std::vector<std::thread> writers;
   for (int t = 0; t < 2; ++t) {
     writers.emplace_back([&, t] {
-      for (int i = 0; i < 100; ++i) write_status(paths_, t == 0 ? "Bereit" : "Änderungen quittiert", false, CheckCounts{static_cast<std::size_t>(i), 0, 0});
+      for (int i = 0; i < 100; ++i) write_status(paths_, settings_, t == 0 ? "Bereit" : "Änderungen quittiert", false, CheckCounts{static_cast<std::size_t>(i), 0, 0});
     });
   }
   for (std::thread& writer : writers) writer.join();

@@ -178,7 +178,7 @@ class MirrorRawRows : public testing::MirrorSiteTest {
     scrape::ScrapeOptions options;
     options.clock = &clock;
     options.report = nullptr;
-    scrape::run_scrape(paths.data_dir, options);
+    scrape::run_scrape(paths.data_dir, site(), options);
   }
   Json raw_rows() {
     support::Database db(paths.database_path);

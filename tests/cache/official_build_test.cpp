@@ -69,7 +69,7 @@ class OfficialBuildTest : public testing::MirrorSiteTest {
 
   OfficialResultRows build() {
     auto connection = connect(paths_);
-    return build_official_results(paths_, connection);
+    return build_official_results(paths_, site(), connection);
   }
 
   // Requests made since the test began, other tests' and this test's before it left out.
@@ -161,7 +161,7 @@ TEST_F(OfficialBuildTest, WithEveryPageCachedTheBuildMakesNoRequest) {
   const OfficialResultRows first = build();
   // Detail pages that the site does not have leave no file and would be asked for again.
   int missing = 0;
-  for (const OfficialPageRow& page : official_detail_page_rows(paths_, first)) {
+  for (const OfficialPageRow& page : official_detail_page_rows(paths_, site(), first)) {
     const fs::path file = page.raw_path;
     if (fs::exists(file)) continue;
     ++missing;

@@ -5,7 +5,6 @@
 #include <gtest/gtest.h>
 
 #include "cache/monitor/catalogue.hpp"
-#include "cache/store/settings.hpp"
 #include "common/temp_dir.hpp"
 #include "support/atomic_file.hpp"
 #include "support/site_address.hpp"
@@ -15,7 +14,9 @@ namespace {
 
 using support::Json;
 
-std::string site(std::string_view path) { return settings().site_base + std::string(path); }
+const support::SiteAddress SITE = support::site_address_from("https://www.umfragen.example");
+
+std::string site(std::string_view path) { return SITE.base_with_slash + std::string(path); }
 
 OfficialResultRow row(std::string_view url, std::string_view election_type, std::string_view jurisdiction, int year,
                       std::string_view party) {
@@ -31,7 +32,7 @@ OfficialResultRow row(std::string_view url, std::string_view election_type, std:
 class OfficialCompletenessTest : public ::testing::Test {
  protected:
   void cache(std::string_view path) {
-    support::write_file_atomically(official_cache_path(paths_, site(path)), "<html></html>");
+    support::write_file_atomically(official_cache_path(paths_, SITE, site(path)), "<html></html>");
   }
   // The completeness row of a page, by its address.
   static Json page_row(const Json& rows, std::string_view path) {
@@ -48,7 +49,7 @@ class OfficialCompletenessTest : public ::testing::Test {
 
 TEST_F(OfficialCompletenessTest, WithoutRowsEveryAreaIsMissing) {
   cache("ergebnisse/bayern.htm");
-  const Json rows = build_official_completeness(paths_, {});
+  const Json rows = build_official_completeness(paths_, SITE, {});
   ASSERT_EQ(rows.size(), 3u + 18u + 1u);
   EXPECT_EQ(rows[0].dump(),
             Json({{"check_type", "Gebiete"},
@@ -97,8 +98,8 @@ TEST_F(OfficialCompletenessTest, WithoutRowsEveryAreaIsMissing) {
                   {"found_jurisdictions", ""},
                   {"missing_jurisdictions", "Deutschland"},
                   {"url", site("news/2025/bundestagswahl-2025.html")},
-                  {"note", "Detailseite wird aus Jahr und Wahlgebiet erwartet. Nicht jede erwartete URL muss auf " +
-                               support::site_address().domain + " tatsaechlich existieren."}})
+                  {"note", "Detailseite wird aus Jahr und Wahlgebiet erwartet. Nicht jede erwartete URL muss auf "
+                               "umfragen.example tatsaechlich existieren."}})
                 .dump());
 }
 
@@ -115,7 +116,7 @@ TEST_F(OfficialCompletenessTest, OverviewPagesAreMeasuredAgainstEveryRowOfTheirS
       row("news/2013/landtagswahl-bayern-2013.html", "landtag", "Bayern", 2013, "CSU"),
       row("ergebnisse/nirgends.htm", "landtag", "Atlantis", 2020, "X"),
   };
-  const Json result = build_official_completeness(paths_, rows);
+  const Json result = build_official_completeness(paths_, SITE, rows);
   const Json bayern = page_row(result, "ergebnisse/bayern.htm");
   EXPECT_EQ(bayern["status"], "teilweise");
   EXPECT_EQ(bayern["expected_parties"], 3);
@@ -127,7 +128,7 @@ TEST_F(OfficialCompletenessTest, OverviewPagesAreMeasuredAgainstEveryRowOfTheirS
   // Rows from other pages do not make up for a missing file.
   EXPECT_EQ(page_row(result, "ergebnisse/hessen.htm")["status"], "Datei fehlt");
   cache("ergebnisse/hessen.htm");
-  EXPECT_EQ(page_row(build_official_completeness(paths_, rows), "ergebnisse/hessen.htm")["status"], "vollstaendig");
+  EXPECT_EQ(page_row(build_official_completeness(paths_, SITE, rows), "ergebnisse/hessen.htm")["status"], "vollstaendig");
   const Json landtag = result[2];
   EXPECT_EQ(landtag["status"], "Gebiet fehlt");
   EXPECT_EQ(landtag["found_jurisdictions"], "Atlantis, Bayern, Hessen");
@@ -142,7 +143,7 @@ TEST_F(OfficialCompletenessTest, DetailPagesCountOnlyTheirOwnRows) {
       row("news/2023/landtagswahl-bayern-2023.html", "landtag", "Bayern", 2023, "Bayernpartei"),
       row("ergebnisse/bayern.htm", "landtag", "Bayern", 2018, "CSU"),
   };
-  const Json result = build_official_completeness(paths_, rows);
+  const Json result = build_official_completeness(paths_, SITE, rows);
   const Json with_rows = page_row(result, "news/2023/landtagswahl-bayern-2023.html");
   EXPECT_EQ(with_rows["status"], "teilweise");
   EXPECT_EQ(with_rows["missing_parties"], "CSU");
@@ -166,7 +167,7 @@ TEST_F(OfficialCompletenessTest, ListsAreCutAfterTwentyEightValues) {
                        "Partei " + std::string(1, static_cast<char>('A' + i % 26)) + std::to_string(i)));
   }
   rows.push_back(row("ergebnisse/bundestag.htm", "bundestag", "Deutschland", 2025, ""));
-  const Json overview = page_row(build_official_completeness(paths_, rows), "ergebnisse/bundestag.htm");
+  const Json overview = page_row(build_official_completeness(paths_, SITE, rows), "ergebnisse/bundestag.htm");
   const std::string missing = overview["missing_parties"];
   EXPECT_TRUE(missing.ends_with(", Partei X23, Partei Y24 ... (+1)")) << missing;
   EXPECT_TRUE(missing.starts_with("Partei A0, Partei A26, Partei B1, ")) << missing;
@@ -175,8 +176,8 @@ TEST_F(OfficialCompletenessTest, ListsAreCutAfterTwentyEightValues) {
 
 TEST_F(OfficialCompletenessTest, OddRowsReadFromAFileDoNotStopTheChecks) {
   const Json rows = Json::array({Json::object(), nullptr, 5, Json{{"year", "2021"}, {"party", 7}}});
-  EXPECT_EQ(build_official_completeness(paths_, official_result_rows_from_json(rows)).size(), 22u);
-  EXPECT_EQ(build_official_completeness(paths_, official_result_rows_from_json(nullptr)).size(), 22u);
+  EXPECT_EQ(build_official_completeness(paths_, SITE, official_result_rows_from_json(rows)).size(), 22u);
+  EXPECT_EQ(build_official_completeness(paths_, SITE, official_result_rows_from_json(nullptr)).size(), 22u);
 }
 
 }  // namespace

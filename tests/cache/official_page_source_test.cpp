@@ -22,7 +22,7 @@ class OfficialPageSourceTest : public testing::MirrorSiteTest {
  protected:
   // The overview page row of the catalogue for a path.
   OfficialPageRow overview(std::string_view path) const {
-    for (const OfficialPageRow& page : official_page_rows(paths_)) {
+    for (const OfficialPageRow& page : official_page_rows(paths_, site())) {
       if (page.url == mirror().url("/" + std::string(path))) return page;
     }
     ADD_FAILURE() << "no catalogue page " << path;

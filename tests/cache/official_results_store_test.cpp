@@ -15,6 +15,7 @@
 #include "cache/official/official_results_build.hpp"
 #include "cache/store/database.hpp"
 #include "cache/store/json_store.hpp"
+#include "cache/test_settings.hpp"
 #include "common/mirror_site_fixture.hpp"
 #include "common/temp_dir.hpp"
 #include "scrape/poll_database.hpp"
@@ -79,16 +80,17 @@ class OfficialResultsStoreTest : public testing::MirrorSiteTest {
   }
   Json stored() {
     support::Database connection(paths_.database_path, support::Database::Mode::read_only);
-    return to_json(stored_official_results(paths_, connection));
+    return to_json(stored_official_results(paths_, site(), connection));
   }
   std::string published() const { return support::read_file(paths_.site_data_dir / "official_results.json"); }
 
   testing::TempDir dir_;
   RuntimePaths paths_ = runtime_paths_for(dir_.path());
+  Settings settings_ = testing::settings_for(site());
 };
 
 TEST_F(OfficialResultsStoreTest, TheRefreshStoresTheRowsWithTheDatesThatDatedThemAndTheExportPublishesThemAsTheyAre) {
-  const Json rows = to_json(refresh_official_results(paths_));
+  const Json rows = to_json(refresh_official_results(paths_, site()));
   ASSERT_FALSE(rows.empty());
   const Json store = read_json(official_results_store_path(paths_), nullptr);
   std::vector<std::string> members;
@@ -102,45 +104,45 @@ TEST_F(OfficialResultsStoreTest, TheRefreshStoresTheRowsWithTheDatesThatDatedThe
   EXPECT_EQ(store["rows"], rows);
   EXPECT_EQ(paths_.cache_dir / "official_results.json", official_results_store_path(paths_));
 
-  export_site_data(paths_);
+  export_site_data(paths_, settings_);
   support::Database connection(paths_.database_path, support::Database::Mode::read_only);
-  EXPECT_EQ(support::parse_json(published()).value(), to_json(build_official_results(paths_, connection)));
+  EXPECT_EQ(support::parse_json(published()).value(), to_json(build_official_results(paths_, site(), connection)));
 }
 
 // The export and the watch list read the store; with the polling site gone they give the same.
 TEST_F(OfficialResultsStoreTest, WithTheSiteUnreachableTheExportWritesTheSameFilesAndMakesNoRequest) {
-  refresh_official_results(paths_);
-  export_site_data(paths_);
+  refresh_official_results(paths_, site());
+  export_site_data(paths_, settings_);
   const auto before = site_files(paths_);
-  const OfficialPageRows watched = watched_official_page_rows(paths_);
+  const OfficialPageRows watched = watched_official_page_rows(paths_, site());
   ASSERT_GT(watched.size(), 18u) << "detail pages are watched";
 
   const std::size_t requests = mirror().requests().size();
   mirror().stop_after(0);
   // What the last export wrote plays no part.
   support::write_file_atomically(paths_.site_data_dir / "official_results.json", "[]");
-  export_site_data(paths_);
+  export_site_data(paths_, settings_);
   EXPECT_EQ(site_files(paths_), before);
-  EXPECT_EQ(watched_official_page_rows(paths_), watched);
+  EXPECT_EQ(watched_official_page_rows(paths_, site()), watched);
   EXPECT_EQ(mirror().requests().size(), requests);
 }
 
 // A root from before the store, or a database rewritten since the refresh: the rows are made
 // from the cached pages, as the refresh would make them, without a request.
 TEST_F(OfficialResultsStoreTest, WithoutACurrentStoreTheRowsAreBuiltFromTheCachedPagesAlone) {
-  const Json refreshed = to_json(refresh_official_results(paths_));
-  const OfficialPageRows watched = watched_official_page_rows(paths_);
+  const Json refreshed = to_json(refresh_official_results(paths_, site()));
+  const OfficialPageRows watched = watched_official_page_rows(paths_, site());
   const std::size_t requests = mirror().requests().size();
 
   fs::remove(official_results_store_path(paths_));
   EXPECT_EQ(stored(), refreshed);
-  export_site_data(paths_);
+  export_site_data(paths_, settings_);
   EXPECT_EQ(support::parse_json(published()).value(), refreshed);
   EXPECT_FALSE(fs::exists(official_results_store_path(paths_))) << "only the refresh writes the store";
-  EXPECT_EQ(watched_official_page_rows(paths_), watched) << "the published rows until the first refresh";
+  EXPECT_EQ(watched_official_page_rows(paths_, site()), watched) << "the published rows until the first refresh";
   EXPECT_EQ(mirror().requests().size(), requests);
 
-  refresh_official_results(paths_);
+  refresh_official_results(paths_, site());
   const std::size_t after_refresh = mirror().requests().size();
   write_database({election_result(1, "bundestag", "Deutschland", "2025-02-23"),
                   election_result(3, "landtag", "Bayern", "2023-09-30")});
@@ -152,7 +154,7 @@ TEST_F(OfficialResultsStoreTest, WithoutACurrentStoreTheRowsAreBuiltFromTheCache
     }
   }
   EXPECT_EQ(mirror().requests().size(), after_refresh) << "no request until the next refresh";
-  EXPECT_EQ(redated, to_json(refresh_official_results(paths_)));
+  EXPECT_EQ(redated, to_json(refresh_official_results(paths_, site())));
 
   // A store of another layout counts as none.
   write_json(official_results_store_path(paths_), Json{{"format", 2}, {"rows", Json::array()}});
@@ -162,7 +164,7 @@ TEST_F(OfficialResultsStoreTest, WithoutACurrentStoreTheRowsAreBuiltFromTheCache
 // Rows read back from the store go out as they were read: whole seats stay whole and real ones
 // real, missing numbers null, and only detail rows carry source_detail.
 TEST_F(OfficialResultsStoreTest, StoredRowsArePublishedAsTheyWereRead) {
-  refresh_official_results(paths_);
+  refresh_official_results(paths_, site());
   Json store = read_json(official_results_store_path(paths_), nullptr);
   const Json rows = Json::parse(R"json([
     {"election_type": "bundestag", "jurisdiction": "Deutschland", "year": 2025, "year_label": "2025 (23. Feb.)",
@@ -179,14 +181,14 @@ TEST_F(OfficialResultsStoreTest, StoredRowsArePublishedAsTheyWereRead) {
   store["rows"] = rows;
   write_json(official_results_store_path(paths_), store);
   EXPECT_EQ(stored().dump(), rows.dump());
-  export_site_data(paths_);
+  export_site_data(paths_, settings_);
   EXPECT_EQ(support::parse_json(published()).value().dump(), rows.dump());
 }
 
 TEST_F(OfficialResultsStoreTest, WithoutAPollDatabaseTheRefreshWritesNothing) {
   fs::remove(paths_.database_path);
   const std::size_t requests = mirror().requests().size();
-  EXPECT_TRUE(refresh_official_results(paths_).empty());
+  EXPECT_TRUE(refresh_official_results(paths_, site()).empty());
   EXPECT_FALSE(fs::exists(official_results_store_path(paths_)));
   EXPECT_EQ(mirror().requests().size(), requests);
 }

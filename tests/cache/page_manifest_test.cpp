@@ -12,6 +12,7 @@
 #include "cache/store/database.hpp"
 #include "cache/store/json_store.hpp"
 #include "cache/store/runtime_paths.hpp"
+#include "cache/store/settings.hpp"
 #include "common/temp_dir.hpp"
 #include "support/atomic_file.hpp"
 #include "support/digest.hpp"
@@ -49,10 +50,15 @@ class PageManifestTest : public ::testing::Test {
 
   testing::TempDir dir_;
   RuntimePaths paths_ = runtime_paths_for(dir_.path());
+  Settings settings_ = [] {
+    Settings chosen;
+    chosen.site = support::site_address_from("https://s.example");
+    return chosen;
+  }();
 };
 
 TEST_F(PageManifestTest, AFreshManifestWatchesThePollPagesWithTheirStoredDigests) {
-  const Json manifest = to_json(create_manifest(paths_));
+  const Json manifest = to_json(create_manifest(paths_, settings_));
   EXPECT_EQ(read_json(paths_.manifest_path, Json()), manifest);
   EXPECT_EQ(manifest["poll_interval_seconds"], 10800);
   EXPECT_THAT(urls(manifest), ElementsAre("https://s.example/umfragen/", "https://s.example/umfragen/forsa.htm"));
@@ -74,7 +80,7 @@ TEST_F(PageManifestTest, AFreshManifestWatchesThePollPagesWithTheirStoredDigests
 }
 
 TEST_F(PageManifestTest, KnownPagesKeepTheirStateAndGonePagesDropOut) {
-  Json manifest = to_json(create_manifest(paths_));
+  Json manifest = to_json(create_manifest(paths_, settings_));
   Json& forsa = manifest["pages"][1];
   forsa["enabled"] = false;
   forsa["last_hash"] = std::string(64, 'a');
@@ -85,7 +91,7 @@ TEST_F(PageManifestTest, KnownPagesKeepTheirStateAndGonePagesDropOut) {
   manifest["extra"] = "not kept";
   write_json(paths_.manifest_path, manifest);
 
-  const Json rebuilt = to_json(create_manifest(paths_));
+  const Json rebuilt = to_json(create_manifest(paths_, settings_));
   EXPECT_THAT(urls(rebuilt), ElementsAre("https://s.example/umfragen/", "https://s.example/umfragen/forsa.htm"));
   EXPECT_FALSE(rebuilt.contains("extra"));
   EXPECT_EQ(rebuilt["pages"][0]["last_hash"], support::sha256_bytes("<html>overview</html>"));
@@ -104,7 +110,7 @@ TEST_F(PageManifestTest, TheOfficialPagesFollowWithDetailPagesOnlyOnceCached) {
     }
     return ids;
   };
-  const Json manifest = to_json(create_manifest(paths_));
+  const Json manifest = to_json(create_manifest(paths_, settings_));
   const std::vector<int> overview_ids = official(manifest);
   ASSERT_EQ(overview_ids.size(), 18u);
   EXPECT_EQ(overview_ids.front(), 9000);
@@ -116,9 +122,9 @@ TEST_F(PageManifestTest, TheOfficialPagesFollowWithDetailPagesOnlyOnceCached) {
   EXPECT_TRUE(thueringen["last_hash"].is_null());
 
   // The fixed 2025 Bundestag detail page joins once its cache file exists.
-  const OfficialPageRow detail = official_detail_page_rows(paths_)[0];
+  const OfficialPageRow detail = official_detail_page_rows(paths_, settings_.site)[0];
   support::write_file_atomically(detail.raw_path, "<html>2025</html>");
-  const Json with_detail = to_json(create_manifest(paths_));
+  const Json with_detail = to_json(create_manifest(paths_, settings_));
   ASSERT_EQ(official(with_detail).size(), 19u);
   const Json& entry = with_detail["pages"].back();
   EXPECT_EQ(entry["page_id"], 9100);
@@ -130,7 +136,7 @@ TEST_F(PageManifestTest, TheOfficialPagesFollowWithDetailPagesOnlyOnceCached) {
 TEST_F(PageManifestTest, WithoutAPollDatabaseTheBuildFailsNamingIt) {
   fs::remove(paths_.database_path);
   try {
-    create_manifest(paths_);
+    create_manifest(paths_, settings_);
     FAIL() << "built a manifest without a database";
   } catch (const MissingDatabaseError& error) {
     EXPECT_EQ(std::string(error.what()), "Missing database: " + paths_.database_path.string());
@@ -144,7 +150,7 @@ TEST_F(PageManifestTest, AnUnreadableManifestCountsAsMissing) {
     EXPECT_FALSE(read_manifest(paths_)) << text;
   }
   support::write_file_atomically(paths_.manifest_path, "{ kaputt");
-  EXPECT_EQ(urls(to_json(create_manifest(paths_))).size(), 2u);
+  EXPECT_EQ(urls(to_json(create_manifest(paths_, settings_))).size(), 2u);
 }
 
 }  // namespace

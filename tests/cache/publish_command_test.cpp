@@ -47,8 +47,10 @@ class PublishCommandTest : public ::testing::Test {
   void SetUp() override {
     fs::create_directories(paths.data_dir);
     put(paths.site_dir / "index.html", "<html>Stimmwaage</html>");
-    steps.refresh_extracted_data = [](const RuntimePaths&, const ReadProgress&) { return RefreshedPages(); };
-    steps.export_site_data = [this](const RuntimePaths& p) {
+    steps.refresh_extracted_data = [](const RuntimePaths&, const Settings&, const ReadProgress&) {
+      return RefreshedPages();
+    };
+    steps.export_site_data = [this](const RuntimePaths& p, const Settings&) {
       ++exports;
       put(p.site_data_dir / "summary.json", "{\"export\": " + std::to_string(exports) + "}");
     };

@@ -49,9 +49,15 @@ class PublishWebsiteTest : public ::testing::Test {
   testing::TempDir dir;
   RuntimePaths paths = runtime_paths_for(dir / "root");
   fs::path target = dir / "public";
+  const Settings settings = [this] {
+    Settings chosen;
+    chosen.public_site_url = "https://oeffentlich.example/stimmwaage/";
+    chosen.publish_target = dir / "configured";
+    return chosen;
+  }();
   int rebuilds = 0;
   // Stands in for the site data export: rewrites the two data files the checks cover.
-  SiteRebuild rebuild = [this](const RuntimePaths& p) {
+  SiteRebuild rebuild = [this](const RuntimePaths& p, const Settings&) {
     ++rebuilds;
     put(p.site_dir / "data_bundle.js", "window.STIMMWAAGE_DATA = {\"run\": " + std::to_string(rebuilds) + "};");
     put(p.site_data_dir / "summary.json", "{\"run\": " + std::to_string(rebuilds) + "}");
@@ -62,7 +68,7 @@ class PublishWebsiteTest : public ::testing::Test {
     fs::create_directories(paths.data_dir);
     put(paths.site_dir / "index.html", "<html>Stimmwaage</html>");
     put(paths.site_dir / "app.js", "start();");
-    rebuild(paths);
+    rebuild(paths, settings);
   }
 
   void make_release_folder() {
@@ -74,14 +80,14 @@ class PublishWebsiteTest : public ::testing::Test {
 
 TEST_F(PublishWebsiteTest, WithoutReleaseFolderTheSiteIsCopiedOverTheTargetWhichKeepsItsOtherFiles) {
   put(target / "stats" / "visits.log", "42");
-  const PublishRecord result = rebuild_and_publish_website(paths, std::nullopt, "manual", target, rebuild);
+  const PublishRecord result = rebuild_and_publish_website(paths, settings, std::nullopt, "manual", target, rebuild);
   const Json record = to_json(result);
 
   EXPECT_EQ(rebuilds, 2);
   EXPECT_EQ(bytes_of(target / "data" / "summary.json"), "{\"run\": 2}") << "rebuilt before the copy";
   EXPECT_EQ(record["status"], "ok");
   EXPECT_EQ(record["message"], "Webseite veröffentlicht: 4 Dateien nach " + target.string());
-  EXPECT_EQ(record["public_url"], settings().public_site_url);
+  EXPECT_EQ(record["public_url"], settings.public_site_url);
   EXPECT_EQ(record["source"], paths.site_dir.string());
   EXPECT_EQ(record["target"], target.string());
   EXPECT_EQ(record["files"], 4);
@@ -112,7 +118,7 @@ TEST_F(PublishWebsiteTest, FromAReleaseFolderTheTargetBecomesItsExactMirror) {
   fs::create_directories(target / "leer");
   put(target / "archiv" / "2024.html", "surplus");
 
-  const PublishRecord result = rebuild_and_publish_website(paths, std::nullopt, "auto", target, rebuild);
+  const PublishRecord result = rebuild_and_publish_website(paths, settings, std::nullopt, "auto", target, rebuild);
   const Json record = to_json(result);
   EXPECT_EQ(record["status"], "ok") << record.dump(2);
   EXPECT_EQ(record["source"], paths.release_website_dir.string());
@@ -130,7 +136,7 @@ TEST_F(PublishWebsiteTest, FromAReleaseFolderTheTargetBecomesItsExactMirror) {
 
   // An explicit mirror value wins over the release folder's presence.
   put(target / "extra.html", "bleibt");
-  EXPECT_EQ(rebuild_and_publish_website(paths, false, "manual", target, rebuild).removed, 0);
+  EXPECT_EQ(rebuild_and_publish_website(paths, settings, false, "manual", target, rebuild).removed, 0);
   EXPECT_TRUE(fs::exists(target / "extra.html"));
 }
 
@@ -169,7 +175,7 @@ TEST_F(PublishWebsiteTest, TargetFileThatDiffersAfterTheCopyGivesVerifyFailed) {
   fs::create_symlink("../../shared/index.html", paths.site_dir / "index.html");
   const fs::path deeper = dir / "www" / "de" / "public";
 
-  const Json record = to_json(publish_website(paths, std::nullopt, deeper, false));
+  const Json record = to_json(publish_website(paths, settings, std::nullopt, deeper, false));
   EXPECT_EQ(record["status"], "verify_failed");
   EXPECT_EQ(record["message"], "Webseite kopiert, aber 1 Prüfdatei weicht ab");
   EXPECT_EQ(record["checks"][0]["file"], "index.html");
@@ -182,7 +188,7 @@ TEST_F(PublishWebsiteTest, MissingSourceFailsAndLogsNothing) {
   put(dir / "site.zip", "PK");
   for (const fs::path& source : {dir / "nirgends", dir / "site.zip"}) {
     try {
-      publish_website(paths, source, target);
+      publish_website(paths, settings, source, target);
       FAIL() << source;
     } catch (const WebsiteSourceMissing& error) {
       EXPECT_EQ(std::string(error.what()), "Website-Quelle fehlt: " + source.string());
@@ -193,7 +199,7 @@ TEST_F(PublishWebsiteTest, MissingSourceFailsAndLogsNothing) {
 
 TEST_F(PublishWebsiteTest, RefusedTargetIsAFailedPublicationWithItsRecordAndNothingDeleted) {
   put(dir / "keep.txt", "bleibt");
-  const PublicationRun run = run_publication(paths, request_for(dir.path(), false, true), rebuild);
+  const PublicationRun run = run_publication(paths, settings, request_for(dir.path(), false, true), rebuild);
 
   EXPECT_EQ(to_json(run.record)["status"], "error");
   EXPECT_THAT(to_json(run.record)["error"].get<std::string>(),
@@ -212,7 +218,7 @@ TEST_F(PublishWebsiteTest, RefusedTargetIsAFailedPublicationWithItsRecordAndNoth
 
 TEST_F(PublishWebsiteTest, PublicationThatFailsHalfWayReportsErrorWithTheFailingPathNeverOk) {
   put(target / "data", "a file where the site has a folder");
-  const PublicationRun run = run_publication(paths, request_for(target, true), rebuild);
+  const PublicationRun run = run_publication(paths, settings, request_for(target, true), rebuild);
   EXPECT_EQ(rebuilds, 2);
   EXPECT_EQ(to_json(run.record)["status"], "error");
   EXPECT_THAT(to_json(run.record)["error"].get<std::string>(), HasSubstr((target / "data").string()));
@@ -226,7 +232,7 @@ TEST_F(PublishWebsiteTest, AFailingReleaseSyncBecomesAFailureRecordNamingTheRele
   make_release_folder();
   put(paths.release_website_dir / "data", "a file where the site has a folder");
   PublicationRun run;
-  ASSERT_NO_THROW(run = run_publication(paths, request_for(target, true), rebuild));
+  ASSERT_NO_THROW(run = run_publication(paths, settings, request_for(target, true), rebuild));
 
   const Json record = to_json(run.record);
   std::vector<std::string> names;
@@ -237,7 +243,7 @@ TEST_F(PublishWebsiteTest, AFailingReleaseSyncBecomesAFailureRecordNamingTheRele
   EXPECT_THAT(to_json(run.record)["error"].get<std::string>(), HasSubstr((paths.release_website_dir / "data").string()));
   EXPECT_EQ(to_json(run.record)["target"], target.string());
   EXPECT_EQ(to_json(run.record)["source"], paths.release_website_dir.string());
-  EXPECT_EQ(to_json(run.record)["public_url"], settings().public_site_url);
+  EXPECT_EQ(to_json(run.record)["public_url"], settings.public_site_url);
   EXPECT_EQ(to_json(run.record)["checks"], Json::array());
   EXPECT_EQ(run.log_error, std::nullopt);
   EXPECT_EQ(latest_publish_entry(paths)->at("error"), to_json(run.record)["error"]);
@@ -246,18 +252,18 @@ TEST_F(PublishWebsiteTest, AFailingReleaseSyncBecomesAFailureRecordNamingTheRele
 
 TEST_F(PublishWebsiteTest, TheFailureRecordNamesTheReleaseFolderWithoutCopyingIntoIt) {
   make_release_folder();
-  const Json record = to_json(publish_failure_record(paths, target, "kaputt"));
+  const Json record = to_json(publish_failure_record(paths, settings, target, "kaputt"));
   EXPECT_EQ(record["source"], paths.release_website_dir.string());
   EXPECT_FALSE(fs::exists(paths.release_website_dir / "index.html")) << "no release sync";
   fs::remove_all(paths.release_website_dir);
-  EXPECT_EQ(publish_failure_record(paths, target, "kaputt").source, paths.site_dir.string());
+  EXPECT_EQ(publish_failure_record(paths, settings, target, "kaputt").source, paths.site_dir.string());
 }
 
 TEST_F(PublishWebsiteTest, ReadOnlyTargetReportsErrorAndKeepsTheEntryInTheCacheLog) {
   fs::create_directories(target);
   const testing::WriteProtectedFolder locked(target);
   if (!locked.blocks()) GTEST_SKIP() << "no way to stop writes into this folder here";
-  const PublicationRun run = run_publication(paths, request_for(target, false), rebuild);
+  const PublicationRun run = run_publication(paths, settings, request_for(target, false), rebuild);
   EXPECT_EQ(to_json(run.record)["status"], "error");
   EXPECT_THAT(to_json(run.record)["error"].get<std::string>(), HasSubstr(target.string()));
   ASSERT_TRUE(run.log_error.has_value()) << "the log copy into the target fails as well";

@@ -41,10 +41,15 @@ TEST(SettingsTest, EnvironmentReplacesTheDefaults) {
   EXPECT_EQ(s.publish_target, std::filesystem::path("/mnt/web/monitor"));
 }
 
-TEST(SettingsTest, PollingSiteBaseEndsWithASlashAndFixedValuesHold) {
+TEST(SettingsTest, ThePollingSiteComesFromTheVariableElseTheFileElseTheBuildSetting) {
+  SettingsFile file;
+  file.site_url = "https://datei.example/";
+  EXPECT_EQ(settings_from(fake({}), file).site.base_with_slash, "https://datei.example/");
+  EXPECT_EQ(settings_from(fake({{"STIMMWAAGE_BASE_URL", "http://127.0.0.1:9"}}), file).site.base_with_slash,
+            "http://127.0.0.1:9/");
   const Settings s = settings_from(fake({}));
-  ASSERT_FALSE(s.site_base.empty());
-  EXPECT_EQ(s.site_base.back(), '/');
+  EXPECT_EQ(s.site.base_with_slash, std::string(STIMMWAAGE_BASE_URL_DEFAULT) + "/");
+  EXPECT_EQ(s.check_interval_seconds(), POLL_INTERVAL_SECONDS);
   EXPECT_EQ(APP_NAME, "StimmwaageMonitor");
   EXPECT_EQ(POLL_INTERVAL_SECONDS, 3 * 60 * 60);
   EXPECT_EQ(ARCHIVE_CUTOFF_DATE, "2021-08-01");
@@ -78,6 +83,29 @@ TEST(SettingsTest, TheFileSetsWhatTheEnvironmentLeavesAndTheEnvironmentWinsAndIs
   EXPECT_TRUE(missing.problems.empty());
   EXPECT_EQ(missing.values.check_interval_minutes, 180);
   EXPECT_FALSE(missing.values.mirror);
+}
+
+// What the settings window saved is in force after a reload, except the polling site, which
+// stays that of the start.
+TEST(SettingsTest, ReadingAgainTakesTheFileAsItIsNowButKeepsThePollingSiteOfTheStart) {
+  testing::TempDir temp;
+  const auto file = temp.path() / "settings.json";
+  SettingsFile values;
+  values.site_url = "https://erste.example/";
+  values.check_interval_minutes = 60;
+  write_settings_file(file, values);
+  const LoadedSettings at_start = load_settings(file, fake({}));
+  ASSERT_EQ(at_start.values.site.base, "https://erste.example");
+
+  values.site_url = "https://zweite.example/";
+  values.check_interval_minutes = 30;
+  write_settings_file(file, values);
+  const LoadedSettings reloaded = reload_program_settings(at_start);
+  EXPECT_EQ(reloaded.file, file);
+  EXPECT_EQ(reloaded.values.check_interval_minutes, 30);
+  EXPECT_EQ(reloaded.file_values.site_url, "https://zweite.example/");
+  EXPECT_EQ(reloaded.values.site.base, "https://erste.example");
+  EXPECT_EQ(reloaded.values.site.domain, "erste.example");
 }
 
 TEST(SettingsTest, BrokenFilesAndOddMembersNameTheFileAndFallBackToTheDefaults) {

@@ -15,6 +15,7 @@
 #include "cache/official/official_results_store.hpp"
 #include "cache/store/json_store.hpp"
 #include "cache/store/runtime_paths.hpp"
+#include "cache/test_settings.hpp"
 #include "common/mirror_site_fixture.hpp"
 #include "common/temp_dir.hpp"
 #include "scrape/poll_database.hpp"
@@ -103,13 +104,14 @@ class SiteDataExport : public testing::MirrorSiteTest {
 
   testing::TempDir dir;
   RuntimePaths paths = runtime_paths_for(dir.path());
+  Settings settings = testing::settings_for(site());
 };
 
 TEST_F(SiteDataExport, WritesEveryDataFileAndTheBundleOfASmallDatabase) {
   write_small_site();
   // The official results are the refresh's, read from the mirror's official pages.
-  refresh_official_results(paths);
-  export_site_data(paths);
+  refresh_official_results(paths, site());
+  export_site_data(paths, settings);
   // STIMMWAAGE_UPDATE_EXPECTED=1 rewrites the expected files from this run, for review.
   const bool update = std::getenv("STIMMWAAGE_UPDATE_EXPECTED") != nullptr;
   for (const std::string& name : DATA_FILES) {
@@ -130,7 +132,7 @@ TEST_F(SiteDataExport, WritesEveryDataFileAndTheBundleOfASmallDatabase) {
 
 TEST_F(SiteDataExport, TheBundleHoldsTheFilesValuesAndTheStatusInOrder) {
   write_small_site();
-  export_site_data(paths);
+  export_site_data(paths, settings);
   const std::string text = bundle_text();
   ASSERT_TRUE(text.starts_with("window.STIMMWAAGE_DATA = {\"data/summary.json\":{"));
   ASSERT_TRUE(text.ends_with("};\n"));
@@ -154,7 +156,7 @@ TEST_F(SiteDataExport, FallsBackWhenTheStoresAndRuleFilesAreMissingOrBroken) {
   write_small_database();
   support::write_file_atomically(paths.status_path, "{");
   support::write_file_atomically(paths.change_log_path, "\xEF\xBB\xBF{\"entries\": [1]}");
-  export_site_data(paths);
+  export_site_data(paths, settings);
   EXPECT_EQ(site_file("threshold_rules.json"), "[]");
   EXPECT_EQ(site_file("coalition_rules.json"), "{}");
   EXPECT_EQ(site_json("changes.json"), (Json{{"entries", Json::array()}}));
@@ -176,7 +178,7 @@ TEST_F(SiteDataExport, ADatabasePageHidesTheOfficialPageOfItsAddress) {
   const std::string official = mirror().url("/ergebnisse/bayern.htm");
   support::Database(paths.database_path)
       .exec("INSERT INTO pages VALUES (5, '" + official + "', 'landtag', 'Bayern', '2024-03-15T10:00:04+01:00', '')");
-  export_site_data(paths);
+  export_site_data(paths, settings);
   std::vector<Json> found;
   for (const Json& page : site_json("pages.json")) {
     if (page["url"] == official) found.push_back(page);
@@ -195,7 +197,7 @@ TEST_F(SiteDataExport, ADatabasePageHidesTheOfficialPageOfItsAddress) {
 TEST_F(SiteDataExport, AnUnreadableFailureListBecomesOneRecordNamingIt) {
   write_small_database();
   support::write_file_atomically(paths.data_dir / "fetch_failures.csv", "url,error\n\"https://a.example,unclosed\n");
-  export_site_data(paths);
+  export_site_data(paths, settings);
   const Json failures = site_json("data_quality.json")["fetch_failures"];
   ASSERT_EQ(failures.size(), 1u);
   // The site is published, so the file is named without the folders above it.
@@ -206,7 +208,7 @@ TEST_F(SiteDataExport, AnUnreadableFailureListBecomesOneRecordNamingIt) {
 
 TEST_F(SiteDataExport, WithoutADatabaseNothingIsWritten) {
   support::write_file_atomically(paths.site_data_dir / "summary.json", "old");
-  export_site_data(paths);
+  export_site_data(paths, settings);
   EXPECT_EQ(site_file("summary.json"), "old");
   EXPECT_FALSE(fs::exists(paths.site_dir / "data_bundle.js"));
   std::vector<fs::path> left;
@@ -217,7 +219,7 @@ TEST_F(SiteDataExport, WithoutADatabaseNothingIsWritten) {
 TEST_F(SiteDataExport, ADatabaseWithoutItsTablesFailsBeforeWritingAnything) {
   support::Database(paths.database_path).exec("CREATE TABLE pages (page_id INTEGER)");
   support::write_file_atomically(paths.site_dir / "data_bundle.js", "old");
-  EXPECT_THROW(export_site_data(paths), std::runtime_error);
+  EXPECT_THROW(export_site_data(paths, settings), std::runtime_error);
   EXPECT_EQ(support::read_file(paths.site_dir / "data_bundle.js"), "old");
   EXPECT_TRUE(fs::is_empty(paths.site_data_dir));
   // No temporary file stays behind.

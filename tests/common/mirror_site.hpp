@@ -6,11 +6,10 @@
 
 namespace stimmwaage::testing {
 
-// The local mirror as the polling site of the whole test program. The site's address is read
-// once per process, so this one server serves every test of the program, and its address is
-// in STIMMWAAGE_BASE_URL before anything asks for the site's address (call it first). Child
-// processes started afterwards inherit the variable. Tests that change how a path is answered
-// reset it when they are done.
+// The local mirror as the polling site of the whole test program: one server serves every test
+// of the program, and its address is in STIMMWAAGE_BASE_URL for the programs that the tests
+// start afterwards, which inherit the variable. Tests that change how a path is answered reset
+// it when they are done.
 inline MirrorServer& mirror_site() {
   static MirrorServer* const server = [] {
     auto* started = new MirrorServer();  // lives until the process ends, as the address does

@@ -10,18 +10,16 @@
 
 namespace stimmwaage::testing {
 
-// A test against the process-wide mirror: makes sure the site's address is the mirror's, and
-// undoes every per-path switch the test set (paths passed through touch()).
+// A test against the process-wide mirror as the polling site: site() is its address, and every
+// per-path switch the test set (paths passed through touch()) is undone afterwards.
 class MirrorSiteTest : public ::testing::Test {
  protected:
-  void SetUp() override {
-    mirror();
-    ASSERT_EQ(support::site_address().base, mirror().base_url());
-  }
+  void SetUp() override { mirror(); }
   void TearDown() override {
     for (const std::string& path : touched_) mirror().reset(path);
   }
   static MirrorServer& mirror() { return mirror_site(); }
+  static support::SiteAddress site() { return support::site_address_from(mirror().base_url()); }
   // A switch for this test only.
   const std::string& touch(const std::string& path) { return touched_.emplace_back(path); }
 

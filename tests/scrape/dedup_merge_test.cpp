@@ -7,7 +7,6 @@
 
 #include "common/temp_dir.hpp"
 #include "scrape/poll_database.hpp"
-#include "support/site_address.hpp"
 #include "support/sqlite.hpp"
 
 namespace stimmwaage::scrape {
@@ -62,9 +61,12 @@ std::vector<std::int64_t> value_ids_of(const std::vector<PartyValue>& values) {
   return ids;
 }
 
+// The domain of the site the merging run read.
+constexpr std::string_view DOMAIN = "umfragen.example";
+
 std::string archive_reason() {
-  return "Datensatz war in einem frueheren lokalen Lauf vorhanden und wurde beim aktuellen " +
-         support::site_address().domain + "-Abruf nicht erneut gefunden.";
+  return "Datensatz war in einem frueheren lokalen Lauf vorhanden und wurde beim aktuellen " + std::string(DOMAIN) +
+         "-Abruf nicht erneut gefunden.";
 }
 
 // --- deduplication ---------------------------------------------------------------------------
@@ -142,7 +144,7 @@ class MergePrevious : public ::testing::Test {
 
 TEST_F(MergePrevious, WithoutAPreviousFileReturnsTheInputs) {
   const auto values = values_for(1, {{"SPD", 16}});
-  const ObservationSet merged = merge_previous_database({poll(1)}, values, database_);
+  const ObservationSet merged = merge_previous_database({poll(1)}, values, database_, DOMAIN);
   EXPECT_THAT(ids_of(merged.observations), ElementsAre(1));
   EXPECT_THAT(value_ids_of(merged.values), ElementsAre(1));
 }
@@ -163,7 +165,7 @@ TEST_F(MergePrevious, CarriesOverOnlyObservationsNotFoundAgain) {
   const auto current_values = joined({values_for(5, {{"FDP", 4}}), values_for(7, {{"SPD", 16}})});
   const ObservationSet merged =
       merge_previous_database({poll(5, "https://www.stimmwaage.example/umfragen/insa.htm"), poll(7)},
-                              current_values, database_);
+                              current_values, database_, DOMAIN);
 
   EXPECT_THAT(ids_of(merged.observations), ElementsAre(5, 7, 8, 9));
   EXPECT_THAT(value_ids_of(merged.values), ElementsAre(5, 7, 8, 8, 9));
@@ -186,7 +188,7 @@ TEST_F(MergePrevious, CarriesOverOnlyObservationsNotFoundAgain) {
 TEST_F(MergePrevious, RenumbersFromOneWhenTheRunFoundNothing) {
   write_previous({poll(40), poll(41, poll(0).url, "2025-02-01")},
                  joined({values_for(40, {{"SPD", 15}}), values_for(41, {{"SPD", 14}})}));
-  const ObservationSet merged = merge_previous_database({}, {}, database_);
+  const ObservationSet merged = merge_previous_database({}, {}, database_, DOMAIN);
   EXPECT_THAT(ids_of(merged.observations), ElementsAre(1, 2));
   EXPECT_THAT(value_ids_of(merged.values), ElementsAre(1, 2));
 }
@@ -206,7 +208,7 @@ TEST_F(MergePrevious, WrapsMetadataThatIsNoJsonObject) {
     Observation old = poll(1);
     old.raw_meta_json = c.previous;
     write_previous({old}, values_for(1, {{"SPD", 15}}));
-    const ObservationSet merged = merge_previous_database({}, {}, database_);
+    const ObservationSet merged = merge_previous_database({}, {}, database_, DOMAIN);
     ASSERT_EQ(merged.observations.size(), 1u);
     EXPECT_EQ(merged.observations[0].raw_meta_json,
               c.expected_start + R"("archived_from_previous_database": true, "archive_reason": ")" +
@@ -219,7 +221,7 @@ TEST_F(MergePrevious, ArchivingAgainKeepsTheMembersInPlace) {
   Observation old = poll(1);
   old.raw_meta_json = R"({"archive_reason": "alt", "Datum": "x", "archived_from_previous_database": true})";
   write_previous({old}, values_for(1, {{"SPD", 15}}));
-  const ObservationSet merged = merge_previous_database({}, {}, database_);
+  const ObservationSet merged = merge_previous_database({}, {}, database_, DOMAIN);
   ASSERT_EQ(merged.observations.size(), 1u);
   EXPECT_EQ(merged.observations[0].raw_meta_json,
             R"({"archive_reason": ")" + archive_reason() +
@@ -233,7 +235,7 @@ TEST_F(MergePrevious, KeepsOptionalFieldsAsStored) {
   old.undecided_percent = 21.5;
   old.method = "TOM";
   write_previous({old}, values_for(1, {{"SPD", 15}}));
-  const Observation archived = merge_previous_database({}, {}, database_).observations.at(0);
+  const Observation archived = merge_previous_database({}, {}, database_, DOMAIN).observations.at(0);
   EXPECT_EQ(archived.institute, std::nullopt);
   EXPECT_EQ(archived.client, std::nullopt);
   EXPECT_EQ(archived.publication_date, std::nullopt);
@@ -245,7 +247,7 @@ TEST_F(MergePrevious, KeepsOptionalFieldsAsStored) {
 
 TEST_F(MergePrevious, ReadingThePreviousDatabaseLeavesNoJournalBehind) {
   write_sqlite({}, {}, {poll(3)}, values_for(3, {{"SPD", 15}}), {}, database_);
-  const ObservationSet merged = merge_previous_database({}, {}, database_);
+  const ObservationSet merged = merge_previous_database({}, {}, database_, DOMAIN);
   EXPECT_THAT(ids_of(merged.observations), ElementsAre(1));
   // No journal file of the old database may stay behind for the new one to pick up.
   EXPECT_FALSE(std::filesystem::exists(database_.string() + "-wal"));
@@ -258,7 +260,7 @@ TEST_F(MergePrevious, ADatabaseWithoutTheTablesFailsAndIsClosedAgain) {
     db.exec("PRAGMA journal_mode=WAL");
     db.exec("CREATE TABLE poll_observations (observation_id INTEGER)");
   }
-  EXPECT_THROW(merge_previous_database({poll(1)}, values_for(1, {{"SPD", 1}}), database_),
+  EXPECT_THROW(merge_previous_database({poll(1)}, values_for(1, {{"SPD", 1}}), database_, DOMAIN),
                std::runtime_error);
   // The last connection to a WAL database removes its side files when it closes.
   EXPECT_FALSE(std::filesystem::exists(database_.string() + "-wal"));

@@ -12,7 +12,6 @@
 #include "scrape/discovery.hpp"
 #include "scrape/pages.hpp"
 #include "support/http_client.hpp"
-#include "support/site_address.hpp"
 
 namespace stimmwaage::scrape {
 namespace {
@@ -56,7 +55,7 @@ const std::vector<std::string> MIRROR_CRAWL = {
 TEST_F(Discovery, CrawlsThePollSectionBreadthFirstFetchingEachPageOnce) {
   const int before_faq = mirror().request_count("/umfragen/faq.htm");
   std::vector<std::size_t> progress;
-  const DiscoveredPages found = discover_pages(client, clock, [&](std::size_t n) { progress.push_back(n); });
+  const DiscoveredPages found = discover_pages(client, clock, site(), [&](std::size_t n) { progress.push_back(n); });
 
   EXPECT_EQ(paths_of(found.urls), MIRROR_CRAWL);
   EXPECT_THAT(found.failures, IsEmpty());
@@ -74,7 +73,7 @@ TEST_F(Discovery, FailingStartPageIsOneFailureAndItsLinksAreNotFollowed) {
   const std::string overview = mirror().url(touch("/umfragen/"));
   mirror().fail_with("/umfragen/", 503);
 
-  const DiscoveredPages found = discover_pages(client, clock);
+  const DiscoveredPages found = discover_pages(client, clock, site());
 
   ASSERT_EQ(found.failures.size(), 1u);
   EXPECT_EQ(found.failures[0].url, overview);
@@ -131,7 +130,7 @@ TEST_F(Discovery, StartAddressesOutsideThePollSectionAreNotFetched) {
   const std::vector<std::string> starts = {mirror().url("/ergebnisse/"), mirror().url("/umfragen/index.htm"),
                                            "https://andere-seite.example/umfragen/",
                                            mirror().url("/umfragen/europawahl.htm#oben")};
-  const DiscoveredPages found = discover_pages(client, clock, starts);
+  const DiscoveredPages found = discover_pages(client, clock, site(), starts);
 
   // Only the fragment variant is relevant; the crawl goes on from there.
   ASSERT_FALSE(found.urls.empty());

@@ -9,7 +9,10 @@
 namespace stimmwaage::scrape {
 namespace {
 
-std::string on_site(std::string_view path) { return support::site_address().base + std::string(path); }
+// A site other than the build setting, so that nothing holds on to that one.
+const support::SiteAddress SITE = support::site_address_from("http://127.0.0.1:8765/");
+
+std::string on_site(std::string_view path) { return SITE.base + std::string(path); }
 
 TEST(PageKind, ClassifiesPollPagesByTheirPath) {
   const struct {
@@ -99,11 +102,14 @@ TEST(IsRelevantUrl, KeepsTheCrawlInsideThePollFolders) {
       {on_site("/ergebnisse/bundestag.htm"), false},
       {on_site("/UMFRAGEN/forsa.htm"), false},
       {"https://elsewhere.example/umfragen/forsa.htm", false},
+      // Only the given site counts, not the build setting nor a longer port on the same host.
+      {std::string(STIMMWAAGE_BASE_URL_DEFAULT) + "/umfragen/forsa.htm", false},
+      {"http://127.0.0.1:87650/umfragen/forsa.htm", false},
       {"/umfragen/forsa.htm", false},
       {"", false},
   };
   for (const auto& c : cases) {
-    EXPECT_EQ(is_relevant_url(c.url), c.relevant) << c.url;
+    EXPECT_EQ(is_relevant_url(c.url, SITE), c.relevant) << c.url;
   }
 }
 
@@ -128,8 +134,8 @@ TEST(SafeFilename, MakesTheStoredCopysNameFromThePath) {
   }
 }
 
-TEST(StartUrls, AreTheFourStartPagesOnTheConfiguredSite) {
-  const auto& urls = start_urls();
+TEST(StartUrls, AreTheFourStartPagesOnTheGivenSite) {
+  const auto urls = start_urls(SITE);
   EXPECT_EQ(urls[0], on_site("/umfragen/"));
   EXPECT_EQ(urls[1], on_site("/umfragen/landtage/"));
   EXPECT_EQ(urls[2], on_site("/umfragen/laender.htm"));

@@ -10,7 +10,6 @@
 #include "scrape/coalition_rows.hpp"
 #include "support/atomic_file.hpp"
 #include "support/line_end.hpp"
-#include "support/site_address.hpp"
 
 namespace stimmwaage::scrape {
 namespace {
@@ -200,9 +199,9 @@ TEST(Summary, ListsAtMostThirtyPartiesMostFrequentFirst) {
 
 TEST(Summary, WriteSummaryNamesTheSiteAndEndsWithALineBreak) {
   TempDir out;
-  write_summary({}, {}, {}, {}, out.path());
+  write_summary({}, {}, {}, {}, out.path(), "umfragen.example");
   const std::string text = support::read_file(out / "extraction_summary.md");
-  std::string heading = "# " + support::site_address().domain + " extraction summary";
+  std::string heading = "# umfragen.example extraction summary";
   heading[2] = static_cast<char>(std::toupper(static_cast<unsigned char>(heading[2])));
   EXPECT_EQ(text.substr(0, heading.size()), heading);
   // The closing empty line of the last block makes exactly one final line break.

@@ -88,7 +88,7 @@ class ScrapeRun : public testing::MirrorSiteTest {
     options.clock = &clock;
     options.report = &report;
     options.progress = std::move(progress);
-    return run_scrape(fs::path(OUT_DIR), options);
+    return run_scrape(fs::path(OUT_DIR), site(), options);
   }
 
   testing::TempDir folder;
@@ -203,7 +203,7 @@ TEST_F(ScrapeRun, ARunIntoAFolderNamedByItsPathWritesOnlyThereAndStoresTheSameRe
   ScrapeOptions options;
   options.clock = &clock;
   options.report = nullptr;
-  const ScrapeCounts counts = run_scrape(data, options);
+  const ScrapeCounts counts = run_scrape(data, site(), options);
 
   EXPECT_EQ(counts.database, data / "stimmwaage.sqlite");
   EXPECT_EQ(files_below(data), files_below("data"));
@@ -336,7 +336,7 @@ TEST_F(ScrapeRun, UnreachableSiteEndsTheRunAndLeavesThePreviousDatabase) {
     FAIL() << "the run went through";
   } catch (const NothingFetchedError& error) {
     EXPECT_THAT(std::string(error.what()), HasSubstr("no page of the poll section could be fetched (4 failures"));
-    EXPECT_THAT(std::string(error.what()), HasSubstr("HTTP 503 for " + start_urls()[0]));
+    EXPECT_THAT(std::string(error.what()), HasSubstr("HTTP 503 for " + start_urls(site())[0]));
   }
   EXPECT_FALSE(fs::exists(DB));
 

@@ -1,6 +1,5 @@
 #include "support/site_address.hpp"
 
-#include <cstdlib>
 #include <optional>
 #include <string>
 
@@ -35,22 +34,20 @@ TEST(SiteAddressFrom, DerivesBaseFormsAndDomain) {
   }
 }
 
-TEST(SiteAddress, ComesFromTheEnvironmentOrTheBuildSetting) {
-  const char* configured = std::getenv("STIMMWAAGE_BASE_URL");
-  const std::string expected_url = configured && *configured ? configured : STIMMWAAGE_BASE_URL_DEFAULT;
-  const SiteAddress expected = site_address_from(expected_url);
-  EXPECT_EQ(site_address().base, expected.base);
-  EXPECT_EQ(site_address().domain, expected.domain);
-  // Fixed for the life of the process.
-  const std::optional<std::string> previous = configured ? std::optional<std::string>(configured) : std::nullopt;
-  ::setenv("STIMMWAAGE_BASE_URL", "http://127.0.0.1:1/", 1);
-  EXPECT_EQ(site_address().base, expected.base);
-  if (previous) {
-    ::setenv("STIMMWAAGE_BASE_URL", previous->c_str(), 1);
-  } else {
-    ::unsetenv("STIMMWAAGE_BASE_URL");
+TEST(ChosenSiteAddress, TheVariableWinsOverTheSettingsWhichWinOverTheBuildSetting) {
+  const struct {
+    std::optional<std::string> variable;
+    std::optional<std::string> settings_url;
+    std::string base;
+  } cases[] = {
+      {"http://127.0.0.1:8080/", "https://settings.example", "http://127.0.0.1:8080"},
+      {std::nullopt, "https://settings.example/", "https://settings.example"},
+      {"", "https://settings.example", "https://settings.example"},  // an empty variable counts as unset
+      {std::nullopt, std::nullopt, STIMMWAAGE_BASE_URL_DEFAULT},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(chosen_site_address(c.variable, c.settings_url).base, c.base) << c.variable.value_or("(unset)");
   }
-  EXPECT_EQ(&site_address(), &site_address());
 }
 
 }  // namespace

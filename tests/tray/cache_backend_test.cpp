@@ -41,8 +41,11 @@ class TrayOnTheCacheTest : public stimmwaage::testing::MonitorTest {
 };
 
 TEST_F(TrayOnTheCacheTest, AChangedFigureFoundByACheckIsPublishedAlertedAndAcknowledged) {
-  scrape::run_scrape(paths_.data_dir, scrape_options());
-  CacheBackend backend(paths_, steps_, target_);
+  scrape::run_scrape(paths_.data_dir, settings_.site, scrape_options());
+  cache::LoadedSettings loaded;
+  loaded.values = settings_;
+  const ProgramSettings settings(loaded);
+  CacheBackend backend(paths_, settings, steps_, target_);
   auto app = make_app(backend);
   app->launch();
   ASSERT_TRUE(testing::process_events_until([&] { return app->cache_ready(); }, 60000));

@@ -17,6 +17,7 @@
 #include "scrape/scrape_run.hpp"
 #include "support/atomic_file.hpp"
 #include "support/json_text.hpp"
+#include "support/site_address.hpp"
 
 namespace stimmwaage::tray {
 namespace {
@@ -43,7 +44,7 @@ class TrayProgramTest : public ::testing::Test {
     scrape::ScrapeOptions options;
     options.clock = &clock;
     options.report = nullptr;
-    scrape::run_scrape(root_ / "data", options);
+    scrape::run_scrape(root_ / "data", support::site_address_from(testing::mirror_site().base_url()), options);
   }
 
   testing::ChildProgram start(std::vector<std::string> arguments) {

@@ -118,7 +118,9 @@ int run_cache_command(const std::vector<std::string>& arguments, std::ostream& o
   std::string_view prefix = invocation->command->failure_prefix;
   support::TerminalProgress terminal(err);
   try {
-    for (const std::string& problem : configure_settings(invocation->config).problems) err << problem << "\n";
+    // The polling site's address and the other settings are fixed for the run from here on.
+    const LoadedSettings settings = load_program_settings(invocation->config);
+    for (const std::string& problem : settings.problems) err << problem << "\n";
     const RuntimePaths paths = chosen_paths(*invocation);
     const bool locks = invocation->command->needs_instance_lock;
     const std::optional<InstanceLock> lock =
@@ -129,8 +131,8 @@ int run_cache_command(const std::vector<std::string>& arguments, std::ostream& o
     }
     ensure_runtime_files(paths);
     support::remove_stale_temporary_files(paths.root);
-    invocation->command->run(
-        CommandContext{paths, out, err, steps, invocation->options, err_is_terminal ? &terminal : nullptr});
+    invocation->command->run(CommandContext{paths, settings.values, out, err, steps, invocation->options,
+                                            err_is_terminal ? &terminal : nullptr});
   } catch (const ReportedCommandFailure&) {
     out.flush();
     return 1;

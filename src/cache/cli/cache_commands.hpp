@@ -9,15 +9,17 @@
 #include "cache/monitor/check_steps.hpp"
 #include "cache/monitor/first_read.hpp"
 #include "cache/store/runtime_paths.hpp"
+#include "cache/store/settings.hpp"
 #include "support/terminal_progress.hpp"
 
 namespace stimmwaage::cache {
 
-// What a command gets: the folders the options chose, where to print, the heavy steps, the
-// command's own options (the words after its name, for a command that takes any), and the
-// progress line when standard error is a terminal.
+// What a command gets: the folders the options chose, the settings read at the start, where
+// to print, the heavy steps, the command's own options (the words after its name, for a
+// command that takes any), and the progress line when standard error is a terminal.
 struct CommandContext {
   const RuntimePaths& paths;
+  const Settings& settings;
   std::ostream& out;
   std::ostream& err;
   const CheckSteps& steps;

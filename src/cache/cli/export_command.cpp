@@ -3,7 +3,7 @@
 namespace stimmwaage::cache {
 
 void run_export_command(const CommandContext& context) {
-  context.steps.export_site_data(context.paths);
+  context.steps.export_site_data(context.paths, context.settings);
   context.out << "Website data ready in " << context.paths.site_data_dir.string() << "\n";
 }
 

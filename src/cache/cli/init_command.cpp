@@ -9,7 +9,7 @@ ProgressText terminal_progress_text(const CommandContext& context) {
 }
 
 void initialize_with_progress(const CommandContext& context) {
-  initialize_cache(context.paths, context.steps, terminal_progress_text(context));
+  initialize_cache(context.paths, context.settings, context.steps, terminal_progress_text(context));
   if (context.terminal != nullptr) context.terminal->finish();
 }
 

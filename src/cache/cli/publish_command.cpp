@@ -53,7 +53,7 @@ bool publish_options_valid(std::span<const std::string> options) { return parse_
 
 void run_publish_command(const CommandContext& context) {
   const PublishRequest request = parse_publish_options(context.options).value();
-  const PublicationRun run = run_publication(context.paths, request, context.steps.export_site_data);
+  const PublicationRun run = run_publication(context.paths, context.settings, request, context.steps.export_site_data);
   context.out << support::json_indented(to_json(run.record), "\n") << "\n" << format_publish_label(context.paths) << "\n";
   if (run.log_error) context.err << "publish log not written everywhere: " << *run.log_error << "\n";
   if (run.record.status != "ok") throw ReportedCommandFailure("publication not ok");

@@ -11,7 +11,6 @@
 #include "cache/publish/publication_run.hpp"
 #include "cache/publish/publish_label.hpp"
 #include "cache/store/json_store.hpp"
-#include "cache/store/settings.hpp"
 
 namespace stimmwaage::cache {
 
@@ -23,7 +22,6 @@ namespace fs = std::filesystem;
 std::optional<PublishRequest> parse_run_options(std::span<const std::string> options) {
   PublishRequest request;
   request.trigger = "auto";
-  request.mirror = settings().mirror;  // as the tray program publishes
   if (options.empty()) return request;
   if (options.size() != 2 || options[0] != "--target" || options[1].empty()) return std::nullopt;
   request.target = fs::absolute(options[1]).lexically_normal();
@@ -37,9 +35,10 @@ bool run_options_valid(std::span<const std::string> options) { return parse_run_
 // What the tray program does when a check is due, for a timer or cron: the check, the same
 // decision, and on data or page changes the same publication, logged as "auto".
 void run_run_command(const CommandContext& context) {
-  const PublishRequest request = parse_run_options(context.options).value();
+  PublishRequest request = parse_run_options(context.options).value();
+  request.mirror = context.settings.mirror;  // as the tray program publishes
   if (!fs::exists(context.paths.database_path)) initialize_with_progress(context);
-  const CheckResult result = check_for_page_changes(context.paths, context.steps);
+  const CheckResult result = check_for_page_changes(context.paths, context.settings, context.steps);
   context.out << check_report(result, read_json(context.paths.status_path, support::Json::object()));
 
   const CheckDecision decision = decide_check(result);
@@ -47,7 +46,7 @@ void run_run_command(const CommandContext& context) {
     context.out << decision.status_text << "\n";
     return;
   }
-  const PublicationRun run = run_publication(context.paths, request, context.steps.export_site_data);
+  const PublicationRun run = run_publication(context.paths, context.settings, request, context.steps.export_site_data);
   const bool failed = run.record.failed();
   context.out << decision.status_text << (failed ? PUBLISH_FAILED_SUFFIX : PUBLISHED_SUFFIX) << "\n"
               << format_publish_label(context.paths) << "\n";

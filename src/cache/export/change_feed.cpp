@@ -12,7 +12,6 @@
 #include "cache/display/display_texts.hpp"
 #include "cache/monitor/change_entry.hpp"
 #include "cache/store/json_members.hpp"
-#include "cache/store/settings.hpp"
 #include "support/atomic_file.hpp"
 #include "support/digest.hpp"
 #include "support/time_stamps.hpp"
@@ -178,8 +177,8 @@ std::string change_feed_text(const Json& change_log, std::string_view site_url) 
   return atom.finish();
 }
 
-void write_change_feed(const RuntimePaths& paths, const Json& change_log) {
-  support::write_file_atomically(paths.site_dir / CHANGE_FEED_FILE, change_feed_text(change_log, settings().public_site_url));
+void write_change_feed(const RuntimePaths& paths, const Json& change_log, std::string_view site_url) {
+  support::write_file_atomically(paths.site_dir / CHANGE_FEED_FILE, change_feed_text(change_log, site_url));
 }
 
 }  // namespace stimmwaage::cache

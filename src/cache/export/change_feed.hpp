@@ -18,7 +18,7 @@ inline constexpr std::size_t CHANGE_FEED_LIMIT = 100;
 // site_url is the public site's address (ending in "/"); the feed links to it.
 std::string change_feed_text(const support::Json& change_log, std::string_view site_url);
 
-// Writes feed.xml into the site folder.
-void write_change_feed(const RuntimePaths& paths, const support::Json& change_log);
+// Writes feed.xml, linking to the public site's address, into the site folder.
+void write_change_feed(const RuntimePaths& paths, const support::Json& change_log, std::string_view site_url);
 
 }  // namespace stimmwaage::cache

@@ -12,7 +12,6 @@
 
 #include "cache/monitor/catalogue.hpp"
 #include "cache/official/official_result_row.hpp"
-#include "support/site_address.hpp"
 
 namespace stimmwaage::cache {
 namespace {
@@ -135,12 +134,13 @@ Texts parties_of(const std::vector<const OfficialResultRow*>& rows) {
   return parties;
 }
 
-bool cache_file_exists(const RuntimePaths& paths, const std::string& url) {
+bool cache_file_exists(const RuntimePaths& paths, const support::SiteAddress& site, const std::string& url) {
   std::error_code ignored;
-  return std::filesystem::exists(official_cache_path(paths, url), ignored);
+  return std::filesystem::exists(official_cache_path(paths, site, url), ignored);
 }
 
-Json overview_row(const RuntimePaths& paths, const RowIndexes& index, const OfficialPageRow& page) {
+Json overview_row(const RuntimePaths& paths, const support::SiteAddress& site, const RowIndexes& index,
+                  const OfficialPageRow& page) {
   const std::string& url = page.url;
   const std::string& election_type = page.election_type;
   const std::string& jurisdiction = page.jurisdiction;
@@ -159,7 +159,7 @@ Json overview_row(const RuntimePaths& paths, const RowIndexes& index, const Offi
   const Years missing_years = difference(expected_years, found_years);
   const Texts missing_parties = difference(expected_parties, found_parties);
   std::string_view status = "vollstaendig";
-  if (!cache_file_exists(paths, url)) {
+  if (!cache_file_exists(paths, site, url)) {
     status = "Datei fehlt";
   } else if (found_rows.empty()) {
     status = "keine Werte";
@@ -178,7 +178,8 @@ Json overview_row(const RuntimePaths& paths, const RowIndexes& index, const Offi
   return row;
 }
 
-Json detail_row(const RuntimePaths& paths, const RowIndexes& index, const OfficialPageRow& page) {
+Json detail_row(const RuntimePaths& paths, const support::SiteAddress& site, const RowIndexes& index,
+                const OfficialPageRow& page) {
   const std::string& url = page.url;
   const std::string& election_type = page.election_type;
   const std::string& jurisdiction = page.jurisdiction;
@@ -190,7 +191,7 @@ Json detail_row(const RuntimePaths& paths, const RowIndexes& index, const Offici
   Years found_years;
   for (const OfficialResultRow* row : found_rows) found_years.insert(row->year);
   std::string_view status = "vollstaendig";
-  if (!cache_file_exists(paths, url)) {
+  if (!cache_file_exists(paths, site, url)) {
     status = "nicht im Cache";
   } else if (found_rows.empty()) {
     status = "keine Werte";
@@ -210,18 +211,21 @@ Json detail_row(const RuntimePaths& paths, const RowIndexes& index, const Offici
   row["found_jurisdictions"] = has_rows ? jurisdiction : std::string();
   row["missing_jurisdictions"] = has_rows ? std::string() : jurisdiction;
   row["url"] = url;
-  row["note"] = fmt::format(fmt::runtime(DETAIL_NOTE), support::site_address().domain);
+  row["note"] = fmt::format(fmt::runtime(DETAIL_NOTE), site.domain);
   return row;
 }
 
 }  // namespace
 
-Json build_official_completeness(const RuntimePaths& paths, const OfficialResultRows& rows) {
+Json build_official_completeness(const RuntimePaths& paths, const support::SiteAddress& site,
+                                const OfficialResultRows& rows) {
   const RowIndexes index(rows);
   Json result = area_rows(index);
-  for (const OfficialPageRow& page : official_page_rows(paths)) result.push_back(overview_row(paths, index, page));
-  for (const OfficialPageRow& page : official_detail_page_rows(paths, rows)) {
-    result.push_back(detail_row(paths, index, page));
+  for (const OfficialPageRow& page : official_page_rows(paths, site)) {
+    result.push_back(overview_row(paths, site, index, page));
+  }
+  for (const OfficialPageRow& page : official_detail_page_rows(paths, site, rows)) {
+    result.push_back(detail_row(paths, site, index, page));
   }
   return result;
 }

@@ -25,7 +25,6 @@
 #include "cache/store/row_json.hpp"
 #include "cache/store/runtime_files.hpp"
 #include "cache/store/settings.hpp"
-#include "support/site_address.hpp"
 #include "support/time_stamps.hpp"
 
 namespace stimmwaage::cache {
@@ -44,11 +43,11 @@ Json records(support::Database& db, std::string_view sql) {
   return out;
 }
 
-std::string archive_cutoff_note() {
+std::string archive_cutoff_note(std::string_view site_domain) {
   return fmt::format(
       "Ab diesem Zeitpunkt ist die laufende {}-Umfragenabdeckung im aktuellen Datenbestand deutlich dichter. "
       "Aeltere lokal vorhandene Werte bleiben im Archiv erhalten.",
-      support::site_address().domain);
+      site_domain);
 }
 
 // What the page manifest says about each address; of two entries for one address the later wins.
@@ -108,12 +107,12 @@ Json page_records(Json database_pages, const OfficialPageRows& official_pages, c
   return database_pages;
 }
 
-Json summary_record(const Json& counts, Json scopes, const Json& status) {
+Json summary_record(const Json& counts, Json scopes, const Json& status, int poll_interval_seconds) {
   Json summary = Json::object();
   summary["generated_at"] = support::utc_now();
   summary["counts"] = counts;
   summary["scopes"] = std::move(scopes);
-  summary["poll_interval_seconds"] = check_interval_seconds();
+  summary["poll_interval_seconds"] = poll_interval_seconds;
   summary["status"] = status;
   summary["archive_cutoff_date"] = std::string(ARCHIVE_CUTOFF_DATE);
   return summary;
@@ -147,23 +146,24 @@ struct StreamedQueries {
   support::Statement observations;
 };
 
-void read_database(const RuntimePaths& paths, support::Database& db, SiteData& data) {
+void read_database(const RuntimePaths& paths, const support::SiteAddress& site, support::Database& db,
+                   SiteData& data) {
   data.counts = row_json(rows(db, COUNTS_QUERY).at(0));
   data.scopes = records(db, SCOPES_QUERY);
   data.raw_rows = build_observation_raw_rows(paths, db);
   data.database_pages = records(db, DATABASE_PAGES_QUERY);
   data.observation_names = records(db, OBSERVATION_NAMES_QUERY);
   data.quality["archive_cutoff_date"] = std::string(ARCHIVE_CUTOFF_DATE);
-  data.quality["archive_cutoff_note"] = archive_cutoff_note();
+  data.quality["archive_cutoff_note"] = archive_cutoff_note(site.domain);
   data.quality["counts_by_kind"] = records(db, COUNTS_BY_KIND_QUERY);
   data.quality["missing_metadata"] = records(db, MISSING_METADATA_QUERY);
-  data.official_results = stored_official_results(paths, db);
-  data.quality["official_completeness"] = build_official_completeness(paths, data.official_results);
+  data.official_results = stored_official_results(paths, site, db);
+  data.quality["official_completeness"] = build_official_completeness(paths, site, data.official_results);
 }
 
-void read_stores(const RuntimePaths& paths, SiteData& data) {
+void read_stores(const RuntimePaths& paths, const support::SiteAddress& site, SiteData& data) {
   const Json manifest = read_json(paths.manifest_path, Json{{"pages", Json::array()}});
-  data.pages = page_records(std::move(data.database_pages), export_official_pages(paths, data.official_results),
+  data.pages = page_records(std::move(data.database_pages), export_official_pages(paths, site, data.official_results),
                             ManifestIndex(manifest));
   data.changes = read_json(paths.change_log_path, Json{{"entries", Json::array()}});
   data.status = read_json(paths.status_path, Json::object());
@@ -190,9 +190,11 @@ void write_relayed(SiteDataWriter& writer, std::string_view file_name, RecordSou
   RecordRelay::run(records, [&](RecordSource& relayed) { writer.write_records(file_name, relayed); });
 }
 
-void write_site_data(const RuntimePaths& paths, const SiteData& data, StreamedQueries& streamed) {
+void write_site_data(const RuntimePaths& paths, const Settings& settings, const SiteData& data,
+                     StreamedQueries& streamed) {
   SiteDataWriter writer(paths);
-  writer.write_value("summary.json", summary_record(data.counts, data.scopes, data.status));
+  writer.write_value("summary.json",
+                     summary_record(data.counts, data.scopes, data.status, settings.check_interval_seconds()));
   write_relayed(writer, "latest_values.json", streamed.latest_values);
   write_relayed(writer, "poll_values.json", streamed.poll_values);
   write_relayed(writer, "coalitions_named.json", streamed.coalitions);
@@ -212,7 +214,7 @@ void write_site_data(const RuntimePaths& paths, const SiteData& data, StreamedQu
 
 }  // namespace
 
-void export_site_data(const RuntimePaths& paths) {
+void export_site_data(const RuntimePaths& paths, const Settings& settings) {
   if (!fs::exists(paths.database_path)) return;
   support::Database db = connect(paths);
   // The value files read their values in rank order, scattered over the file, and the coalition
@@ -227,15 +229,15 @@ void export_site_data(const RuntimePaths& paths) {
     Json changes;
     {
       SiteData data;
-      read_database(paths, db, data);
-      read_stores(paths, data);
+      read_database(paths, settings.site, db, data);
+      read_stores(paths, settings.site, data);
       build_directories(data);
-      write_site_data(paths, data, streamed);
+      write_site_data(paths, settings, data, streamed);
       changes = std::move(data.changes);
     }
     // The download tables hold every poll of their own, so the data above is gone first.
     write_download_tables(paths, db);
-    write_change_feed(paths, changes);
+    write_change_feed(paths, changes, settings.public_site_url);
   }
   db.close();
 }

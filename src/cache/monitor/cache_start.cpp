@@ -13,23 +13,26 @@
 
 namespace stimmwaage::cache {
 
-void initialize_cache(const RuntimePaths& paths) { initialize_cache(paths, default_check_steps()); }
+void initialize_cache(const RuntimePaths& paths, const Settings& settings) {
+  initialize_cache(paths, settings, default_check_steps());
+}
 
-void initialize_cache(const RuntimePaths& paths, const CheckSteps& steps, const ProgressText& progress) {
+void initialize_cache(const RuntimePaths& paths, const Settings& settings, const CheckSteps& steps,
+                      const ProgressText& progress) {
   finish_pending_check(paths);
-  if (!std::filesystem::exists(paths.database_path)) read_site_first(paths, steps, progress);
-  const PageManifest manifest = create_manifest(paths);
+  if (!std::filesystem::exists(paths.database_path)) read_site_first(paths, settings, steps, progress);
+  const PageManifest manifest = create_manifest(paths, settings);
   if (!std::filesystem::exists(paths.change_log_path)) {
     append_change_log(paths, {baseline_entry(support::utc_now(), manifest.pages.size())});
   }
   if (!std::filesystem::exists(paths.snapshot_path)) write_json(paths.snapshot_path, build_dataset_snapshot(paths));
-  write_status(paths, STATUS_READY);
-  if (steps.refresh_official_results) steps.refresh_official_results(paths);
-  steps.export_site_data(paths);
+  write_status(paths, settings, STATUS_READY);
+  if (steps.refresh_official_results) steps.refresh_official_results(paths, settings);
+  steps.export_site_data(paths, settings);
   // The refresh has just cached the official detail pages it could fetch; watched from the
   // first check on, they are compared there with their stored copies like every other page,
   // instead of joining at that check's re-read and turning up as changed one check later.
-  create_manifest(paths);
+  create_manifest(paths, settings);
 }
 
 }  // namespace stimmwaage::cache

@@ -8,13 +8,13 @@
 #include <fmt/format.h>
 
 #include "cache/official/official_result_row.hpp"
-#include "cache/store/settings.hpp"
-#include "support/site_address.hpp"
 
 namespace stimmwaage::cache {
 namespace {
 
-std::string page_url(std::string_view path) { return support::site_address().base_with_slash + std::string(path); }
+std::string page_url(const support::SiteAddress& site, std::string_view path) {
+  return site.base_with_slash + std::string(path);
+}
 
 // The members that overview and detail rows share.
 OfficialPageRow page_row(int id, std::string url, std::string_view kind, std::string_view title,
@@ -71,9 +71,10 @@ std::optional<std::string_view> detail_slug(std::string_view jurisdiction) {
   return std::nullopt;
 }
 
-std::filesystem::path official_cache_path(const RuntimePaths& paths, std::string_view url) {
+std::filesystem::path official_cache_path(const RuntimePaths& paths, const support::SiteAddress& site,
+                                          std::string_view url) {
   std::string rest(url);
-  remove_every(rest, support::site_address().base_with_slash);
+  remove_every(rest, site.base_with_slash);
   const auto first = rest.find_first_not_of('/');
   rest = first == std::string::npos ? std::string() : rest.substr(first, rest.find_last_not_of('/') - first + 1);
   std::replace(rest.begin(), rest.end(), '/', '_');
@@ -83,13 +84,13 @@ std::filesystem::path official_cache_path(const RuntimePaths& paths, std::string
   return paths.official_results_dir / rest;
 }
 
-OfficialPageRows official_page_rows(const RuntimePaths& paths, int first_id) {
+OfficialPageRows official_page_rows(const RuntimePaths& paths, const support::SiteAddress& site, int first_id) {
   OfficialPageRows rows;
   int id = first_id;
   for (const OfficialResultPage& page : OFFICIAL_RESULT_PAGES) {
-    const std::string url = page_url(page.path);
+    const std::string url = page_url(site, page.path);
     rows.push_back(page_row(id++, url, OFFICIAL_RESULT_KIND, "Offizielle Wahlergebnisse " + std::string(page.title),
-                            official_cache_path(paths, url), page.election_type, page.jurisdiction));
+                            official_cache_path(paths, site, url), page.election_type, page.jurisdiction));
   }
   return rows;
 }
@@ -125,14 +126,14 @@ std::vector<OfficialDetailCandidate> official_detail_candidates(const OfficialRe
   return candidates;
 }
 
-OfficialPageRows official_detail_page_rows(const RuntimePaths& paths, const OfficialResultRows& result_rows,
-                                           bool existing_only, int first_id) {
+OfficialPageRows official_detail_page_rows(const RuntimePaths& paths, const support::SiteAddress& site,
+                                           const OfficialResultRows& result_rows, bool existing_only, int first_id) {
   OfficialPageRows rows;
   int number = 0;
   for (const OfficialDetailCandidate& found : official_detail_candidates(result_rows)) {
     const int id = first_id + number++;
-    std::string url = page_url(found.path);
-    const std::filesystem::path cache_file = official_cache_path(paths, url);
+    std::string url = page_url(site, found.path);
+    const std::filesystem::path cache_file = official_cache_path(paths, site, url);
     if (existing_only && !std::filesystem::exists(cache_file)) continue;
     OfficialPageRow row = page_row(id, std::move(url), OFFICIAL_RESULT_DETAIL_KIND, found.title, cache_file,
                                    found.election_type, found.jurisdiction);

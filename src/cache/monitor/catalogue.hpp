@@ -9,6 +9,7 @@
 
 #include "cache/official/official_result_row.hpp"
 #include "cache/store/runtime_paths.hpp"
+#include "support/site_address.hpp"
 
 namespace stimmwaage::cache {
 
@@ -89,7 +90,8 @@ std::optional<std::string_view> detail_slug(std::string_view jurisdiction);
 
 // The cache file of an official page: the address without the site's base address, its path
 // segments joined by "_", ending in ".html", in the cache's "official_results" folder.
-std::filesystem::path official_cache_path(const RuntimePaths& paths, std::string_view url);
+std::filesystem::path official_cache_path(const RuntimePaths& paths, const support::SiteAddress& site,
+                                          std::string_view url);
 
 // An official page row: what the page manifest watches, the parsers read and the site lists of
 // an official page.
@@ -109,8 +111,9 @@ struct OfficialPageRow {
 
 using OfficialPageRows = std::vector<OfficialPageRow>;
 
-// The eighteen overview page rows, in catalogue order.
-OfficialPageRows official_page_rows(const RuntimePaths& paths, int first_id = FIRST_OFFICIAL_PAGE_ID);
+// The eighteen overview page rows on the site, in catalogue order.
+OfficialPageRows official_page_rows(const RuntimePaths& paths, const support::SiteAddress& site,
+                                    int first_id = FIRST_OFFICIAL_PAGE_ID);
 
 // A detail page that the catalogue or a result row leads one to expect; path is relative to
 // the site's base address.
@@ -132,8 +135,8 @@ std::vector<OfficialDetailCandidate> official_detail_candidates(const OfficialRe
 // The detail page rows of the candidates, numbered in candidate order. With existing_only,
 // candidates without a cache file are left out; they still use up their number, so the ids
 // of the others stay the same whichever files exist.
-OfficialPageRows official_detail_page_rows(const RuntimePaths& paths, const OfficialResultRows& result_rows = {},
-                                           bool existing_only = false,
+OfficialPageRows official_detail_page_rows(const RuntimePaths& paths, const support::SiteAddress& site,
+                                           const OfficialResultRows& result_rows = {}, bool existing_only = false,
                                            int first_id = FIRST_OFFICIAL_DETAIL_PAGE_ID);
 
 }  // namespace stimmwaage::cache

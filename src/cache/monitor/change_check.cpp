@@ -112,48 +112,50 @@ void hold_back_unread(PageManifest& manifest, const PageManifest& before, const 
   }
 }
 
-void record_errors_only(const RuntimePaths& paths, CheckCommit commit, const PageRound& round) {
+void record_errors_only(const RuntimePaths& paths, const Settings& settings, CheckCommit commit,
+                        const PageRound& round) {
   commit.entries = round.errors;
   commit_check(paths, commit);
-  write_check_status(paths, CheckCounts{0, 0, round.errors.size()});
+  write_check_status(paths, settings, CheckCounts{0, 0, round.errors.size()});
 }
 
 // Pages changed: re-read the data, compare it with what the last snapshot held, and commit
 // the new digests together with the data they describe.
-ChangeEntries record_data_changes(const RuntimePaths& paths, const CheckSteps& steps, const PageManifest& before,
-                                  const PageManifest& checked, PageRound& round, const std::string& checked_at) {
+ChangeEntries record_data_changes(const RuntimePaths& paths, const Settings& settings, const CheckSteps& steps,
+                                  const PageManifest& before, const PageManifest& checked, PageRound& round,
+                                  const std::string& checked_at) {
   const Json old_snapshot = read_json(paths.snapshot_path, Json::object());
-  const RefreshedPages unread = steps.refresh_extracted_data(paths, {});
+  const RefreshedPages unread = steps.refresh_extracted_data(paths, settings, {});
   CheckCommit commit;
-  commit.manifest = build_manifest(paths, checked);
+  commit.manifest = build_manifest(paths, settings, checked);
   hold_back_unread(commit.manifest, before, unread, round, checked_at);
   commit.snapshot = build_dataset_snapshot(paths);
   ChangeEntries changes = diff_dataset_snapshots(old_snapshot, *commit.snapshot, checked_at);
   if (changes.empty() && round.page_changes.empty()) {
-    record_errors_only(paths, std::move(commit), round);
+    record_errors_only(paths, settings, std::move(commit), round);
     return changes;
   }
   commit.entries = changes;
   commit.entries.insert(commit.entries.end(), round.page_changes.begin(), round.page_changes.end());
   commit_check(paths, commit);
-  write_check_status(paths, CheckCounts{changes.size(), round.page_changes.size(), round.errors.size()});
+  write_check_status(paths, settings, CheckCounts{changes.size(), round.page_changes.size(), round.errors.size()});
   return changes;
 }
 
-PageManifest loaded_or_new_manifest(const RuntimePaths& paths) {
+PageManifest loaded_or_new_manifest(const RuntimePaths& paths, const Settings& settings) {
   std::optional<PageManifest> manifest = read_manifest(paths);
-  return manifest ? std::move(*manifest) : create_manifest(paths);
+  return manifest ? std::move(*manifest) : create_manifest(paths, settings);
 }
 
 }  // namespace
 
-CheckResult check_for_page_changes(const RuntimePaths& paths) {
-  return check_for_page_changes(paths, default_check_steps());
+CheckResult check_for_page_changes(const RuntimePaths& paths, const Settings& settings) {
+  return check_for_page_changes(paths, settings, default_check_steps());
 }
 
-CheckResult check_for_page_changes(const RuntimePaths& paths, const CheckSteps& steps) {
+CheckResult check_for_page_changes(const RuntimePaths& paths, const Settings& settings, const CheckSteps& steps) {
   finish_pending_check(paths);
-  const PageManifest manifest = loaded_or_new_manifest(paths);
+  const PageManifest manifest = loaded_or_new_manifest(paths, settings);
   const std::string checked_at = support::utc_now();
   PageRound round = check_pages(paths, steps, manifest, checked_at);
 
@@ -163,18 +165,18 @@ CheckResult check_for_page_changes(const RuntimePaths& paths, const CheckSteps& 
   PageManifest checked = manifest;
   checked.pages = std::move(round.pages);
   checked.generated_at = support::utc_now();
-  checked.poll_interval_seconds = check_interval_seconds();
+  checked.poll_interval_seconds = settings.check_interval_seconds();
 
   ChangeEntries changed;
   if (!round.page_changes.empty()) {
-    changed = record_data_changes(paths, steps, manifest, checked, round, checked_at);
+    changed = record_data_changes(paths, settings, steps, manifest, checked, round, checked_at);
   } else {
     CheckCommit commit;
     commit.manifest = std::move(checked);
-    record_errors_only(paths, std::move(commit), round);
+    record_errors_only(paths, settings, std::move(commit), round);
   }
-  if (steps.refresh_official_results) steps.refresh_official_results(paths);
-  steps.export_site_data(paths);
+  if (steps.refresh_official_results) steps.refresh_official_results(paths, settings);
+  steps.export_site_data(paths, settings);
 
   return CheckResult{std::move(changed), std::move(round.page_changes), std::move(round.errors), checked_at};
 }

@@ -8,11 +8,15 @@ namespace stimmwaage::cache {
 
 CheckSteps default_check_steps() {
   CheckSteps steps;
-  steps.refresh_extracted_data = [](const RuntimePaths& paths, const ReadProgress& progress) {
-    return refresh_extracted_data(paths, progress);
+  steps.refresh_extracted_data = [](const RuntimePaths& paths, const Settings& settings, const ReadProgress& progress) {
+    return refresh_extracted_data(paths, settings.site, progress);
   };
-  steps.refresh_official_results = [](const RuntimePaths& paths) { refresh_official_results(paths); };
-  steps.export_site_data = [](const RuntimePaths& paths) { export_site_data(paths); };
+  steps.refresh_official_results = [](const RuntimePaths& paths, const Settings& settings) {
+    refresh_official_results(paths, settings.site);
+  };
+  steps.export_site_data = [](const RuntimePaths& paths, const Settings& settings) {
+    export_site_data(paths, settings);
+  };
   return steps;
 }
 

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "cache/store/runtime_paths.hpp"
+#include "cache/store/settings.hpp"
 #include "scrape/scrape_run.hpp"
 
 namespace stimmwaage::cache {
@@ -17,13 +18,14 @@ using RefreshedPages = std::vector<scrape::FetchFailure>;
 
 // The heavy steps that a change check and the start hand off: re-reading the poll section
 // into the database, reading the official result pages into their store, and rebuilding the
-// web site's data. The defaults are the real ones; tests put in a scrape run without pauses,
-// or one that fails. An empty official results refresh is skipped.
+// web site's data, each with the settings the check runs with. The defaults are the real ones;
+// tests put in a scrape run without pauses, or one that fails. An empty official results
+// refresh is skipped.
 
 struct CheckSteps {
-  std::function<RefreshedPages(const RuntimePaths&, const ReadProgress&)> refresh_extracted_data;
-  std::function<void(const RuntimePaths&)> refresh_official_results;
-  std::function<void(const RuntimePaths&)> export_site_data;
+  std::function<RefreshedPages(const RuntimePaths&, const Settings&, const ReadProgress&)> refresh_extracted_data;
+  std::function<void(const RuntimePaths&, const Settings&)> refresh_official_results;
+  std::function<void(const RuntimePaths&, const Settings&)> export_site_data;
   // Asked before each page of a check; true ends the check there with CheckCancelled. The
   // program sets it when it is ending.
   std::function<bool()> stop_requested;

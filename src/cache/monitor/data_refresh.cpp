@@ -2,16 +2,18 @@
 
 namespace stimmwaage::cache {
 
-RefreshedPages refresh_extracted_data(const RuntimePaths& paths, const ReadProgress& progress) {
+RefreshedPages refresh_extracted_data(const RuntimePaths& paths, const support::SiteAddress& site,
+                                      const ReadProgress& progress) {
   scrape::ScrapeOptions options;
   options.progress = progress;
   // The count line is the scraper's own report; inside the monitor nobody reads it.
   options.report = nullptr;
-  return refresh_extracted_data(paths, options);
+  return refresh_extracted_data(paths, site, options);
 }
 
-RefreshedPages refresh_extracted_data(const RuntimePaths& paths, const scrape::ScrapeOptions& options) {
-  return scrape::run_scrape(paths.data_dir, options).kept;
+RefreshedPages refresh_extracted_data(const RuntimePaths& paths, const support::SiteAddress& site,
+                                      const scrape::ScrapeOptions& options) {
+  return scrape::run_scrape(paths.data_dir, site, options).kept;
 }
 
 }  // namespace stimmwaage::cache

@@ -6,7 +6,6 @@
 #include <fmt/format.h>
 
 #include "cache/store/database.hpp"
-#include "support/site_address.hpp"
 
 namespace stimmwaage::cache {
 
@@ -32,11 +31,12 @@ std::string first_read_progress_text(const scrape::ScrapeProgress& progress) {
   return std::string(FIRST_READ);
 }
 
-void read_site_first(const RuntimePaths& paths, const CheckSteps& steps, const ProgressText& progress) {
+void read_site_first(const RuntimePaths& paths, const Settings& settings, const CheckSteps& steps,
+                     const ProgressText& progress) {
   ReadProgress read_progress;
   if (progress) read_progress = [&](const scrape::ScrapeProgress& state) { progress(first_read_progress_text(state)); };
   try {
-    steps.refresh_extracted_data(paths, read_progress);
+    steps.refresh_extracted_data(paths, settings, read_progress);
   } catch (const scrape::NothingFetchedError&) {
     // The scrape run writes no database then; the text below says what the user needs.
   }
@@ -44,7 +44,7 @@ void read_site_first(const RuntimePaths& paths, const CheckSteps& steps, const P
   // An empty database would be taken for the site's whole content from now on.
   std::filesystem::remove(paths.database_path);
   throw std::runtime_error(fmt::format("Erste Abfrage der Umfrageseiten fehlgeschlagen: keine Seite von {} erreichbar",
-                                       support::site_address().base));
+                                       settings.site.base));
 }
 
 }  // namespace stimmwaage::cache

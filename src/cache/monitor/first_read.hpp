@@ -18,10 +18,11 @@ using ProgressText = std::function<void(const std::string&)>;
 //   "Erste Abfrage der Umfrageseiten … Daten werden gespeichert"  at the end.
 std::string first_read_progress_text(const scrape::ScrapeProgress& progress);
 
-// A root without a poll database (a fresh install) starts from the configured polling site
+// A root without a poll database (a fresh install) starts from the settings' polling site
 // itself: its whole poll section is read into the database before anything else. A read that
 // reached no poll page leaves no database behind, so that the next start tries again, and
 // fails with "Erste Abfrage der Umfrageseiten fehlgeschlagen: …".
-void read_site_first(const RuntimePaths& paths, const CheckSteps& steps, const ProgressText& progress);
+void read_site_first(const RuntimePaths& paths, const Settings& settings, const CheckSteps& steps,
+                     const ProgressText& progress);
 
 }  // namespace stimmwaage::cache

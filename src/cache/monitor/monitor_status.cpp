@@ -54,18 +54,18 @@ Json to_json(const Status& status) {
   return json;
 }
 
-Status write_status(const RuntimePaths& paths, std::string_view message, bool alert,
+Status write_status(const RuntimePaths& paths, const Settings& settings, std::string_view message, bool alert,
                     const std::optional<CheckCounts>& counts) {
   fs::create_directories(paths.site_data_dir);
   const std::lock_guard hold(status_write_lock());
-  const Status status{support::utc_now(), std::string(message), alert, check_interval_seconds(), counts};
+  const Status status{support::utc_now(), std::string(message), alert, settings.check_interval_seconds(), counts};
   write_json(paths.status_path, to_json(status));
   copy_keeping_time(paths.status_path, paths.site_data_dir / "status.json");
   return status;
 }
 
-Status write_check_status(const RuntimePaths& paths, const CheckCounts& counts) {
-  return write_status(paths, status_file_message(counts), check_outcome(counts) == CheckOutcome::data_changes,
+Status write_check_status(const RuntimePaths& paths, const Settings& settings, const CheckCounts& counts) {
+  return write_status(paths, settings, status_file_message(counts), check_outcome(counts) == CheckOutcome::data_changes,
                       counts);
 }
 

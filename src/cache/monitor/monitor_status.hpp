@@ -6,6 +6,7 @@
 
 #include "cache/monitor/check_outcome.hpp"
 #include "cache/store/runtime_paths.hpp"
+#include "cache/store/settings.hpp"
 #include "support/json_text.hpp"
 
 namespace stimmwaage::cache {
@@ -28,13 +29,14 @@ struct Status {
 support::Json to_json(const Status& status);
 
 // Replaces "status.json" in the cache folder and its copy in the site's data folder (same
-// bytes, same modification time), and returns what was written. Writes from several threads
+// bytes, same modification time), with the check interval of the settings, and returns what
+// was written. Writes from several threads
 // (a check and an acknowledgement) never interleave: the later complete write wins in both files.
-Status write_status(const RuntimePaths& paths, std::string_view message, bool alert = false,
-                    const std::optional<CheckCounts>& counts = std::nullopt);
+Status write_status(const RuntimePaths& paths, const Settings& settings, std::string_view message,
+                    bool alert = false, const std::optional<CheckCounts>& counts = std::nullopt);
 
 // The status a check leaves: the status file's message for its outcome, the alert exactly for
 // data changes, and the counts.
-Status write_check_status(const RuntimePaths& paths, const CheckCounts& counts);
+Status write_check_status(const RuntimePaths& paths, const Settings& settings, const CheckCounts& counts);
 
 }  // namespace stimmwaage::cache

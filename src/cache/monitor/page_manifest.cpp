@@ -200,15 +200,16 @@ std::optional<PageManifest> read_manifest(const RuntimePaths& paths) {
   return manifest_from_json(read_json(paths.manifest_path, Json::object()));
 }
 
-PageManifest create_manifest(const RuntimePaths& paths) {
-  PageManifest manifest = build_manifest(paths, read_manifest(paths));
+PageManifest create_manifest(const RuntimePaths& paths, const Settings& settings) {
+  PageManifest manifest = build_manifest(paths, settings, read_manifest(paths));
   write_json(paths.manifest_path, to_json(manifest));
   return manifest;
 }
 
-PageManifest build_manifest(const RuntimePaths& paths, const std::optional<PageManifest>& previous) {
+PageManifest build_manifest(const RuntimePaths& paths, const Settings& settings,
+                            const std::optional<PageManifest>& previous) {
   std::vector<WatchedPage> watched = poll_pages(paths);
-  for (OfficialPageRow& row : watched_official_page_rows(paths)) {
+  for (OfficialPageRow& row : watched_official_page_rows(paths, settings.site)) {
     watched.push_back(
         {row.page_id, std::move(row.url), std::move(row.kind), std::move(row.title), std::move(row.raw_path)});
   }
@@ -216,7 +217,7 @@ PageManifest build_manifest(const RuntimePaths& paths, const std::optional<PageM
   const auto known = pages_by_url(previous);
   PageManifest manifest;
   manifest.generated_at = support::utc_now();
-  manifest.poll_interval_seconds = check_interval_seconds();
+  manifest.poll_interval_seconds = settings.check_interval_seconds();
   for (const WatchedPage& page : watched) {
     const auto found = known.find(page.url);
     manifest.pages.push_back(manifest_entry(paths, page, found == known.end() ? nullptr : found->second));

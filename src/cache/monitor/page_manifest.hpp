@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "cache/store/runtime_paths.hpp"
+#include "cache/store/settings.hpp"
 #include "support/json_text.hpp"
 
 namespace stimmwaage::cache {
@@ -43,14 +44,16 @@ support::Json to_json(const PageManifest& manifest);
 // "pages" that are no objects are dropped. No value for anything but a non-empty object.
 std::optional<PageManifest> manifest_from_json(const support::Json& json);
 
-// Builds the page manifest afresh from the poll database and the catalogue, keeping the state
-// (switch, digest, times, status) of pages it already knew by address; writes and returns it.
-// Throws MissingDatabaseError when there is no poll database.
-PageManifest create_manifest(const RuntimePaths& paths);
+// Builds the page manifest afresh from the poll database and the catalogue on the settings'
+// site, with their check interval, keeping the state (switch, digest, times, status) of pages
+// it already knew by address; writes and returns it. Throws MissingDatabaseError when there is
+// no poll database.
+PageManifest create_manifest(const RuntimePaths& paths, const Settings& settings);
 
 // The same without writing it: the page state is carried over from `previous` instead of the
 // stored manifest.
-PageManifest build_manifest(const RuntimePaths& paths, const std::optional<PageManifest>& previous);
+PageManifest build_manifest(const RuntimePaths& paths, const Settings& settings,
+                            const std::optional<PageManifest>& previous);
 
 // The manifest as stored; no value when it is missing, unreadable as JSON or an empty object.
 std::optional<PageManifest> read_manifest(const RuntimePaths& paths);

@@ -18,11 +18,11 @@ OfficialResultRows published_official_results(const RuntimePaths& paths) {
 
 }  // namespace
 
-OfficialPageRows watched_official_page_rows(const RuntimePaths& paths) {
-  OfficialPageRows rows = official_page_rows(paths);
+OfficialPageRows watched_official_page_rows(const RuntimePaths& paths, const support::SiteAddress& site) {
+  OfficialPageRows rows = official_page_rows(paths, site);
   std::optional<OfficialResultRows> results = read_official_results_store(paths);
   if (!results) results = published_official_results(paths);
-  for (OfficialPageRow& row : official_detail_page_rows(paths, *results, /*existing_only=*/true)) {
+  for (OfficialPageRow& row : official_detail_page_rows(paths, site, *results, /*existing_only=*/true)) {
     rows.push_back(std::move(row));
   }
   return rows;

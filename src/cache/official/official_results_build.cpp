@@ -57,18 +57,19 @@ OfficialResultRows merged(OfficialResultRows rows) {
 
 }  // namespace
 
-OfficialResultRows build_official_results(const RuntimePaths& paths, support::Database& connection) {
+OfficialResultRows build_official_results(const RuntimePaths& paths, const support::SiteAddress& site,
+                                          support::Database& connection) {
   support::HttpClient client{std::string(MONITOR_USER_AGENT)};
-  return build_official_results(paths, election_date_lookup(connection),
+  return build_official_results(paths, site, election_date_lookup(connection),
                                 [&client](const OfficialPageRow& page) { return read_or_fetch_official_html(page, client); });
 }
 
-OfficialResultRows build_official_results(const RuntimePaths& paths, const ElectionDateLookup& lookup,
-                                          const OfficialPageText& page_text) {
+OfficialResultRows build_official_results(const RuntimePaths& paths, const support::SiteAddress& site,
+                                          const ElectionDateLookup& lookup, const OfficialPageText& page_text) {
   OfficialResultRows overview_rows;
-  append_page_rows(overview_rows, official_page_rows(paths), &parse_official_results_html, page_text, lookup);
+  append_page_rows(overview_rows, official_page_rows(paths, site), &parse_official_results_html, page_text, lookup);
   OfficialResultRows rows = overview_rows;
-  append_page_rows(rows, official_detail_page_rows(paths, overview_rows), &parse_official_detail_results_html,
+  append_page_rows(rows, official_detail_page_rows(paths, site, overview_rows), &parse_official_detail_results_html,
                    page_text, lookup);
   return merged(std::move(rows));
 }

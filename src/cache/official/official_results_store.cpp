@@ -59,10 +59,10 @@ std::optional<OfficialResultsStore> read_store(const RuntimePaths& paths) {
 
 fs::path official_results_store_path(const RuntimePaths& paths) { return paths.cache_dir / "official_results.json"; }
 
-OfficialResultRows refresh_official_results(const RuntimePaths& paths) {
+OfficialResultRows refresh_official_results(const RuntimePaths& paths, const support::SiteAddress& site) {
   if (!fs::exists(paths.database_path)) return {};
   support::Database connection(paths.database_path, support::Database::Mode::read_only);
-  OfficialResultRows rows = build_official_results(paths, connection);
+  OfficialResultRows rows = build_official_results(paths, site, connection);
   Json store = Json::object();
   store["format"] = STORE_FORMAT;
   store["built_at"] = support::utc_now();
@@ -78,13 +78,14 @@ std::optional<OfficialResultRows> read_official_results_store(const RuntimePaths
   return std::move(store->rows);
 }
 
-OfficialResultRows stored_official_results(const RuntimePaths& paths, support::Database& connection) {
+OfficialResultRows stored_official_results(const RuntimePaths& paths, const support::SiteAddress& site,
+                                           support::Database& connection) {
   const ElectionDateLookup lookup = election_date_lookup(connection);
   if (std::optional<OfficialResultsStore> store = read_store(paths);
       store && store->election_dates == lookup) {
     return std::move(store->rows);
   }
-  return build_official_results(paths, lookup, &read_cached_official_html);
+  return build_official_results(paths, site, lookup, &read_cached_official_html);
 }
 
 }  // namespace stimmwaage::cache

@@ -6,6 +6,7 @@
 #include "cache/official/official_result_row.hpp"
 #include "cache/store/runtime_paths.hpp"
 #include "support/json_text.hpp"
+#include "support/site_address.hpp"
 #include "support/sqlite.hpp"
 
 namespace stimmwaage::cache {
@@ -24,11 +25,11 @@ namespace stimmwaage::cache {
 std::filesystem::path official_results_store_path(const RuntimePaths& paths);
 
 // Builds the official results afresh, each page read from its cache file or, when there is
-// none, fetched once from the polling site and cached, and replaces the store with them.
+// none, fetched once from the polling site at the given address and cached, and replaces the store with them.
 // Returns the rows. Without a poll database nothing is built or written (no rows).
 // Errors of the build (a page that breaks the parser, a broken database) reach the caller
 // and leave the previous store in place.
-OfficialResultRows refresh_official_results(const RuntimePaths& paths);
+OfficialResultRows refresh_official_results(const RuntimePaths& paths, const support::SiteAddress& site);
 
 // The rows of the store, whatever dated them; no value when there is none of this layout.
 std::optional<OfficialResultRows> read_official_results_store(const RuntimePaths& paths);
@@ -37,6 +38,7 @@ std::optional<OfficialResultRows> read_official_results_store(const RuntimePaths
 // when it was dated by the same election dates as the database holds now; otherwise (a root
 // from before the store, a database rewritten since the last refresh) the rows built from the
 // cached pages alone. Never opens a connection and writes nothing.
-OfficialResultRows stored_official_results(const RuntimePaths& paths, support::Database& connection);
+OfficialResultRows stored_official_results(const RuntimePaths& paths, const support::SiteAddress& site,
+                                           support::Database& connection);
 
 }  // namespace stimmwaage::cache

@@ -14,8 +14,8 @@ namespace stimmwaage::cache {
 // the error's text, nothing copied, no checks. Its source is the folder that a publication
 // takes its files from (the release folder when there is one), named without copying
 // anything into it: building the record has no effects.
-PublishRecord publish_failure_record(const RuntimePaths& paths, const std::filesystem::path& target,
-                                     std::string_view error);
+PublishRecord publish_failure_record(const RuntimePaths& paths, const Settings& settings,
+                                     const std::filesystem::path& target, std::string_view error);
 
 struct PublicationRun {
   PublishRecord record;                   // the publish result, or the failure record
@@ -26,12 +26,13 @@ struct PublicationRun {
 // put in front of the publish log with the trigger. Never throws: when the logging fails
 // (typically its copy into the unreachable target, after the cache log was written), that
 // second error is kept in `log_error`. The tray program and the commands both call it.
-PublicationRun record_publication_failure(const RuntimePaths& paths, const std::filesystem::path& target,
-                                          std::string_view error, std::string_view trigger);
+PublicationRun record_publication_failure(const RuntimePaths& paths, const Settings& settings,
+                                          const std::filesystem::path& target, std::string_view error,
+                                          std::string_view trigger);
 
 // One publication asked for by hand.
 struct PublishRequest {
-  std::optional<std::filesystem::path> target;  // none: the configured publish target
+  std::optional<std::filesystem::path> target;  // none: the settings' publish target
   std::optional<bool> mirror;                   // none: an exact copy when a release folder exists
   bool rebuild = true;                          // false publishes the site or release folder as it is
   std::string trigger = "manual";
@@ -39,7 +40,7 @@ struct PublishRequest {
 
 // Publishes as asked. A failure does not escape: it becomes the failure record, logged by
 // record_publication_failure.
-PublicationRun run_publication(const RuntimePaths& paths, const PublishRequest& request,
+PublicationRun run_publication(const RuntimePaths& paths, const Settings& settings, const PublishRequest& request,
                                const SiteRebuild& rebuild = rebuild_site_data);
 
 // The text of the error in flight, for a handler that catches everything.

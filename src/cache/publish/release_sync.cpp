@@ -1,7 +1,6 @@
 #include "cache/publish/release_sync.hpp"
 
 #include "cache/publish/tree_copy.hpp"
-#include "cache/store/settings.hpp"
 
 namespace stimmwaage::cache {
 
@@ -16,8 +15,8 @@ std::filesystem::path publish_source_folder(const RuntimePaths& paths) {
   return std::filesystem::exists(paths.release_website_dir, unknown) ? paths.release_website_dir : paths.site_dir;
 }
 
-bool mirrors_by_default(const RuntimePaths& paths) {
-  return settings().mirror.value_or(std::filesystem::exists(paths.release_website_dir));
+bool mirrors_by_default(const RuntimePaths& paths, const Settings& settings) {
+  return settings.mirror.value_or(std::filesystem::exists(paths.release_website_dir));
 }
 
 }  // namespace stimmwaage::cache

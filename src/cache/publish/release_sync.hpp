@@ -3,6 +3,7 @@
 #include <filesystem>
 
 #include "cache/store/runtime_paths.hpp"
+#include "cache/store/settings.hpp"
 
 namespace stimmwaage::cache {
 
@@ -18,6 +19,6 @@ std::filesystem::path publish_source_folder(const RuntimePaths& paths);
 
 // Whether a publish without its own mirror choice makes the target an exact copy: as the
 // settings' "mirror" says, else exactly when a release folder exists.
-bool mirrors_by_default(const RuntimePaths& paths);
+bool mirrors_by_default(const RuntimePaths& paths, const Settings& settings);
 
 }  // namespace stimmwaage::cache

@@ -1,7 +1,6 @@
 #include "cache/store/settings.hpp"
 
 #include <cstdlib>
-#include <mutex>
 
 #include <fmt/format.h>
 
@@ -9,7 +8,6 @@
 #include "cache/store/settings_location.hpp"
 #include "support/atomic_file.hpp"
 #include "support/json_text.hpp"
-#include "support/site_address.hpp"
 
 namespace stimmwaage::cache {
 
@@ -74,21 +72,6 @@ SettingsFile settings_of(const Json& object, const fs::path& file, std::vector<s
     }
   }
   return values;
-}
-
-struct ProcessSettings {
-  std::mutex mutex;
-  std::optional<LoadedSettings> loaded;
-  std::optional<fs::path> chosen_file;
-};
-
-ProcessSettings& process_settings() {
-  static ProcessSettings state;
-  return state;
-}
-
-LoadedSettings load_process_settings(const std::optional<fs::path>& file) {
-  return load_settings(file ? file : default_settings_file(process_environment), process_environment);
 }
 
 }  // namespace
@@ -161,7 +144,7 @@ Settings settings_from(const EnvironmentLookup& environment, const SettingsFile&
   } else {
     result.publish_target = file.publish_target.value_or(default_publish_target(environment));
   }
-  result.site_base = support::site_address().base_with_slash;
+  result.site = support::chosen_site_address(non_empty_variable(environment, SITE_URL_VARIABLE), file.site_url);
   result.check_interval_minutes = file.check_interval_minutes.value_or(POLL_INTERVAL_SECONDS / 60);
   result.mirror = file.mirror;
   return result;
@@ -182,37 +165,16 @@ LoadedSettings load_settings(const std::optional<fs::path>& file, const Environm
   return loaded;
 }
 
-const LoadedSettings& configure_settings(const std::optional<fs::path>& file) {
-  ProcessSettings& state = process_settings();
-  std::lock_guard lock(state.mutex);
-  state.chosen_file = file;
-  // The polling site's address is fixed for the process once it is first asked for; the
-  // settings file names it only where the environment does not.
-  LoadedSettings loaded = load_process_settings(file);
-  if (loaded.file_values.site_url && !non_empty_variable(process_environment, SITE_URL_VARIABLE)) {
-    support::use_site_url(*loaded.file_values.site_url);
-  }
-  loaded.values.site_base = support::site_address().base_with_slash;
-  state.loaded = std::move(loaded);
-  return *state.loaded;
+LoadedSettings load_program_settings(const std::optional<fs::path>& file) {
+  return load_settings(file ? file : default_settings_file(process_environment), process_environment);
 }
 
-LoadedSettings reload_settings() {
-  ProcessSettings& state = process_settings();
-  std::lock_guard lock(state.mutex);
-  state.loaded = load_process_settings(state.chosen_file);
-  return *state.loaded;
+LoadedSettings reload_program_settings(const LoadedSettings& at_start) {
+  // No file at the start: the environment named no place for one.
+  const std::optional<fs::path> file = at_start.file.empty() ? std::nullopt : std::optional<fs::path>(at_start.file);
+  LoadedSettings loaded = load_settings(file, process_environment);
+  loaded.values.site = at_start.values.site;
+  return loaded;
 }
-
-LoadedSettings loaded_settings() {
-  ProcessSettings& state = process_settings();
-  std::lock_guard lock(state.mutex);
-  if (!state.loaded) state.loaded = load_process_settings(state.chosen_file);
-  return *state.loaded;
-}
-
-Settings settings() { return loaded_settings().values; }
-
-int check_interval_seconds() { return settings().check_interval_minutes * 60; }
 
 }  // namespace stimmwaage::cache

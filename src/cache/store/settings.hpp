@@ -7,6 +7,8 @@
 #include <string_view>
 #include <vector>
 
+#include "support/site_address.hpp"
+
 namespace stimmwaage::cache {
 
 inline constexpr std::string_view APP_NAME = "StimmwaageMonitor";
@@ -27,15 +29,19 @@ inline constexpr std::string_view PUBLIC_SITE_URL_VARIABLE = "STIMMWAAGE_PUBLIC_
 inline constexpr std::string_view PUBLISH_TARGET_VARIABLE = "STIMMWAAGE_PUBLISH_TARGET";
 
 // What the program runs with: the settings file's values, the environment's where it sets
-// them, the defaults for the rest; plus the polling site's base address.
+// them, the defaults for the rest; plus the polling site's address. Each program reads them at
+// its start and hands them to what needs them.
 struct Settings {
   std::string public_site_url;
   std::filesystem::path publish_target;
-  std::string site_base;  // the polling site's base address; ends in "/"
+  support::SiteAddress site;
   int check_interval_minutes = POLL_INTERVAL_SECONDS / 60;
   // Whether a publication makes the target an exact copy; none: exactly when a release
   // folder exists.
   std::optional<bool> mirror;
+
+  // The time between two scheduled checks that the manifest, the status and the site report.
+  int check_interval_seconds() const { return check_interval_minutes * 60; }
 };
 
 // The members of the settings file, each optional; a missing one means the default.
@@ -70,11 +76,11 @@ std::optional<std::string> process_environment(std::string_view name);
 // The variable's value; no value when it is unset or set to the empty text.
 std::optional<std::string> non_empty_variable(const EnvironmentLookup& environment, std::string_view name);
 
-// The file's values with STIMMWAAGE_PUBLIC_SITE_URL and STIMMWAAGE_PUBLISH_TARGET replacing
-// them when set to a non-empty value.
+// The file's values with STIMMWAAGE_BASE_URL, STIMMWAAGE_PUBLIC_SITE_URL and
+// STIMMWAAGE_PUBLISH_TARGET replacing them when set to a non-empty value.
 Settings settings_from(const EnvironmentLookup& environment, const SettingsFile& file = {});
 
-// The settings of the process and where they came from.
+// The settings of a program and where they came from.
 struct LoadedSettings {
   Settings values;
   std::filesystem::path file;             // the settings file read (it may not exist)
@@ -85,19 +91,12 @@ struct LoadedSettings {
 
 LoadedSettings load_settings(const std::optional<std::filesystem::path>& file, const EnvironmentLookup& environment);
 
-// Chooses the settings file of the process (none: the platform's default place) and reads it
-// with the process environment; call it before anything else asks for a setting, since the
-// polling site's address is fixed from then on. Without a call the default file is read on
-// first use.
-const LoadedSettings& configure_settings(const std::optional<std::filesystem::path>& file);
+// The settings a program starts with: the given file (none: the one in the platform's default
+// place) read with the process environment. The polling site's address is fixed from here on.
+LoadedSettings load_program_settings(const std::optional<std::filesystem::path>& file);
 
-// Reads the chosen file again; the polling site's address stays as it was at the start.
-LoadedSettings reload_settings();
-
-// The current settings; safe to call from any thread.
-Settings settings();
-// The time between two scheduled checks that the manifest, the status and the site report.
-int check_interval_seconds();
-LoadedSettings loaded_settings();
+// The program's settings file read again with the process environment; the polling site's
+// address stays that of the start.
+LoadedSettings reload_program_settings(const LoadedSettings& at_start);
 
 }  // namespace stimmwaage::cache
