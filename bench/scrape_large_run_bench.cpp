@@ -71,8 +71,8 @@ fs::path fresh_folder(std::string_view stem) {
   return folder;
 }
 
-// The site's address is read once per process, so one mirror serves every size: its root
-// holds the page of the size being measured, rewritten before each benchmark.
+// One mirror serves every size: its root holds the page of the size being measured, rewritten
+// before each benchmark.
 struct Site {
   fs::path root = fresh_folder("stimmwaage-large-mirror-");
   std::optional<testing::MirrorProcess> mirror;
@@ -371,7 +371,6 @@ int main(int argc, char** argv) {
     return 1;
   }
   site().mirror.emplace(site().root);
-  setenv("STIMMWAAGE_BASE_URL", site().mirror->base_url().c_str(), 1);
   benchmark::RunSpecifiedBenchmarks();
   benchmark::Shutdown();
   site().mirror.reset();

@@ -175,7 +175,8 @@ TEST_F(TrayProgramTest, WithoutADisplayItSaysSoWithTheReasonAndEndsWithTwo) {
 }
 
 // Headless: SIGUSR1 checks now (a second one while it runs is refused), SIGHUP reads the
-// settings again, SIGTERM ends it with one line; a second program on the root gives up.
+// settings again for the shell and the monitor, SIGTERM ends it with one line; a second
+// program on the root gives up.
 TEST_F(TrayProgramTest, TheHeadlessProgramIsDrivenBySignalsAndHoldsItsRootAgainstASecondStart) {
   give_poll_database();
   const fs::path config = temp_.path() / "settings.json";
@@ -201,6 +202,15 @@ TEST_F(TrayProgramTest, TheHeadlessProgramIsDrivenBySignalsAndHoldsItsRootAgains
   program.send_signal(SIGHUP);
   out = wait_for_output(program, temp_.path(), "Einstellungen neu gelesen");
   EXPECT_NE(out.find("„check_interval_minutes“ muss eine ganze Zahl von 15 bis 10080"), std::string::npos) << out;
+  // The monitor works with what was read again, not only the shell: the status of the next
+  // check names the default interval in place of the file's former 60 minutes.
+  const auto interval = [&] {
+    return support::parse_json(support::read_file(root_ / "cache" / "status.json")).value()["poll_interval_seconds"];
+  };
+  EXPECT_EQ(interval(), 3600);
+  program.send_signal(SIGUSR1);
+  for (int attempt = 0; attempt < 600 && interval() != 10800; ++attempt) std::this_thread::sleep_for(50ms);
+  EXPECT_EQ(interval(), 10800);
 
   program.send_signal(SIGTERM);
   EXPECT_EQ(program.wait(), 0) << program.err();
