@@ -11,16 +11,13 @@ namespace {
 
 using support::Json;
 
-Json record(std::string row_kind, std::optional<std::string> date, Json institute, Json client) {
-  Json out = Json::object();
-  out["row_kind"] = std::move(row_kind);
-  out["publication_date"] = date ? Json(*date) : Json(nullptr);
-  out["institute"] = std::move(institute);
-  out["client"] = std::move(client);
-  return out;
+using Text = std::optional<std::string>;
+
+ObservationNames record(std::string row_kind, Text date, Text institute, Text client) {
+  return {std::move(row_kind), std::move(institute), std::move(client), std::move(date)};
 }
 
-Json poll(Json institute, Json client, std::string date = "2024-03-01") {
+ObservationNames poll(Text institute, Text client, std::string date = "2024-03-01") {
   return record("poll", date, std::move(institute), std::move(client));
 }
 
@@ -89,7 +86,10 @@ TEST(CanonicalNames, ClientCategoriesReadWholePartyWords) {
 }
 
 TEST(CanonicalNames, NormalizingRecordsTouchesOnlyTextInstitutesAndNonNullClients) {
-  Json records = Json::array({poll("Emnid", "Bild"), poll("", ""), poll(nullptr, nullptr), Json{{"other", 1}}});
+  const auto row = [](Json institute, Json client) {
+    return Json{{"row_kind", "poll"}, {"publication_date", "2024-03-01"}, {"institute", institute}, {"client", client}};
+  };
+  Json records = Json::array({row("Emnid", "Bild"), row("", ""), row(nullptr, nullptr), Json{{"other", 1}}});
   normalize_observation_rows(records);
   EXPECT_EQ(records[0]["institute"], "Verian");
   EXPECT_EQ(records[0]["client"], "BILD");
@@ -122,14 +122,15 @@ TEST(DirectoryEntries, EveryListedOrganisationHasAWebSite) {
 }
 
 TEST(NameGroups, ListMergedSpellingsMostObservedFirst) {
-  const Json records = Json::array({
+  const std::vector<ObservationNames> records{
       poll("Forsa", "x"), poll("Forsa", "x"),                 // only the canonical spelling: not listed
       poll("GMS*", "x"),                                       // one spelling unlike the name: listed
       poll("Emnid", "x"), poll("Kantar", "x"), poll("Kantar", "x"), poll(" Emnid ", "x"), poll("Verian", "x"),
       record("election_result", "2021-09-26", "Emnid", "x"),  // election results are not counted
-      poll(nullptr, "x"), poll("  ", "x"),
-  });
-  const Json groups = build_name_similarity_groups(records, "institute", canonical_institute_name, "Ähnliche Institutsnamen");
+      poll(std::nullopt, "x"), poll("  ", "x"),
+  };
+  const Json groups =
+      build_name_similarity_groups(records, &ObservationNames::institute, canonical_institute_name, "Ähnliche Institutsnamen");
   ASSERT_EQ(groups.size(), 2u);
   EXPECT_EQ(groups[0].dump(), Json({{"group", "Ähnliche Institutsnamen"},
                                     {"canonical", "Verian"},
@@ -143,17 +144,19 @@ TEST(NameGroups, ListMergedSpellingsMostObservedFirst) {
 }
 
 TEST(NameGroups, LeaveOutClientsWithoutName) {
-  const Json records = Json::array({poll("Forsa", ""), poll("Forsa", "?"), poll("Forsa", nullptr), poll("Forsa", "Bild")});
-  const Json groups = build_name_similarity_groups(records, "client", canonical_client_name, "Ähnliche Auftraggebernamen");
+  const std::vector<ObservationNames> records{poll("Forsa", ""), poll("Forsa", "?"), poll("Forsa", std::nullopt),
+                                              poll("Forsa", "Bild")};
+  const Json groups =
+      build_name_similarity_groups(records, &ObservationNames::client, canonical_client_name, "Ähnliche Auftraggebernamen");
   ASSERT_EQ(groups.size(), 1u);
   EXPECT_EQ(groups[0]["canonical"], "BILD");
   EXPECT_EQ(groups[0]["variants"], "Bild (1)");
 }
 
 TEST(NameGroups, ShowAtMostEighteenSpellingsButCountAll) {
-  Json records = Json::array();
+  std::vector<ObservationNames> records;
   for (int i = 0; i < 20; ++i) records.push_back(poll("Forsa " + std::string(static_cast<std::size_t>(i + 1), '*') + std::to_string(i), "x"));
-  const Json groups = build_name_similarity_groups(records, "institute", canonical_institute_name, "g");
+  const Json groups = build_name_similarity_groups(records, &ObservationNames::institute, canonical_institute_name, "g");
   ASSERT_EQ(groups.size(), 1u);
   EXPECT_EQ(groups[0]["variant_count"], 20);
   EXPECT_EQ(groups[0]["observations"], 20);
@@ -162,9 +165,9 @@ TEST(NameGroups, ShowAtMostEighteenSpellingsButCountAll) {
 }
 
 TEST(InstituteDirectory, CountsDatesSpellingsAndClientShares) {
-  Json records = Json::array({poll("INSA", "Bild", "2024-05-01"), poll("INSA", "BILD*", "2023-02-10")});
+  std::vector<ObservationNames> records{poll("INSA", "Bild", "2024-05-01"), poll("INSA", "BILD*", "2023-02-10")};
   for (int i = 0; i < 14; ++i) records.push_back(poll("INSA 1.2.2024", "Focus", "2023-06-01"));
-  records.push_back(record("poll", std::nullopt, "Insa", nullptr));
+  records.push_back(record("poll", std::nullopt, "Insa", std::nullopt));
   records.push_back(record("election_result", "2021-09-26", "INSA", "Bundestagswahl"));
   records.push_back(poll("Neues Institut", "ZDF", "2022-01-01"));
   const Json directory = build_institute_directory(records);
@@ -192,14 +195,15 @@ TEST(InstituteDirectory, CountsDatesSpellingsAndClientShares) {
 }
 
 TEST(InstituteDirectory, SharesRoundHalvesToEven) {
-  Json records = Json::array({poll("Forsa", "A")});
+  std::vector<ObservationNames> records{poll("Forsa", "A")};
   for (int i = 0; i < 15; ++i) records.push_back(poll("Forsa", "B"));
   EXPECT_EQ(build_institute_directory(records)[0]["clients_percent"], "B: 93.8%; A: 6.2%");
 }
 
 TEST(ClientDirectory, CountsEveryPollAndSortsByCountThenName) {
-  const Json records = Json::array({poll("Forsa", "ZDF"), poll("", "ZDF"), poll("GMS", nullptr), poll("GMS", ""),
-                                    poll("Forsa", "Stern"), record("election_result", "2021-09-26", nullptr, "Bundestagswahl")});
+  const std::vector<ObservationNames> records{poll("Forsa", "ZDF"),   poll("", "ZDF"), poll("GMS", std::nullopt),
+                                              poll("GMS", ""),        poll("Forsa", "Stern"),
+                                              record("election_result", "2021-09-26", std::nullopt, "Bundestagswahl")};
   const Json directory = build_client_directory(records);
   ASSERT_EQ(directory.size(), 3u);
   EXPECT_EQ(directory[0]["client"], "ZDF");

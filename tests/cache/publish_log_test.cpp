@@ -52,7 +52,7 @@ class PublishLogTest : public ::testing::Test {
 };
 
 TEST_F(PublishLogTest, FirstEntryCreatesTheLogWithEntriesLatestAndUpdatedAt) {
-  const Json entry = append_publish_log_entry(paths, ok_record());
+  const Json entry = to_json(append_publish_log_entry(paths, ok_record()));
   const Json log = read_json(paths.publish_log_path, Json());
   EXPECT_THAT(member_names(log), ElementsAre("entries", "latest", "updated_at"));
   EXPECT_EQ(log["entries"], Json::array({entry}));
@@ -132,15 +132,15 @@ TEST_F(PublishLogTest, EntriesFollowTheRecordTheyAreBuiltFrom) {
   verify_failed.checks = {FileCheck{"index.html", true, "aa", "aa", true},
                           FileCheck{"data/summary.json", false, "bb", "cc", true},
                           FileCheck{"publish-log.json", false, "dd", std::nullopt, false}};
-  EXPECT_EQ(publish_log_entry(verify_failed, "auto")["failed_checks"],
-            Json::array({"data/summary.json", "publish-log.json"}));
+  EXPECT_EQ(publish_log_entry(verify_failed, "auto").failed_checks,
+            (std::vector<std::string>{"data/summary.json", "publish-log.json"}));
 
   PublishRecord failure;
   failure.status = "error";
   failure.error = "Kein Zugriff";
   failure.source = site.string();
   failure.target = target.string();
-  const Json entry = publish_log_entry(failure, "auto");
+  const Json entry = to_json(publish_log_entry(failure, "auto"));
   EXPECT_THAT(member_names(entry), ElementsAre("published_at", "trigger", "status", "message", "public_url", "source",
                                                "target", "files", "bytes", "removed", "mirror", "failed_checks",
                                                "error"));
@@ -154,7 +154,7 @@ TEST_F(PublishLogTest, EntriesFollowTheRecordTheyAreBuiltFrom) {
   EXPECT_EQ(format_publish_label(paths, entry),
             "Letzte Veröffentlichung: " + entry["published_at"].get<std::string>() + " | error | " + target.string() +
                 " | Fehler: Kein Zugriff");
-  EXPECT_EQ(publish_log_entry(ok_record(), "manual")["error"], "") << "a result has no error";
+  EXPECT_EQ(to_json(publish_log_entry(ok_record(), "manual"))["error"], "") << "a result has no error";
 }
 
 TEST_F(PublishLogTest, LabelTexts) {

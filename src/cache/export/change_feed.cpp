@@ -26,9 +26,7 @@ constexpr std::string_view ATOM_NAMESPACE = "http://www.w3.org/2005/Atom";
 constexpr const char* DATA_CHANGE_TYPES[] = {"new_observation", "poll_value_changed", "coalition_majority_flip",
                                               "data_change_summary"};
 
-bool is_data_change(const Json& entry) {
-  if (!entry.is_object()) return false;
-  const std::string type = text_member(entry, "type");
+bool is_data_change(const std::string& type) {
   for (const char* known : DATA_CHANGE_TYPES) {
     if (type == known) return true;
   }
@@ -103,28 +101,38 @@ class AtomWriter {
   std::unique_ptr<xmlTextWriter, WriterDeleter> writer_;
 };
 
-std::vector<const Json*> feed_entries(const Json& change_log) {
-  std::vector<const Json*> entries;
+// A data change of the log: the entry as its record, and as the log stores it, whose text the
+// feed's id is derived from.
+struct FeedEntry {
+  ChangeEntry change;
+  const Json* stored;
+};
+
+std::vector<FeedEntry> feed_entries(const Json& change_log) {
+  std::vector<FeedEntry> entries;
   if (!change_log.is_object()) return entries;
   const auto found = change_log.find("entries");
   if (found == change_log.end() || !found->is_array()) return entries;
-  for (const Json& entry : *found) {
-    if (is_data_change(entry)) entries.push_back(&entry);
+  for (const Json& stored : *found) {
+    if (!stored.is_object()) continue;
+    ChangeEntry change = change_entry_from_json(stored);
+    if (is_data_change(change.type)) entries.push_back({std::move(change), &stored});
   }
   // The log is kept newest first; entries of one check keep the order the check gave them.
-  std::stable_sort(entries.begin(), entries.end(), [](const Json* a, const Json* b) {
-    return text_member(*a, "detected_at") > text_member(*b, "detected_at");
+  std::stable_sort(entries.begin(), entries.end(), [](const FeedEntry& a, const FeedEntry& b) {
+    return a.change.detected_at > b.change.detected_at;
   });
   if (entries.size() > CHANGE_FEED_LIMIT) entries.resize(CHANGE_FEED_LIMIT);
   return entries;
 }
 
-std::string entry_summary(const Json& entry) {
+std::string entry_summary(const ChangeEntry& entry) {
   std::vector<std::string> lines;
-  const std::string details = display::change_details(change_entry_from_json(entry));
+  const std::string details = display::change_details(entry);
   if (!details.empty()) lines.push_back(details);
-  const std::string institute = text_member(entry, "institute");
-  if (!institute.empty()) lines.push_back("Institut: " + institute);
+  if (entry.place && entry.place->institute && !entry.place->institute->empty()) {
+    lines.push_back("Institut: " + *entry.place->institute);
+  }
   return fmt::format("{}", fmt::join(lines, "\n"));
 }
 
@@ -133,9 +141,8 @@ std::string entry_summary(const Json& entry) {
 std::string change_feed_text(const Json& change_log, std::string_view site_url) {
   std::string site(site_url);
   if (!site.ends_with('/')) site += '/';
-  const std::vector<const Json*> entries = feed_entries(change_log);
-  std::string updated = entries.empty() ? text_member(change_log, "updated_at")
-                                        : text_member(*entries.front(), "detected_at");
+  const std::vector<FeedEntry> entries = feed_entries(change_log);
+  std::string updated = entries.empty() ? text_member(change_log, "updated_at") : entries.front().change.detected_at;
   if (updated.empty()) updated = "1970-01-01T00:00:00Z";
 
   AtomWriter atom;
@@ -154,22 +161,21 @@ std::string change_feed_text(const Json& change_log, std::string_view site_url) 
   atom.element("generator", "Stimmwaage Monitor");
 
   std::unordered_map<std::string, std::size_t> seen;
-  for (const Json* entry : entries) {
-    const std::size_t repeat = seen[support::json_compact(*entry)]++;
-    const std::string detected_at = text_member(*entry, "detected_at");
-    const std::string url = text_member(*entry, "url");
+  for (const FeedEntry& entry : entries) {
+    const ChangeEntry& change = entry.change;
+    const std::size_t repeat = seen[support::json_compact(*entry.stored)]++;
     atom.start("entry");
-    atom.element("id", entry_id(*entry, repeat));
-    atom.element("title", display::change_title(change_entry_from_json(*entry)));
-    atom.element("updated", detected_at.empty() ? updated : detected_at);
-    atom.link("alternate", "text/html", is_web_address(url) ? url : site + "#changes");
+    atom.element("id", entry_id(*entry.stored, repeat));
+    atom.element("title", display::change_title(change));
+    atom.element("updated", change.detected_at.empty() ? updated : change.detected_at);
+    atom.link("alternate", "text/html", is_web_address(change.url) ? change.url : site + "#changes");
     atom.start("category");
-    atom.attribute("term", text_member(*entry, "type"));
-    atom.attribute("label", type_label(text_member(*entry, "type")));
+    atom.attribute("term", change.type);
+    atom.attribute("label", type_label(change.type));
     atom.end();
     atom.start("summary");
     atom.attribute("type", "text");
-    atom.text(entry_summary(*entry));
+    atom.text(entry_summary(change));
     atom.end();
     atom.end();
   }

@@ -63,14 +63,13 @@ class FirstSeenMap {
   std::vector<std::pair<std::string, Value>> values_;
 };
 
-std::optional<std::string_view> text_member(const Json& record, std::string_view name) {
-  const auto found = record.find(name);
-  if (found == record.end() || !found->is_string()) return std::nullopt;
-  return std::string_view(found->get_ref<const std::string&>());
+std::optional<std::string_view> view(const std::optional<std::string>& text) {
+  if (!text) return std::nullopt;
+  return std::string_view(*text);
 }
 
-bool is_election_result(const Json& record) {
-  return scrape::row_kind_named(text_member(record, "row_kind").value_or("")) == scrape::RowKind::election_result;
+bool is_election_result(const ObservationNames& record) {
+  return scrape::row_kind_named(record.row_kind) == scrape::RowKind::election_result;
 }
 
 // One decimal of the exact stored value, halves to even: 1 of 16 gives 6.2.
@@ -103,11 +102,11 @@ struct DirectoryRow {
   FirstSeenCounts raw_names;
   FirstSeenCounts others;
 
-  void add_date(std::optional<std::string_view> date) {
+  void add_date(const std::optional<std::string>& date) {
     ++observations;
     if (!date) return;
-    if (!first_date || *first_date > *date) first_date = std::string(*date);
-    if (!last_date || *last_date < *date) last_date = std::string(*date);
+    if (!first_date || *first_date > *date) first_date = *date;
+    if (!last_date || *last_date < *date) last_date = *date;
   }
 };
 
@@ -154,12 +153,13 @@ Json directory_rows(std::vector<std::pair<std::string, DirectoryRow>>& rows, con
 
 }  // namespace
 
-Json build_name_similarity_groups(const Json& records, std::string_view field, const CanonicalName& canonical,
+Json build_name_similarity_groups(const std::vector<ObservationNames>& records,
+                                  std::optional<std::string> ObservationNames::*field, const CanonicalName& canonical,
                                   std::string_view label) {
   FirstSeenMap<FirstSeenCounts> groups;
-  for (const Json& record : records) {
+  for (const ObservationNames& record : records) {
     if (is_election_result(record)) continue;
-    const std::string spelling = collapse_white_space(text_member(record, field).value_or(""));
+    const std::string spelling = collapse_white_space((record.*field).value_or(""));
     if (spelling.empty()) continue;
     const std::string name = canonical(spelling);
     if (name.empty() || name == NO_CLIENT) continue;
@@ -195,32 +195,30 @@ Json build_name_similarity_groups(const Json& records, std::string_view field, c
   return out;
 }
 
-Json build_institute_directory(const Json& records) {
+Json build_institute_directory(const std::vector<ObservationNames>& records) {
   FirstSeenMap<DirectoryRow> rows;
-  for (const Json& record : records) {
+  for (const ObservationNames& record : records) {
     if (is_election_result(record)) continue;
-    const std::optional<std::string_view> stored = text_member(record, "institute");
-    const std::string institute = canonical_institute_name(stored);
+    const std::string institute = canonical_institute_name(view(record.institute));
     if (institute.empty()) continue;
     DirectoryRow& row = rows.at(institute, [] { return DirectoryRow{}; });
-    row.raw_names.add(std::string(stored.value_or("")));
-    row.others.add(canonical_client_name(text_member(record, "client")));
-    row.add_date(text_member(record, "publication_date"));
+    row.raw_names.add(record.institute.value_or(""));
+    row.others.add(canonical_client_name(view(record.client)));
+    row.add_date(record.publication_date);
   }
   return directory_rows(rows.values(), {"institute", "clients_percent", 5, 8, INSTITUTE_NOTE, institute_directory(), false});
 }
 
-Json build_client_directory(const Json& records) {
+Json build_client_directory(const std::vector<ObservationNames>& records) {
   FirstSeenMap<DirectoryRow> rows;
-  for (const Json& record : records) {
+  for (const ObservationNames& record : records) {
     if (is_election_result(record)) continue;
-    const std::optional<std::string_view> stored = text_member(record, "client");
-    const std::string client = canonical_client_name(stored);
+    const std::string client = canonical_client_name(view(record.client));
     DirectoryRow& row = rows.at(client, [] { return DirectoryRow{}; });
-    row.raw_names.add(stored && !stored->empty() ? std::string(*stored) : client);
-    const std::string institute = canonical_institute_name(text_member(record, "institute"));
+    row.raw_names.add(record.client && !record.client->empty() ? *record.client : client);
+    const std::string institute = canonical_institute_name(view(record.institute));
     row.others.add(institute.empty() ? std::string(NO_INSTITUTE) : institute);
-    row.add_date(text_member(record, "publication_date"));
+    row.add_date(record.publication_date);
   }
   return directory_rows(rows.values(), {"client", "institutes_percent", 6, 10, CLIENT_NOTE, client_directory(), true});
 }

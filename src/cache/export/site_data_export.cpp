@@ -43,6 +43,20 @@ Json records(support::Database& db, std::string_view sql) {
   return out;
 }
 
+std::optional<std::string> text_value(const support::Value& value) {
+  if (!std::holds_alternative<std::string>(value)) return std::nullopt;
+  return std::get<std::string>(value);
+}
+
+std::vector<ObservationNames> observation_names(support::Database& db) {
+  std::vector<ObservationNames> names;
+  for (const support::Row& row : rows(db, OBSERVATION_NAMES_QUERY)) {
+    names.push_back({text_value(row["row_kind"]).value_or(""), text_value(row["institute"]), text_value(row["client"]),
+                     text_value(row["publication_date"])});
+  }
+  return names;
+}
+
 std::string archive_cutoff_note(std::string_view site_domain) {
   return fmt::format(
       "Ab diesem Zeitpunkt ist die laufende {}-Umfragenabdeckung im aktuellen Datenbestand deutlich dichter. "
@@ -125,7 +139,7 @@ struct SiteData {
   Json raw_rows;
   Json database_pages;
   // Of each observation of "institutes.json" only what the directories count.
-  Json observation_names;
+  std::vector<ObservationNames> observation_names;
   Json quality = Json::object();
   OfficialResultRows official_results;
   Json pages;
@@ -152,7 +166,7 @@ void read_database(const RuntimePaths& paths, const support::SiteAddress& site, 
   data.scopes = records(db, SCOPES_QUERY);
   data.raw_rows = build_observation_raw_rows(paths, db);
   data.database_pages = records(db, DATABASE_PAGES_QUERY);
-  data.observation_names = records(db, OBSERVATION_NAMES_QUERY);
+  data.observation_names = observation_names(db);
   data.quality["archive_cutoff_date"] = std::string(ARCHIVE_CUTOFF_DATE);
   data.quality["archive_cutoff_note"] = archive_cutoff_note(site.domain);
   data.quality["counts_by_kind"] = records(db, COUNTS_BY_KIND_QUERY);
@@ -175,14 +189,14 @@ void read_stores(const RuntimePaths& paths, const support::SiteAddress& site, Si
 // The directories and name groups count the names as stored; the exported records then carry
 // the canonical ones.
 void build_directories(SiteData& data) {
-  const Json& names = data.observation_names;
+  const std::vector<ObservationNames>& names = data.observation_names;
   data.quality["institute_name_groups"] =
-      build_name_similarity_groups(names, "institute", canonical_institute_name, "Ähnliche Institutsnamen");
+      build_name_similarity_groups(names, &ObservationNames::institute, canonical_institute_name, "Ähnliche Institutsnamen");
   data.quality["client_name_groups"] =
-      build_name_similarity_groups(names, "client", canonical_client_name, "Ähnliche Auftraggebernamen");
+      build_name_similarity_groups(names, &ObservationNames::client, canonical_client_name, "Ähnliche Auftraggebernamen");
   data.institute_directory = build_institute_directory(names);
   data.client_directory = build_client_directory(names);
-  data.observation_names = Json();
+  data.observation_names = {};
 }
 
 // The database reads the next records while the writer writes the last ones.

@@ -16,8 +16,8 @@ using support::Json;
 
 namespace {
 
-Json failed_checks(const PublishRecord& record) {
-  Json failed = Json::array();
+std::vector<std::string> failed_checks(const PublishRecord& record) {
+  std::vector<std::string> failed;
   for (const FileCheck& check : record.checks) {
     if (!check.ok) failed.push_back(check.file);
   }
@@ -108,26 +108,46 @@ void write_publish_log(const RuntimePaths& paths, Json log, const std::vector<fs
   for (const fs::path& path : further_paths) support::write_file_atomically(path, public_text);
 }
 
-Json publish_log_entry(const PublishRecord& record, std::string_view trigger) {
-  Json entry;
-  entry["published_at"] = record.published_at.empty() ? support::utc_now() : record.published_at;
-  entry["trigger"] = std::string(trigger);
-  entry["status"] = record.status;
-  entry["message"] = record.message ? Json(*record.message) : Json();
-  entry["public_url"] = record.public_url;
-  entry["source"] = record.source;
-  entry["target"] = record.target;
-  entry["files"] = record.files;
-  entry["bytes"] = record.bytes;
-  entry["removed"] = record.removed;
-  entry["mirror"] = record.mirror;
-  entry["failed_checks"] = failed_checks(record);
-  entry["error"] = record.error.value_or("");
+Json to_json(const PublishLogEntry& entry) {
+  Json json = Json::object();
+  json["published_at"] = entry.published_at;
+  json["trigger"] = entry.trigger;
+  json["status"] = entry.status;
+  json["message"] = entry.message ? Json(*entry.message) : Json();
+  json["public_url"] = entry.public_url;
+  json["source"] = entry.source;
+  json["target"] = entry.target;
+  json["files"] = entry.files;
+  json["bytes"] = entry.bytes;
+  json["removed"] = entry.removed;
+  json["mirror"] = entry.mirror;
+  json["failed_checks"] = entry.failed_checks;
+  json["error"] = entry.error;
+  return json;
+}
+
+PublishLogEntry publish_log_entry(const PublishRecord& record, std::string_view trigger) {
+  PublishLogEntry entry;
+  entry.published_at = record.published_at.empty() ? support::utc_now() : record.published_at;
+  entry.trigger = trigger;
+  entry.status = record.status;
+  entry.message = record.message;
+  entry.public_url = record.public_url;
+  entry.source = record.source;
+  entry.target = record.target;
+  entry.files = record.files;
+  entry.bytes = record.bytes;
+  entry.removed = record.removed;
+  entry.mirror = record.mirror;
+  entry.failed_checks = failed_checks(record);
+  entry.error = record.error.value_or("");
   return entry;
 }
 
-Json append_publish_log_entry(const RuntimePaths& paths, const PublishRecord& record, std::string_view trigger) {
-  const Json entry = publish_log_entry(record, trigger);
+PublishLogEntry append_publish_log_entry(const RuntimePaths& paths, const PublishRecord& record,
+                                         std::string_view trigger) {
+  PublishLogEntry added = publish_log_entry(record, trigger);
+  const Json entry = to_json(added);
   Json log = read_publish_log(paths);
   Json entries = Json::array({entry});
   const auto previous = log.find("entries");
@@ -140,7 +160,7 @@ Json append_publish_log_entry(const RuntimePaths& paths, const PublishRecord& re
   log["entries"] = std::move(entries);
   log["latest"] = entry;
   write_publish_log(paths, std::move(log), log_copy_paths(paths, record));
-  return entry;
+  return added;
 }
 
 }  // namespace stimmwaage::cache
