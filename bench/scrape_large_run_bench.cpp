@@ -38,6 +38,7 @@
 #include "common/mirror_process.hpp"
 #include "common/summing_clock.hpp"
 #include "scrape/csv_files.hpp"
+#include "scrape/dedup_merge.hpp"
 #include "scrape/extraction_summary.hpp"
 #include "scrape/pages.hpp"
 #include "scrape/poll_database.hpp"
@@ -170,6 +171,67 @@ void BM_CoalitionRowsComputed(benchmark::State& state) {
   rows_rate(state, rows);
 }
 BENCHMARK(BM_CoalitionRowsComputed)->Arg(3000)->Unit(benchmark::kMillisecond);
+
+// The stages before the writers, each alone on the generated page: the parse, the raw cells,
+// the tables as the normalisers read them, the normalisers, the duplicate check, and the
+// coalition model (shares, seats and candidates of every observation, no row formed yet).
+struct LargePage {
+  std::string html;
+  std::optional<support::HtmlDocument> document;
+  scrape::Page page;
+};
+
+const LargePage& large_page(std::size_t polls) {
+  static std::map<std::size_t, LargePage> cache;
+  auto [entry, inserted] = cache.try_emplace(polls);
+  if (inserted) {
+    entry->second.html = testing::large_institute_page(polls);
+    entry->second.document = support::HtmlDocument::parse(entry->second.html);
+    entry->second.page = {1, "https://www.stimmwaage.example/umfragen/grossumfrage.htm",
+                          scrape::PageKind::bundestag_institute, scrape::page_heading(*entry->second.document), "", ""};
+  }
+  return entry->second;
+}
+
+void BM_LargePageParse(benchmark::State& state) {
+  const LargePage& page = large_page(static_cast<std::size_t>(state.range(0)));
+  for (auto _ : state) benchmark::DoNotOptimize(support::HtmlDocument::parse(page.html));
+}
+BENCHMARK(BM_LargePageParse)->Arg(3000)->Unit(benchmark::kMillisecond);
+
+void BM_LargePageRawCells(benchmark::State& state) {
+  const LargePage& page = large_page(static_cast<std::size_t>(state.range(0)));
+  for (auto _ : state) benchmark::DoNotOptimize(scrape::raw_table_view(*page.document));
+}
+BENCHMARK(BM_LargePageRawCells)->Arg(3000)->Unit(benchmark::kMillisecond);
+
+void BM_LargePageTables(benchmark::State& state) {
+  const LargePage& page = large_page(static_cast<std::size_t>(state.range(0)));
+  for (auto _ : state) benchmark::DoNotOptimize(scrape::read_tables(*page.document));
+}
+BENCHMARK(BM_LargePageTables)->Arg(3000)->Unit(benchmark::kMillisecond);
+
+void BM_LargePageNormalise(benchmark::State& state) {
+  const LargePage& page = large_page(static_cast<std::size_t>(state.range(0)));
+  const std::vector<scrape::StructuredTable> tables = scrape::read_tables(*page.document);
+  for (auto _ : state) benchmark::DoNotOptimize(scrape::normalize_page(page.page, *page.document, tables, 1));
+}
+BENCHMARK(BM_LargePageNormalise)->Arg(3000)->Unit(benchmark::kMillisecond);
+
+void BM_LargePageDeduplicate(benchmark::State& state) {
+  const Records& r = records_of(static_cast<std::size_t>(state.range(0)));
+  for (auto _ : state) benchmark::DoNotOptimize(scrape::deduplicate_observations(r.observations, r.values));
+}
+BENCHMARK(BM_LargePageDeduplicate)->Arg(3000)->Unit(benchmark::kMillisecond);
+
+void BM_CoalitionModel(benchmark::State& state) {
+  const Records& r = records_of(static_cast<std::size_t>(state.range(0)));
+  for (auto _ : state) {
+    const scrape::CoalitionRows coalitions(r.observations, r.values);
+    benchmark::DoNotOptimize(coalitions.size());
+  }
+}
+BENCHMARK(BM_CoalitionModel)->Arg(3000)->Unit(benchmark::kMillisecond);
 
 // The database alone, and the CSV tables alone, from the same records.
 void BM_WriteDatabase(benchmark::State& state) {

@@ -9,7 +9,6 @@ namespace stimmwaage::scrape {
 namespace {
 
 constexpr std::size_t SLOTS = 8;
-constexpr std::size_t ROWS_PER_SLOT = 4096;
 constexpr std::size_t LEFT = std::numeric_limits<std::size_t>::max();
 
 }  // namespace
@@ -53,11 +52,7 @@ bool CoalitionFanOut::slot_free() const {
 
 void CoalitionFanOut::produce() {
   try {
-    source_.for_each_block([this](std::span<const CoalitionRow> block) {
-      for (std::size_t start = 0; start < block.size(); start += ROWS_PER_SLOT) {
-        publish(block.subspan(start, std::min(ROWS_PER_SLOT, block.size() - start)));
-      }
-    });
+    source_.take_each_block([this](std::vector<CoalitionRow>& rows, std::size_t count) { publish(rows, count); });
   } catch (const Stopped&) {
     // Nobody reads any more.
   } catch (...) {
@@ -71,7 +66,7 @@ void CoalitionFanOut::produce() {
   changed_.notify_all();
 }
 
-void CoalitionFanOut::publish(std::span<const CoalitionRow> rows) {
+void CoalitionFanOut::publish(std::vector<CoalitionRow>& rows, std::size_t count) {
   std::size_t slot = 0;
   {
     std::unique_lock lock(mutex_);
@@ -79,14 +74,12 @@ void CoalitionFanOut::publish(std::span<const CoalitionRow> rows) {
     if (every_reader_left()) throw Stopped{};
     slot = published_ % SLOTS;
   }
-  // No reader looks at this slot until the block is published. Slots grow as rows come, so a
-  // small run holds no more than its rows.
-  std::vector<CoalitionRow>& held = slots_[slot];
-  if (held.size() < rows.size()) held.resize(rows.size());
-  std::copy(rows.begin(), rows.end(), held.begin());
+  // No reader looks at this slot until the block is published. The block is taken by swapping
+  // lists: the source fills the slot's earlier list next, its rows' texts reused.
+  slots_[slot].swap(rows);
   {
     const std::lock_guard lock(mutex_);
-    slot_rows_[slot] = rows.size();
+    slot_rows_[slot] = count;
     ++published_;
   }
   changed_.notify_all();

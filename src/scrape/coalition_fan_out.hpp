@@ -49,7 +49,7 @@ class CoalitionFanOut {
  private:
   struct Stopped {};
   void produce();
-  void publish(std::span<const CoalitionRow> rows);
+  void publish(std::vector<CoalitionRow>& rows, std::size_t count);
   void read(std::size_t index, const CoalitionSource::BlockVisitor& visit);
   void leave(std::size_t index);
   bool every_reader_left() const;

@@ -184,7 +184,9 @@ void fill_row(CoalitionRow& row, std::int64_t observation_id, const std::vector<
     row.coalition_name.emplace(*name);
   }
   row.percent_sum = round_decimal(percent_sum, SUM_DECIMALS);
-  row.eligible_percent_sum = round_decimal(eligible_sum, SUM_DECIMALS);
+  // With every party eligible both are the same sum, added up in the same order.
+  row.eligible_percent_sum =
+      eligible_sum == percent_sum ? row.percent_sum : round_decimal(eligible_sum, SUM_DECIMALS);
   row.parliament_seats_model = parliament;
   row.majority = 2 * row.seat_estimate > parliament ? 1 : 0;
   row.seat_model = SEAT_MODEL;
@@ -202,26 +204,27 @@ std::size_t combination_count(std::size_t candidates) {
   return total;
 }
 
-// Rows are handed out in blocks of this many, each row's texts reused from block to block.
-constexpr std::size_t ROWS_PER_BLOCK = 4096;
+// Rows are handed out in blocks of this many, each row's texts reused from block to block
+// (also when the receiver swapped the list for one of its own).
+constexpr std::size_t ROWS_PER_BLOCK = CoalitionSource::TAKEN_BLOCK_ROWS;
 
 class RowBlock {
  public:
-  explicit RowBlock(const CoalitionSource::BlockVisitor& visit) : visit_(visit) {}
+  explicit RowBlock(const CoalitionSource::BlockTaker& take) : take_(take) {}
   CoalitionRow& next() {
     if (used_ == ROWS_PER_BLOCK) flush();
     if (used_ == rows_.size()) rows_.emplace_back();
     return rows_[used_++];
   }
   void flush() {
-    if (used_ > 0) visit_(std::span<const CoalitionRow>(rows_.data(), used_));
+    if (used_ > 0) take_(rows_, used_);
     used_ = 0;
   }
 
  private:
   std::vector<CoalitionRow> rows_;
   std::size_t used_ = 0;
-  const CoalitionSource::BlockVisitor& visit_;
+  const CoalitionSource::BlockTaker& take_;
 };
 
 // Combinations of each size in lexicographic order of candidate positions.
@@ -312,12 +315,18 @@ CoalitionRows::CoalitionRows(const std::vector<Observation>& observations,
 
 CoalitionRows::~CoalitionRows() = default;
 
-void CoalitionRows::for_each_block(const BlockVisitor& visit) const {
-  RowBlock block(visit);
+void CoalitionRows::take_each_block(const BlockTaker& take) const {
+  RowBlock block(take);
   for (const Modelled& entry : modelled_) {
     add_combinations(entry.observation_id, entry.candidates, entry.parliament, block);
   }
   block.flush();
+}
+
+void CoalitionRows::for_each_block(const BlockVisitor& visit) const {
+  take_each_block([&visit](std::vector<CoalitionRow>& rows, std::size_t count) {
+    visit(std::span<const CoalitionRow>(rows.data(), count));
+  });
 }
 
 std::vector<CoalitionRow> coalition_rows(const std::vector<Observation>& observations,

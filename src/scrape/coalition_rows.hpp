@@ -36,6 +36,7 @@ class CoalitionRows final : public CoalitionSource {
 
   std::size_t size() const override { return row_count_; }
   void for_each_block(const BlockVisitor& visit) const override;
+  void take_each_block(const BlockTaker& take) const override;
 
  private:
   struct Modelled;

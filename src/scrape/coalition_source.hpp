@@ -1,5 +1,6 @@
 #pragma once
 
+#include <algorithm>
 #include <cstddef>
 #include <functional>
 #include <span>
@@ -21,6 +22,24 @@ class CoalitionSource {
   // Every row once, in order, in blocks that are never empty. A block is only valid during
   // the call that receives it.
   virtual void for_each_block(const BlockVisitor& visit) const = 0;
+  // The same blocks, each in a list that the receiver may swap for one of its own (its rows,
+  // whatever their number, are overwritten by later blocks): a receiver that keeps blocks keeps
+  // them without a copy. Only the first count rows of the list belong to the block. Sources
+  // that make their rows as they go hand over their own lists; others hand over copies of at
+  // most TAKEN_BLOCK_ROWS rows.
+  using BlockTaker = std::function<void(std::vector<CoalitionRow>& rows, std::size_t count)>;
+  static constexpr std::size_t TAKEN_BLOCK_ROWS = 4096;
+  virtual void take_each_block(const BlockTaker& take) const {
+    std::vector<CoalitionRow> rows;
+    for_each_block([&](std::span<const CoalitionRow> block) {
+      for (std::size_t start = 0; start < block.size(); start += TAKEN_BLOCK_ROWS) {
+        const std::span<const CoalitionRow> part = block.subspan(start, std::min(TAKEN_BLOCK_ROWS, block.size() - start));
+        if (rows.size() < part.size()) rows.resize(part.size());
+        std::copy(part.begin(), part.end(), rows.begin());
+        take(rows, part.size());
+      }
+    });
+  }
   // The same rows one at a time.
   void for_each(const std::function<void(const CoalitionRow&)>& visit) const {
     for_each_block([&visit](std::span<const CoalitionRow> block) {

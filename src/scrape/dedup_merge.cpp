@@ -5,6 +5,7 @@
 #include <stdexcept>
 #include <unordered_map>
 #include <unordered_set>
+#include <utility>
 
 #include <fmt/format.h>
 #include <fmt/ranges.h>
@@ -199,41 +200,102 @@ ObservationSignature observation_signature(const Observation& observation,
   return {observation_identity(observation), value_signature(values)};
 }
 
-ObservationSet deduplicate_observations(const std::vector<Observation>& observations,
-                                        const std::vector<PartyValue>& values) {
-  const ValuesById grouped = group_by_observation(values);
+namespace {
+
+// The value rows of each observation, by id, pointing into the run's list.
+using ValueRowsById = std::unordered_map<std::int64_t, std::vector<const PartyValue*>>;
+
+ValueRowsById value_rows_by_observation(const std::vector<PartyValue>& values) {
+  ValueRowsById grouped;
+  for (const PartyValue& value : values) grouped[value.observation_id].push_back(&value);
+  return grouped;
+}
+
+ValueSignature value_signature(const ValueRowsById& grouped, std::int64_t observation_id) {
+  ValueSignature signature;
+  const auto found = grouped.find(observation_id);
+  if (found == grouped.end()) return signature;
+  signature.reserve(found->second.size());
+  for (const PartyValue* value : found->second) {
+    signature.emplace_back(value->party, round_decimal(value->percent, SIGNATURE_DECIMALS));
+  }
+  std::sort(signature.begin(), signature.end());
+  return signature;
+}
+
+// Which observations are the first of their duplicates, and the ids of those.
+std::vector<bool> first_of_duplicates(const std::vector<Observation>& observations,
+                                      const std::vector<PartyValue>& values,
+                                      std::unordered_set<std::int64_t>& kept_ids) {
+  const ValueRowsById grouped = value_rows_by_observation(values);
   std::set<DuplicateKey> seen;
-  std::unordered_set<std::int64_t> kept_ids;
-  ObservationSet kept;
-  for (const Observation& observation : observations) {
-    DuplicateKey key{observation_identity(observation),
-                     value_signature(values_of(grouped, observation.observation_id))};
+  std::vector<bool> first(observations.size(), false);
+  for (std::size_t i = 0; i < observations.size(); ++i) {
+    const Observation& observation = observations[i];
+    DuplicateKey key{observation_identity(observation), value_signature(grouped, observation.observation_id)};
     key.identity.client.clear();
     if (seen.insert(std::move(key)).second) {
       kept_ids.insert(observation.observation_id);
-      kept.observations.push_back(observation);
+      first[i] = true;
     }
   }
-  for (const PartyValue& value : values) {
-    if (kept_ids.contains(value.observation_id)) {
-      kept.values.push_back(value);
+  return first;
+}
+
+// The kept records, copied out of the lists or, from lists the caller gives up, moved.
+template <bool MOVE, typename Observations, typename Values>
+ObservationSet kept_records(Observations& observations, Values& values) {
+  const auto take = [](auto& record) -> decltype(auto) {
+    if constexpr (MOVE) {
+      return std::move(record);
+    } else {
+      return std::as_const(record);
     }
+  };
+  std::unordered_set<std::int64_t> kept_ids;
+  const std::vector<bool> first = first_of_duplicates(observations, values, kept_ids);
+  ObservationSet kept;
+  kept.observations.reserve(kept_ids.size());
+  for (std::size_t i = 0; i < observations.size(); ++i) {
+    if (first[i]) kept.observations.push_back(take(observations[i]));
+  }
+  std::size_t kept_values = 0;
+  for (const PartyValue& value : values) kept_values += kept_ids.contains(value.observation_id) ? 1 : 0;
+  kept.values.reserve(kept_values);
+  for (auto& value : values) {
+    if (kept_ids.contains(value.observation_id)) kept.values.push_back(take(value));
   }
   return kept;
+}
+
+}  // namespace
+
+ObservationSet deduplicate_observations(const std::vector<Observation>& observations,
+                                        const std::vector<PartyValue>& values) {
+  return kept_records<false>(observations, values);
+}
+
+ObservationSet deduplicate_observations(ObservationSet records) {
+  return kept_records<true>(records.observations, records.values);
 }
 
 ObservationSet merge_previous_database(const std::vector<Observation>& observations,
                                        const std::vector<PartyValue>& values,
                                        const std::filesystem::path& database, std::string_view site_domain) {
-  ObservationSet merged{observations, values};
+  return merge_previous_database(ObservationSet{observations, values}, database, site_domain);
+}
+
+ObservationSet merge_previous_database(ObservationSet current, const std::filesystem::path& database,
+                                       std::string_view site_domain) {
+  ObservationSet merged = std::move(current);
   if (!std::filesystem::exists(database)) {
     return merged;
   }
-  const ValuesById current_values = group_by_observation(values);
+  const ValuesById current_values = group_by_observation(merged.values);
   std::set<ObservationSignature> known_signatures;
   std::set<ObservationIdentity> current_identities;
   std::int64_t next_id = 1;
-  for (const Observation& observation : observations) {
+  for (const Observation& observation : merged.observations) {
     known_signatures.insert(
         observation_signature(observation, values_of(current_values, observation.observation_id)));
     current_identities.insert(observation_identity(observation));

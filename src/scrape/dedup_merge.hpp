@@ -50,6 +50,8 @@ ObservationSignature observation_signature(const Observation& observation,
 // and values (the client does not count), and the value rows of the kept ones. Ids stay.
 ObservationSet deduplicate_observations(const std::vector<Observation>& observations,
                                         const std::vector<PartyValue>& values);
+// The same, the kept records moved out of the given ones rather than copied.
+ObservationSet deduplicate_observations(ObservationSet records);
 
 // One row of the previous database's poll_observations or poll_values table (all columns of
 // the record selected) as the record; throws when a number column holds text.
@@ -63,5 +65,8 @@ PartyValue value_from_row(const support::Row& row);
 ObservationSet merge_previous_database(const std::vector<Observation>& observations,
                                        const std::vector<PartyValue>& values,
                                        const std::filesystem::path& database, std::string_view site_domain);
+// The same, the current records moved into the result.
+ObservationSet merge_previous_database(ObservationSet current, const std::filesystem::path& database,
+                                       std::string_view site_domain);
 
 }  // namespace stimmwaage::scrape

@@ -32,22 +32,30 @@ std::vector<std::string> relevant_links(const std::string& html, const std::stri
   return links;
 }
 
-}  // namespace
-
-std::string fetch(support::HttpClient& client, const std::string& url, support::Clock& clock) {
-  return fetch_page(client, url, clock).text;
-}
-
-FetchedPage fetch_page(support::HttpClient& client, const std::string& url, support::Clock& clock) {
+// The response, made into what the caller keeps, after as many attempts as it takes.
+template <typename Kept>
+auto fetched(support::HttpClient& client, const std::string& url, support::Clock& clock, const Kept& keep) {
   for (int attempt = 1;; ++attempt) {
     try {
-      const support::HttpResponse response = client.get(url);
-      return FetchedPage{decoded_text(response), support::sha256_bytes(response.body)};
+      return keep(client.get(url));
     } catch (const support::RequestError&) {
       if (attempt == FETCH_ATTEMPTS) throw;
     }
     clock.sleep_for(RETRY_WAIT_STEP * attempt);
   }
+}
+
+}  // namespace
+
+// Only the text: the digest of the served bytes is for the stored copies of the run's fetches.
+std::string fetch(support::HttpClient& client, const std::string& url, support::Clock& clock) {
+  return fetched(client, url, clock, [](const support::HttpResponse& response) { return decoded_text(response); });
+}
+
+FetchedPage fetch_page(support::HttpClient& client, const std::string& url, support::Clock& clock) {
+  return fetched(client, url, clock, [](const support::HttpResponse& response) {
+    return FetchedPage{decoded_text(response), support::sha256_bytes(response.body)};
+  });
 }
 
 DiscoveredPages discover_pages(support::HttpClient& client, support::Clock& clock, const support::SiteAddress& site,

@@ -105,8 +105,11 @@ bool reads_as_election_result(const CellRow& row) {
     if (!joined.empty()) joined += ' ';
     joined += cell;
   }
-  // A row of only empty cells still joins to spaces; that is no election either way.
-  const std::string lowered = lower(joined);
+  // A row of only empty cells still joins to spaces; that is no election either way. Lower
+  // case for ASCII alone finds the same words as full lower case: no letter beyond ASCII
+  // lowers to one of their letters (only U+212A lowers to "k", and U+0130 to "i" with a
+  // combining dot after it, never followed by "s"), and ASCII letters lower alike in both.
+  const std::string lowered = support::ascii_lower(joined);
   return lowered.find("wahl am") != std::string::npos ||
          lowered.find("wahlergebnis") != std::string::npos;
 }
@@ -150,10 +153,28 @@ std::vector<std::string> names_of(const CellRow& row) {
   return names;
 }
 
+// Written as json_spaced writes the object of the row's cells, without building it: this runs
+// once per poll row. A name that repeats keeps its first place and takes its last cell, as a
+// JSON object's member does.
 std::string row_meta_json(const CellRow& cleaned_row) {
-  support::Json object = support::Json::object();
-  for (const auto& [name, cell] : cleaned_row) object[name] = cell;
-  return support::json_spaced(object);
+  if (cleaned_row.empty()) return "{}";
+  std::size_t size = 2;
+  for (const auto& [name, cell] : cleaned_row) size += name.size() + cell.size() + 8;
+  std::string out;
+  out.reserve(size);
+  out += '{';
+  for (std::size_t i = 0; i < cleaned_row.size(); ++i) {
+    const std::string& name = cleaned_row[i].first;
+    const auto same_name = [&](const auto& entry) { return entry.first == name; };
+    if (std::any_of(cleaned_row.begin(), cleaned_row.begin() + static_cast<long>(i), same_name)) continue;
+    const auto last = std::find_if(cleaned_row.rbegin(), cleaned_row.rend(), same_name);
+    if (i > 0) out += ", ";
+    support::append_json_string(out, name);
+    out += ": ";
+    support::append_json_string(out, last->second);
+  }
+  out += '}';
+  return out;
 }
 
 RowMetadataReader::RowMetadataReader(std::vector<std::string> cleaned_names, std::string_view url,

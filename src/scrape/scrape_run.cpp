@@ -247,7 +247,7 @@ void write_fetch_failures(const std::vector<FetchFailure>& failures, const fs::p
 
 // The run's own lists are no longer needed once the unique records are taken from them.
 ObservationSet without_duplicates(NormalizedRecords& records) {
-  ObservationSet unique = deduplicate_observations(records.observations, records.values);
+  ObservationSet unique = deduplicate_observations(ObservationSet{std::move(records.observations), std::move(records.values)});
   std::vector<Observation>().swap(records.observations);
   std::vector<PartyValue>().swap(records.values);
   return unique;
@@ -274,10 +274,9 @@ std::vector<ObservationSource> written_sources(const ObservationSet& merged, std
   return sources;
 }
 
-ObservationSet merged_with_previous(const ObservationSet& current, const fs::path& database,
-                                    std::string_view site_domain) {
+ObservationSet merged_with_previous(ObservationSet current, const fs::path& database, std::string_view site_domain) {
   try {
-    return merge_previous_database(current.observations, current.values, database, site_domain);
+    return merge_previous_database(std::move(current), database, site_domain);
   } catch (const std::exception& error) {
     previous_database_unreadable(database, error);
   }
@@ -381,9 +380,9 @@ ScrapeCounts run_scrape(const fs::path& data_dir, const support::SiteAddress& si
   progress.report({ScrapeProgress::Stage::writing, total, total, total});
   std::size_t own = 0;  // the run's own observations, which the carried-over ones follow
   const ObservationSet merged = [&] {
-    const ObservationSet unique = without_duplicates(run.records);
+    ObservationSet unique = without_duplicates(run.records);
     own = unique.observations.size();
-    return merged_with_previous(unique, database_file, site.domain);
+    return merged_with_previous(std::move(unique), database_file, site.domain);
   }();
   const std::vector<ObservationSource> sources = written_sources(merged, own, run.sources);
   std::vector<ObservationSource>().swap(run.sources);

@@ -162,7 +162,15 @@ std::optional<std::string> iso_date(int year, int month, int day) {
                                          std::chrono::month{static_cast<unsigned>(month)},
                                          std::chrono::day{static_cast<unsigned>(day)}};
   if (!date.ok()) return std::nullopt;
-  return fmt::format("{:04}-{:02}-{:02}", year, month, day);
+  // Digit by digit: up to three dates are read from every poll row.
+  std::string text = "0000-00-00";
+  const auto put = [&text](std::size_t at, int value, int digits) {
+    for (int i = digits - 1; i >= 0; --i, value /= 10) text[at + static_cast<std::size_t>(i)] = static_cast<char>('0' + value % 10);
+  };
+  put(0, year, 4);
+  put(5, month, 2);
+  put(8, day, 2);
+  return text;
 }
 
 // Reads "123" or "123.45" written with ASCII digits; no value when not finite as a double.
@@ -351,7 +359,35 @@ std::string normalize_party(std::string_view text) {
   return upper;
 }
 
+namespace {
+
+// The common cell "30 %" or "30,5%": ASCII digits, a comma or point with more of them, spaces
+// and the sign, nothing else. The pattern's search takes such a text whole, and cleaning could
+// change only its spaces, so its numbers are read without either.
+std::optional<std::pair<std::string_view, std::string_view>> plain_percent(std::string_view text) {
+  std::size_t at = 0;
+  const auto digits = [&] {
+    const std::size_t start = at;
+    while (at < text.size() && text[at] >= '0' && text[at] <= '9') ++at;
+    return text.substr(start, at - start);
+  };
+  const std::string_view whole = digits();
+  if (whole.empty()) return std::nullopt;
+  std::string_view fraction;
+  if (at < text.size() && (text[at] == ',' || text[at] == '.')) {
+    ++at;
+    fraction = digits();
+    if (fraction.empty()) return std::nullopt;
+  }
+  while (at < text.size() && text[at] == ' ') ++at;
+  if (at + 1 != text.size() || text[at] != '%') return std::nullopt;
+  return std::pair(whole, fraction);
+}
+
+}  // namespace
+
 std::optional<double> parse_percent(std::string_view text) {
+  if (const auto plain = plain_percent(text)) return decimal_value(plain->first, plain->second);
   const std::string cleaned = clean_text(text);
   const auto match = percent_pattern().search(cleaned);
   if (!match) return std::nullopt;

@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <charconv>
+#include <cmath>
 #include <random>
 #include <set>
 #include <sstream>
@@ -84,6 +85,40 @@ TEST(SainteLague, EqualQuotientsGoToThePartyListedFirst) {
   EXPECT_EQ(allocate_sainte_lague({{"B", 10}, {"A", 10}}, 3), (PartySeats{{"B", 2}, {"A", 1}}));
   // With nothing but zero shares every quotient is 0, so the first party takes every seat.
   EXPECT_EQ(allocate_sainte_lague({{"A", 0}, {"B", 0}}, 3), (PartySeats{{"A", 3}, {"B", 0}}));
+}
+
+// Seat after seat to the highest quotient, the definition the allocation is checked against.
+PartySeats seat_by_seat(const PartyShares& votes, std::int64_t seats) {
+  PartySeats allocation;
+  for (const auto& [party, share] : votes) allocation.emplace_back(party, 0);
+  for (std::int64_t seat = 0; seat < seats && !votes.empty(); ++seat) {
+    std::size_t best = 0;
+    for (std::size_t i = 1; i < votes.size(); ++i) {
+      if (votes[i].second / (static_cast<double>(allocation[i].second) + 0.5) >
+          votes[best].second / (static_cast<double>(allocation[best].second) + 0.5)) {
+        best = i;
+      }
+    }
+    ++allocation[best].second;
+  }
+  return allocation;
+}
+
+TEST(SainteLague, AgreesWithSeatBySeatOnManySeatsEqualSharesAndZeros) {
+  std::mt19937 random(5);
+  const std::int64_t sizes[] = {630, 96, 88, 1000, 13, 4};
+  for (int round = 0; round < 20000; ++round) {
+    PartyShares votes;
+    const int parties = 1 + static_cast<int>(random() % 12);
+    for (int i = 0; i < parties; ++i) {
+      // Halves and whole numbers repeat often, which makes equal quotients; tenths do not.
+      const double share = round % 2 == 0 ? static_cast<double>(random() % 40) / 2.0
+                                           : static_cast<double>(random() % 600) / 10.0;
+      votes.emplace_back(std::string(1, static_cast<char>('A' + i)), share);
+    }
+    const std::int64_t seats = sizes[round % 6];
+    ASSERT_EQ(allocate_sainte_lague(votes, seats), seat_by_seat(votes, seats)) << round;
+  }
 }
 
 TEST(SainteLague, NoPartiesOrNoSeatsGiveNothing) {
@@ -251,6 +286,32 @@ TEST(DecimalRounding, AgreesWithExactDecimalExpansionOnSumsOfShares) {
       double expected = 0.0;
       std::from_chars(text, text + length, expected);
       ASSERT_EQ(round_decimal(sum, places), expected) << text;
+    }
+  }
+}
+
+TEST(DecimalRounding, AgreesWithExactDecimalExpansionNextToHalvesAndAtAnySize) {
+  const auto expected = [](double value, int places) {
+    char text[512];
+    const int length = std::snprintf(text, sizeof text, "%.*f", places, value);
+    double read = 0.0;
+    std::from_chars(text, text + length, read);
+    return read;
+  };
+  std::mt19937_64 random(11);
+  std::uniform_int_distribution<std::int64_t> whole(-2'000'000, 2'000'000);
+  std::uniform_real_distribution<double> exponent(-8.0, 9.5);
+  std::uniform_int_distribution<int> nudge(-6, 6);
+  for (int i = 0; i < 20000; ++i) {
+    for (int places = 0; places <= 6; ++places) {
+      // Just around a half of the last place kept, where the product's own rounding matters.
+      double near_half = (static_cast<double>(whole(random)) + 0.5) / std::pow(10.0, places);
+      for (int step = nudge(random); step != 0; step += step > 0 ? -1 : 1) {
+        near_half = std::nextafter(near_half, step > 0 ? INFINITY : -INFINITY);
+      }
+      ASSERT_EQ(round_decimal(near_half, places), expected(near_half, places)) << near_half << " " << places;
+      const double any = (i % 2 == 0 ? 1.0 : -1.0) * std::pow(10.0, exponent(random));
+      ASSERT_EQ(round_decimal(any, places), expected(any, places)) << any << " " << places;
     }
   }
 }

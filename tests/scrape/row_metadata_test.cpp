@@ -159,6 +159,9 @@ TEST(RowMetadata, RawJsonHoldsTheWholeCleanedRowInColumnOrder) {
   // The later of two names that clean alike answers, in the earlier one's place.
   EXPECT_EQ(metadata.institute, Text("INSA"));
   EXPECT_EQ(read({}).raw_meta_json, "{}");
+  // A name given twice keeps its first place with its last cell; broken UTF-8 becomes U+FFFD.
+  EXPECT_EQ(row_meta_json({{"A", "1"}, {"B", "2"}, {"A", "3"}, {"C", "\xFF"}}),
+            "{\"A\": \"3\", \"B\": \"2\", \"C\": \"\uFFFD\"}");
 }
 
 TEST(RowMetadata, HeadingsMatchWithoutRegardToUmlautsOrCase) {
