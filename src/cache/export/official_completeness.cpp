@@ -5,6 +5,7 @@
 #include <map>
 #include <set>
 #include <tuple>
+#include <variant>
 #include <vector>
 
 #include <fmt/format.h>
@@ -92,37 +93,82 @@ typename Map::mapped_type found_or_empty(const Map& map, const typename Map::key
   return found == map.end() ? typename Map::mapped_type{} : found->second;
 }
 
-Json completeness_row(std::string_view check_type, std::string_view page_type, std::string_view status,
-                      const std::string& election_type, const Json& jurisdiction) {
-  Json row = Json::object();
-  row["check_type"] = check_type;
-  row["page_type"] = page_type;
-  row["status"] = status;
-  row["election_type"] = election_type;
-  row["jurisdiction"] = jurisdiction;
-  for (const char* member : {"year", "expected_parties", "found_parties", "missing_parties", "expected_years",
-                             "found_years", "missing_years", "expected_jurisdictions", "found_jurisdictions",
-                             "missing_jurisdictions", "url", "note"}) {
-    row[member] = "";
-  }
+// A member that holds a number on some rows and a text (empty where nothing applies) on others.
+using Cell = std::variant<std::string, std::int64_t>;
+
+// One row of the report; the JSON form has the members in this order.
+struct CompletenessRow {
+  std::string check_type;
+  std::string page_type;
+  std::string status;
+  std::string election_type;
+  std::string jurisdiction;
+  Cell year;
+  Cell expected_parties;
+  Cell found_parties;
+  std::string missing_parties;
+  Cell expected_years;
+  std::string found_years;
+  std::string missing_years;
+  std::string expected_jurisdictions;
+  std::string found_jurisdictions;
+  std::string missing_jurisdictions;
+  std::string url;
+  std::string note;
+};
+
+Json cell_json(const Cell& cell) {
+  return std::visit([](const auto& value) { return Json(value); }, cell);
+}
+
+Json to_json(const CompletenessRow& row) {
+  Json json = Json::object();
+  json["check_type"] = row.check_type;
+  json["page_type"] = row.page_type;
+  json["status"] = row.status;
+  json["election_type"] = row.election_type;
+  json["jurisdiction"] = row.jurisdiction;
+  json["year"] = cell_json(row.year);
+  json["expected_parties"] = cell_json(row.expected_parties);
+  json["found_parties"] = cell_json(row.found_parties);
+  json["missing_parties"] = row.missing_parties;
+  json["expected_years"] = cell_json(row.expected_years);
+  json["found_years"] = row.found_years;
+  json["missing_years"] = row.missing_years;
+  json["expected_jurisdictions"] = row.expected_jurisdictions;
+  json["found_jurisdictions"] = row.found_jurisdictions;
+  json["missing_jurisdictions"] = row.missing_jurisdictions;
+  json["url"] = row.url;
+  json["note"] = row.note;
+  return json;
+}
+
+CompletenessRow completeness_row(std::string_view check_type, std::string_view page_type, std::string_view status,
+                                 const std::string& election_type, const std::string& jurisdiction) {
+  CompletenessRow row;
+  row.check_type = check_type;
+  row.page_type = page_type;
+  row.status = status;
+  row.election_type = election_type;
+  row.jurisdiction = jurisdiction;
   return row;
 }
 
-Json area_rows(const RowIndexes& index) {
+std::vector<CompletenessRow> area_rows(const RowIndexes& index) {
   std::map<std::string, Texts> expected;
   for (const OfficialResultPage& page : OFFICIAL_RESULT_PAGES) {
     expected[std::string(page.election_type)].insert(std::string(page.jurisdiction));
   }
-  Json rows = Json::array();
+  std::vector<CompletenessRow> rows;
   for (const auto& [election_type, jurisdictions] : expected) {
     const Texts found = found_or_empty(index.jurisdictions, election_type);
     const Texts missing = difference(jurisdictions, found);
-    Json row = completeness_row("Gebiete", "Uebersicht", missing.empty() ? "vollstaendig" : "Gebiet fehlt",
-                                election_type, "Alle");
-    row["expected_jurisdictions"] = limited_join(jurisdictions);
-    row["found_jurisdictions"] = limited_join(found);
-    row["missing_jurisdictions"] = limited_join(missing);
-    row["note"] = AREA_NOTE;
+    CompletenessRow row = completeness_row("Gebiete", "Uebersicht", missing.empty() ? "vollstaendig" : "Gebiet fehlt",
+                                           election_type, "Alle");
+    row.expected_jurisdictions = limited_join(jurisdictions);
+    row.found_jurisdictions = limited_join(found);
+    row.missing_jurisdictions = limited_join(missing);
+    row.note = AREA_NOTE;
     rows.push_back(std::move(row));
   }
   return rows;
@@ -139,8 +185,8 @@ bool cache_file_exists(const RuntimePaths& paths, const support::SiteAddress& si
   return std::filesystem::exists(official_cache_path(paths, site, url), ignored);
 }
 
-Json overview_row(const RuntimePaths& paths, const support::SiteAddress& site, const RowIndexes& index,
-                  const OfficialPageRow& page) {
+CompletenessRow overview_row(const RuntimePaths& paths, const support::SiteAddress& site, const RowIndexes& index,
+                             const OfficialPageRow& page) {
   const std::string& url = page.url;
   const std::string& election_type = page.election_type;
   const std::string& jurisdiction = page.jurisdiction;
@@ -166,20 +212,20 @@ Json overview_row(const RuntimePaths& paths, const support::SiteAddress& site, c
   } else if (!missing_years.empty() || !missing_parties.empty()) {
     status = "teilweise";
   }
-  Json row = completeness_row("Wahlseite", "Uebersicht", status, election_type, jurisdiction);
-  row["expected_parties"] = expected_parties.size();
-  row["found_parties"] = found_parties.size();
-  row["missing_parties"] = limited_join(missing_parties);
-  row["expected_years"] = year_join(expected_years);
-  row["found_years"] = year_join(found_years);
-  row["missing_years"] = year_join(missing_years);
-  row["url"] = url;
-  row["note"] = OVERVIEW_NOTE;
+  CompletenessRow row = completeness_row("Wahlseite", "Uebersicht", status, election_type, jurisdiction);
+  row.expected_parties = static_cast<std::int64_t>(expected_parties.size());
+  row.found_parties = static_cast<std::int64_t>(found_parties.size());
+  row.missing_parties = limited_join(missing_parties);
+  row.expected_years = year_join(expected_years);
+  row.found_years = year_join(found_years);
+  row.missing_years = year_join(missing_years);
+  row.url = url;
+  row.note = OVERVIEW_NOTE;
   return row;
 }
 
-Json detail_row(const RuntimePaths& paths, const support::SiteAddress& site, const RowIndexes& index,
-                const OfficialPageRow& page) {
+CompletenessRow detail_row(const RuntimePaths& paths, const support::SiteAddress& site, const RowIndexes& index,
+                           const OfficialPageRow& page) {
   const std::string& url = page.url;
   const std::string& election_type = page.election_type;
   const std::string& jurisdiction = page.jurisdiction;
@@ -199,19 +245,19 @@ Json detail_row(const RuntimePaths& paths, const support::SiteAddress& site, con
     status = "teilweise";
   }
   const bool has_rows = !found_rows.empty();
-  Json row = completeness_row("Wahlseite", "Detail", status, election_type, jurisdiction);
-  row["year"] = year;
-  row["expected_parties"] = expected_parties.size();
-  row["found_parties"] = found_parties.size();
-  row["missing_parties"] = limited_join(missing_parties);
-  row["expected_years"] = year;
-  row["found_years"] = year_join(found_years);
-  row["missing_years"] = has_rows ? std::string() : std::to_string(year);
-  row["expected_jurisdictions"] = jurisdiction;
-  row["found_jurisdictions"] = has_rows ? jurisdiction : std::string();
-  row["missing_jurisdictions"] = has_rows ? std::string() : jurisdiction;
-  row["url"] = url;
-  row["note"] = fmt::format(fmt::runtime(DETAIL_NOTE), site.domain);
+  CompletenessRow row = completeness_row("Wahlseite", "Detail", status, election_type, jurisdiction);
+  row.year = std::int64_t{year};
+  row.expected_parties = static_cast<std::int64_t>(expected_parties.size());
+  row.found_parties = static_cast<std::int64_t>(found_parties.size());
+  row.missing_parties = limited_join(missing_parties);
+  row.expected_years = std::int64_t{year};
+  row.found_years = year_join(found_years);
+  row.missing_years = has_rows ? std::string() : std::to_string(year);
+  row.expected_jurisdictions = jurisdiction;
+  row.found_jurisdictions = has_rows ? jurisdiction : std::string();
+  row.missing_jurisdictions = has_rows ? std::string() : jurisdiction;
+  row.url = url;
+  row.note = fmt::format(fmt::runtime(DETAIL_NOTE), site.domain);
   return row;
 }
 
@@ -220,12 +266,13 @@ Json detail_row(const RuntimePaths& paths, const support::SiteAddress& site, con
 Json build_official_completeness(const RuntimePaths& paths, const support::SiteAddress& site,
                                 const OfficialResultRows& rows) {
   const RowIndexes index(rows);
-  Json result = area_rows(index);
+  Json result = Json::array();
+  for (const CompletenessRow& row : area_rows(index)) result.push_back(to_json(row));
   for (const OfficialPageRow& page : official_page_rows(paths, site)) {
-    result.push_back(overview_row(paths, site, index, page));
+    result.push_back(to_json(overview_row(paths, site, index, page)));
   }
   for (const OfficialPageRow& page : official_detail_page_rows(paths, site, rows)) {
-    result.push_back(detail_row(paths, site, index, page));
+    result.push_back(to_json(detail_row(paths, site, index, page)));
   }
   return result;
 }
