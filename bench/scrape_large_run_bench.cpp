@@ -382,6 +382,21 @@ void register_bulk_inserts() {
   }
 }
 
+// The run's whole write phase from the same records, as the run does it: the database and the
+// CSV tables side by side from one pass over the coalition rows, then the summary; the rows are
+// computed on the way. rows_per_s is coalition rows over the wall time of the phase.
+void BM_WritePhase(benchmark::State& state) {
+  const Records& r = records_of(static_cast<std::size_t>(state.range(0)));
+  const fs::path folder = fresh_folder("stimmwaage-large-write-");
+  const scrape::CoalitionRows coalitions(r.observations, r.values);
+  for (auto _ : state) {
+    scrape::write_run_outputs(folder, "www.stimmwaage.example", {}, {}, r.observations, r.values, {}, coalitions);
+  }
+  fs::remove_all(folder);
+  rows_rate(state, coalitions.size());
+}
+BENCHMARK(BM_WritePhase)->Arg(3000)->Unit(benchmark::kMillisecond)->UseRealTime()->MeasureProcessCPUTime();
+
 void BM_WriteCsvTables(benchmark::State& state) {
   const Records& r = records_of(static_cast<std::size_t>(state.range(0)));
   const fs::path folder = fresh_folder("stimmwaage-large-csv-");

@@ -156,12 +156,20 @@ std::string summary_text(const std::vector<Page>& pages, const std::vector<Obser
   return summary_text(pages, observations, values, coalitions.size(), domain, fetched_at);
 }
 
+std::string summary_text_now(const std::vector<Page>& pages, const std::vector<Observation>& observations,
+                             const std::vector<PartyValue>& values, std::size_t coalition_count,
+                             std::string_view site_domain) {
+  return summary_text(pages, observations, values, coalition_count, site_domain, support::local_now_with_offset());
+}
+
+void write_summary_text(const std::filesystem::path& out_dir, std::string_view text) {
+  support::write_file_atomically(out_dir / "extraction_summary.md", text);
+}
+
 void write_summary(const std::vector<Page>& pages, const std::vector<Observation>& observations,
                    const std::vector<PartyValue>& values, std::size_t coalition_count,
                    const std::filesystem::path& out_dir, std::string_view site_domain) {
-  support::write_file_atomically(
-      out_dir / "extraction_summary.md",
-      summary_text(pages, observations, values, coalition_count, site_domain, support::local_now_with_offset()));
+  write_summary_text(out_dir, summary_text_now(pages, observations, values, coalition_count, site_domain));
 }
 
 void write_summary(const std::vector<Page>& pages, const std::vector<Observation>& observations,

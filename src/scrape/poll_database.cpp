@@ -1,5 +1,6 @@
 #include "scrape/poll_database.hpp"
 
+#include <algorithm>
 #include <array>
 #include <optional>
 #include <span>
@@ -9,6 +10,7 @@
 #include <fmt/format.h>
 #include <fmt/ranges.h>
 
+#include "scrape/coalition_rows.hpp"
 #include "support/atomic_file.hpp"
 #include "support/sqlite.hpp"
 
@@ -113,12 +115,6 @@ template <std::size_t N>
 std::string positional_insert(std::string_view verb, std::string_view table,
                               const std::array<std::string_view, N>&) {
   return fmt::format("{} INTO {} VALUES ({})", verb, table, placeholders<N>());
-}
-
-template <std::size_t N>
-std::string named_insert(std::string_view table, const std::array<std::string_view, N>& fields) {
-  return fmt::format("INSERT INTO {} ({}) VALUES ({})", table, fmt::join(fields, ", "),
-                     placeholders<N>());
 }
 
 // The records outlive every statement of one write, so their texts need not be copied.
@@ -231,14 +227,44 @@ void insert_party_values(Database& db, const std::vector<PartyValue>& values) {
 // same row for row and byte for byte.
 constexpr std::size_t COALITION_ROWS_PER_INSERT = 128;
 
-std::string coalition_insert(std::size_t rows) {
-  std::string sql = named_insert("coalition_sums", COALITION_ROW_FIELDS);
-  const std::string one_row = fmt::format(", ({})", placeholders<COALITION_ROW_FIELDS.size()>());
-  for (std::size_t i = 1; i < rows; ++i) sql += one_row;
+// A text as an SQL literal.
+std::string sql_text(std::string_view text) {
+  std::string literal = "'";
+  for (const char c : text) {
+    if (c == '\'') literal += '\'';
+    literal += c;
+  }
+  literal += '\'';
+  return literal;
+}
+
+// Every row carries the one seat model text (SEAT_MODEL), so the usual statement has it as a
+// literal rather than as a value bound for each row again: the same text lands in the file,
+// and SQLite spends less on every row. A row with another text goes in by the statement that
+// binds every column.
+enum class SeatModel { literal, bound };
+
+bool has_fixed_seat_model(const CoalitionRow& row) {
+  return (row.seat_model.data() == SEAT_MODEL.data() && row.seat_model.size() == SEAT_MODEL.size()) ||
+         row.seat_model == SEAT_MODEL;
+}
+
+std::size_t bound_columns(SeatModel seat_model) {
+  return seat_model == SeatModel::literal ? COALITION_ROW_FIELDS.size() - 1 : COALITION_ROW_FIELDS.size();
+}
+
+std::string coalition_insert(std::size_t rows, SeatModel seat_model) {
+  std::string sql = fmt::format("INSERT INTO coalition_sums ({}) VALUES ", fmt::join(COALITION_ROW_FIELDS, ", "));
+  std::string one_row = fmt::format("({}", placeholders<COALITION_ROW_FIELDS.size() - 1>());
+  one_row += seat_model == SeatModel::literal ? ", " + sql_text(SEAT_MODEL) + ")" : ", ?)";
+  for (std::size_t i = 0; i < rows; ++i) {
+    if (i > 0) sql += ", ";
+    sql += one_row;
+  }
   return sql;
 }
 
-void bind_coalition_row(Statement& s, int first, const CoalitionRow& row) {
+void bind_coalition_row(Statement& s, int first, const CoalitionRow& row, SeatModel seat_model) {
   s.bind_int(first + 1, row.observation_id);
   bind_text(s, first + 2, row.coalition);
   bind_text(s, first + 3, row.coalition_name);
@@ -248,29 +274,48 @@ void bind_coalition_row(Statement& s, int first, const CoalitionRow& row) {
   s.bind_int(first + 7, row.seat_estimate);
   s.bind_int(first + 8, row.parliament_seats_model);
   s.bind_int(first + 9, row.majority);
-  bind_text(s, first + 10, row.seat_model);
+  if (seat_model == SeatModel::bound) bind_text(s, first + 10, row.seat_model);
 }
 
 // Runs a statement of many rows for each full run of them in a block and one of fewer rows for
 // the rest. The block outlives the statements, so its texts are bound where they are.
 class CoalitionInserts {
  public:
-  explicit CoalitionInserts(Database& db) : full_(db.prepare(coalition_insert(COALITION_ROWS_PER_INSERT))), db_(db) {}
+  explicit CoalitionInserts(Database& db)
+      : full_(db.prepare(coalition_insert(COALITION_ROWS_PER_INSERT, SeatModel::literal))), db_(db) {}
 
   void add(std::span<const CoalitionRow> block) {
-    while (block.size() >= COALITION_ROWS_PER_INSERT) {
-      run(full_, block.first(COALITION_ROWS_PER_INSERT));
-      block = block.subspan(COALITION_ROWS_PER_INSERT);
+    while (!block.empty()) {
+      // The rows up to the next one whose seat model text is of the other kind.
+      const bool fixed = has_fixed_seat_model(block.front());
+      const auto end = std::find_if(block.begin(), block.end(),
+                                    [fixed](const CoalitionRow& row) { return has_fixed_seat_model(row) != fixed; });
+      const auto rows = static_cast<std::size_t>(end - block.begin());
+      add_run(block.first(rows), fixed ? SeatModel::literal : SeatModel::bound);
+      block = block.subspan(rows);
     }
-    if (block.empty()) return;
-    Statement rest = db_.prepare(coalition_insert(block.size()));
-    run(rest, block);
   }
 
  private:
-  static void run(Statement& s, std::span<const CoalitionRow> rows) {
+  void add_run(std::span<const CoalitionRow> rows, SeatModel seat_model) {
+    if (rows.size() >= COALITION_ROWS_PER_INSERT) {
+      std::optional<Statement> bound;
+      if (seat_model == SeatModel::bound) bound.emplace(db_.prepare(coalition_insert(COALITION_ROWS_PER_INSERT, seat_model)));
+      Statement& full = bound ? *bound : full_;
+      while (rows.size() >= COALITION_ROWS_PER_INSERT) {
+        run(full, rows.first(COALITION_ROWS_PER_INSERT), seat_model);
+        rows = rows.subspan(COALITION_ROWS_PER_INSERT);
+      }
+    }
+    if (rows.empty()) return;
+    Statement rest = db_.prepare(coalition_insert(rows.size(), seat_model));
+    run(rest, rows, seat_model);
+  }
+
+  static void run(Statement& s, std::span<const CoalitionRow> rows, SeatModel seat_model) {
+    const std::size_t columns = bound_columns(seat_model);
     for (std::size_t i = 0; i < rows.size(); ++i) {
-      bind_coalition_row(s, static_cast<int>(i * COALITION_ROW_FIELDS.size()), rows[i]);
+      bind_coalition_row(s, static_cast<int>(i * columns), rows[i], seat_model);
     }
     s.step();
     s.reset();
@@ -280,10 +325,22 @@ class CoalitionInserts {
   Database& db_;
 };
 
-void insert_coalition_rows(Database& db, const CoalitionSource& rows) {
+// The pages written so far are handed to the disk every few megabytes of rows, so that the flush
+// before the file is moved into place has little left to wait for.
+constexpr std::size_t WRITEBACK_ROWS = 65536;
+
+void insert_coalition_rows(Database& db, const CoalitionSource& rows, const fs::path& file) {
   if (rows.empty()) return;
   CoalitionInserts inserts(db);
-  rows.for_each_block([&inserts](std::span<const CoalitionRow> block) { inserts.add(block); });
+  std::size_t unflushed = 0;
+  rows.for_each_block([&](std::span<const CoalitionRow> block) {
+    inserts.add(block);
+    unflushed += block.size();
+    if (unflushed >= WRITEBACK_ROWS) {
+      support::start_writing_back(file);
+      unflushed = 0;
+    }
+  });
 }
 
 void switch_to_wal(Database& db) {
@@ -368,13 +425,16 @@ void build_database(const fs::path& path, const std::vector<Page>& pages,
   // index: cheaper than sorting the whole table for the index afterwards. The schema lists the
   // tables, indexes and views in the same order either way.
   db.exec(CREATE_INDEXES_AND_VIEWS);
+  // The coalition rows first: the CSV tables are written from the same rows at the same pace,
+  // so the other tables go in while the CSV writer finishes its own last tables and flushes.
+  insert_coalition_rows(db, coalition_rows, path);
   insert_pages(db, pages);
   insert_raw_cells(db, raw_cells);
   insert_observations(db, observations);
   insert_party_values(db, party_values);
-  insert_coalition_rows(db, coalition_rows);
   if (sources != nullptr) insert_sources(db, *sources);
   db.exec("COMMIT");
+  support::start_writing_back(path);
   switch_to_wal(db);
   // The last connection to close folds the WAL into the file and removes it, so the file
   // can be moved on its own.

@@ -333,6 +333,35 @@ std::string count_report(const ScrapeCounts& counts) {
                      counts.values, counts.coalitions, counts.database.string());
 }
 
+void write_run_outputs(const fs::path& data_dir, std::string_view site_domain, const std::vector<Page>& pages,
+                       const std::vector<RawCell>& raw_cells, const std::vector<Observation>& observations,
+                       const std::vector<PartyValue>& values, const std::vector<ObservationSource>& sources,
+                       const CoalitionSource& coalitions) {
+  // The database and the CSV tables share nothing but the read-only records and the coalition
+  // rows, computed once for both, and each is moved into place on its own, so they are written
+  // side by side.
+  CoalitionFanOut shared_rows(coalitions, 2);
+  std::future<void> database = std::async(std::launch::async, [&] {
+    const CoalitionFanOut::Reader rows = shared_rows.reader(0);
+    write_sqlite(pages, raw_cells, observations, values, rows, sources, database_path(data_dir));
+  });
+  std::string summary;
+  try {
+    {
+      const CoalitionFanOut::Reader rows = shared_rows.reader(1);
+      write_csvs(pages, observations, values, rows, data_dir);
+    }
+    // The summary needs only the records, so it is made while the database is being finished;
+    // it is written once the database is in place.
+    summary = summary_text_now(pages, observations, values, coalitions.size(), site_domain);
+  } catch (...) {
+    database.wait();
+    throw;
+  }
+  database.get();
+  write_summary_text(data_dir, summary);
+}
+
 ScrapeCounts run_scrape(const fs::path& data_dir, const support::SiteAddress& site, const ScrapeOptions& options) {
   support::SystemClock system_clock;
   support::Clock& clock = options.clock != nullptr ? *options.clock : system_clock;
@@ -359,23 +388,8 @@ ScrapeCounts run_scrape(const fs::path& data_dir, const support::SiteAddress& si
   std::vector<ObservationSource>().swap(run.sources);
   const CoalitionRows coalitions(merged.observations, merged.values, options.warnings);
   write_fetch_failures(run.failures, data_dir);
-  // The database and the CSV tables share nothing but the read-only records and the coalition
-  // rows, computed once for both, and each is moved into place on its own, so they are written
-  // side by side.
-  CoalitionFanOut shared_rows(coalitions, 2);
-  std::future<void> database = std::async(std::launch::async, [&] {
-    const CoalitionFanOut::Reader rows = shared_rows.reader(0);
-    write_sqlite(run.pages, run.raw_cells, merged.observations, merged.values, rows, sources, database_file);
-  });
-  try {
-    const CoalitionFanOut::Reader rows = shared_rows.reader(1);
-    write_csvs(run.pages, merged.observations, merged.values, rows, data_dir);
-  } catch (...) {
-    database.wait();
-    throw;
-  }
-  database.get();
-  write_summary(run.pages, merged.observations, merged.values, coalitions.size(), data_dir, site.domain);
+  write_run_outputs(data_dir, site.domain, run.pages, run.raw_cells, merged.observations, merged.values, sources,
+                    coalitions);
 
   ScrapeCounts counts{run.pages.size(), merged.observations.size(), merged.values.size(), coalitions.size(),
                       run.failures.size(), fs::path(database_file).make_preferred(), std::move(run.kept)};

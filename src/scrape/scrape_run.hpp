@@ -12,6 +12,7 @@
 #include <string_view>
 #include <vector>
 
+#include "scrape/coalition_source.hpp"
 #include "scrape/discovery.hpp"
 #include "scrape/normalisers.hpp"
 #include "scrape/records.hpp"
@@ -79,6 +80,13 @@ std::string count_report(const ScrapeCounts& counts);
 // the run too and reaches the caller, leaving the previous database as it was.
 ScrapeCounts run_scrape(const std::filesystem::path& data_dir, const support::SiteAddress& site,
                         const ScrapeOptions& options = {});
+
+// A run's writing: the poll database and the CSV tables side by side from the same coalition
+// rows, computed once for both, then the extraction summary once both are in place.
+void write_run_outputs(const std::filesystem::path& data_dir, std::string_view site_domain,
+                       const std::vector<Page>& pages, const std::vector<RawCell>& raw_cells,
+                       const std::vector<Observation>& observations, const std::vector<PartyValue>& values,
+                       const std::vector<ObservationSource>& sources, const CoalitionSource& coalitions);
 
 // What the page's tables give, each table handed to the normaliser that the page's kind and
 // the table's position choose; nothing for the kinds "other" and "landtag_index". Ids are

@@ -114,6 +114,18 @@ void replace_with(TemporaryFile& temporary, const fs::path& path, bool durable_r
   if (durable_rename) sync_folder(path.parent_path());
 }
 
+// Large files are handed to the disk while they are written, a few megabytes at a time, so
+// that their flush at the end does not wait for all of it at once.
+constexpr std::uint64_t WRITEBACK_BYTES = std::uint64_t{8} << 20;
+
+void start_writeback(int fd, std::uint64_t offset, std::uint64_t bytes) {
+#ifdef __linux__
+  ::sync_file_range(fd, static_cast<off64_t>(offset), static_cast<off64_t>(bytes), SYNC_FILE_RANGE_WRITE);
+#else
+  (void)fd, (void)offset, (void)bytes;
+#endif
+}
+
 void create_parent(const fs::path& path) {
   const fs::path folder = path.parent_path();
   if (!folder.empty()) fs::create_directories(folder);
@@ -192,6 +204,16 @@ AtomicFileWriter::~AtomicFileWriter() = default;
 void AtomicFileWriter::write(std::string_view bytes) {
   if (!temporary_) throw std::logic_error("the file is already in place");
   write_all(temporary_->file.fd(), bytes, target_);
+  written_ += bytes.size();
+  if (written_ - written_back_ >= WRITEBACK_BYTES) {
+    start_writeback(temporary_->file.fd(), written_back_, written_ - written_back_);
+    written_back_ = written_;
+  }
+}
+
+void start_writing_back(const fs::path& path) {
+  FileDescriptor fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
+  if (fd.is_open()) start_writeback(fd.get(), 0, 0);
 }
 
 void AtomicFileWriter::commit() {

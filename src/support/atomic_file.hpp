@@ -35,7 +35,14 @@ class AtomicFileWriter {
   struct Temporary;
   std::filesystem::path target_;
   std::unique_ptr<Temporary> temporary_;
+  std::uint64_t written_ = 0;         // bytes written so far
+  std::uint64_t written_back_ = 0;    // bytes whose writing to disk has been started
 };
+
+// Asks the system to start writing the file's changed pages to disk now, without waiting for
+// them: the flush before the file is moved into place then has little left to wait for. Does
+// nothing where the system has no such request or the file cannot be opened.
+void start_writing_back(const std::filesystem::path& path);
 
 // Moves a finished file (built beside the target) into the target's place: flushes it to disk,
 // renames it over the target and makes the rename durable. Throws on failure.
