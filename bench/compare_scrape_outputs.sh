@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Runs two scrape programs against the same mirrors and compares everything they write, byte for
 # byte: standard output and error, every file of the data folder (CSV tables, summary, raw copies
-# and their digests), the file list, and `sqlite3 .dump` of both databases. Fetch times are the
+# and their digests), the file list, and `sqlite3 .dump` of both databases with their schema rows in
+# stored order; each database must pass `PRAGMA integrity_check` and be in WAL mode. Fetch times are the
 # only difference allowed: the local time stamps of pages.csv, the summary and the pages table are
 # masked. The mirrors: the fixture mirror, the generated page of 3,000 polls and the hostile set
 # (the 6.5 MB hostile page, 1.6 MB of hostile markup, 3,000 nested tables, a crowded Sonstige cell
@@ -10,10 +11,11 @@
 #
 #   bench/compare_scrape_outputs.sh BEFORE_SCRAPER AFTER_SCRAPER [BUILD_DIR]   (default: build)
 #
-# MIRRORS (default "fixture large hostile") chooses the mirrors. Exits non-zero on any difference.
+# MIRRORS (default "fixture large hostile") chooses the mirrors; KEEP=1 keeps the work folder.
+# Exits non-zero on any difference.
 set -euo pipefail
 
-[[ $# -ge 2 ]] || { sed -n '2,13p' "$0" >&2; exit 2; }
+[[ $# -ge 2 ]] || { sed -n '2,15p' "$0" >&2; exit 2; }
 before=$(realpath "$1") after=$(realpath "$2") build_dir=${3:-build}
 source_dir=$(cd "$(dirname "$0")/.." && pwd)
 bench_bin="$build_dir/bench/bench_scrape_large_run_bench"
@@ -27,7 +29,7 @@ work=$(mktemp -d "${TMPDIR:-/tmp}/stimmwaage-compare.XXXXXX")
 mirror_pid=""
 cleanup() {
   [[ -n "$mirror_pid" ]] && { kill "$mirror_pid" 2>/dev/null || true; wait "$mirror_pid" 2>/dev/null || true; }
-  rm -rf "$work"
+  if [[ -n "${KEEP:-}" ]]; then echo "kept $work"; else rm -rf "$work"; fi
 }
 trap cleanup EXIT
 
@@ -51,7 +53,9 @@ normalise() {  # normalise RUN_DIR OUT_DIR
   for db in "$run"/data/*.sqlite; do
     [[ -f "$db" ]] || continue
     sqlite3 "$db" .dump | sed -E "s/$time_stamp/<time>/g" >"$out/$(basename "$db").dump"
+    sqlite3 "$db" "SELECT type, name, tbl_name, sql FROM sqlite_schema ORDER BY rowid" >"$out/$(basename "$db").schema"
     [[ "$(sqlite3 "$db" 'PRAGMA integrity_check')" == ok ]] || echo "integrity check failed: $db" >>"$out/problems"
+    [[ "$(sqlite3 "$db" 'PRAGMA journal_mode')" == wal ]] || echo "journal mode not wal: $db" >>"$out/problems"
   done
 }
 
