@@ -146,16 +146,10 @@ char* write_quoted(char* out, std::string_view field) {
 }  // namespace
 
 void append_csv_field(std::string& out, std::string_view field) {
-  if (std::none_of(field.begin(), field.end(), needs_quotes)) {
-    out += field;
-    return;
-  }
-  out += '"';
-  for (const char c : field) {
-    if (c == '"') out += '"';
-    out += c;
-  }
-  out += '"';
+  const std::size_t start = out.size();
+  out.resize(start + 2 * field.size() + 2);  // the longest the field can become when quoted
+  const char* end = write_csv_field(out.data() + start, field);
+  out.resize(static_cast<std::size_t>(end - out.data()));
 }
 
 char* write_csv_field(char* out, std::string_view field) {
